@@ -1,0 +1,5 @@
+#pragma once
+#include "kit/kit.h"
+
+// The application window's procedure: the program's commands, About, Exit.
+int AppProc(WINDOW wnd, MESSAGE msg, PARAM p1, PARAM p2);

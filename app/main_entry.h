@@ -1,0 +1,3 @@
+#pragma once
+// The program's entry: start-up, the message loop, the end of the run.
+int tolvaneMain(int argc, char** argv);

@@ -1,0 +1,203 @@
+// The application window: title line, menu bar, desktop, status bar, the
+// System Menu commands, moving and sizing, closing the run.
+#include <algorithm>
+
+#include "kit/classes/classes.h"
+#include "kit/kit_state.h"
+#include "kitfiles/config.h"
+#include "platform/display.h"
+#include "tables/commands.h"
+
+namespace kit {
+namespace {
+
+constexpr int minimumWidth = 20, minimumHeight = 6;
+
+bool canSwitchLines(int lines) {
+    const auto adapter = platform::displayFacts().adapter;
+    return (adapter == platform::Adapter::EGA || adapter == platform::Adapter::VGA) &&
+           (lines == 25 || lines == 43 || lines == 50);
+}
+
+void minimize(Window* app) {
+    if (app->state == WindowState::Normal) app->restoreRect = app->rect;
+    Terminal* term = activeTerminal();
+    const int rows = term ? term->rows() : 25;
+    const int width = std::max(minimumWidth, static_cast<int>(app->title.size()) / 2 + 8);
+    app->rect = Rect::of(0, std::max(0, rows - 3), width, 3);
+    app->state = WindowState::Minimized;
+    layoutApplication(app);
+}
+
+void maximize(Window* app) {
+    if (app->state == WindowState::Normal) app->restoreRect = app->rect;
+    Terminal* term = activeTerminal();
+    app->rect = Rect::of(0, 0, term ? term->columns() : 80, term ? term->rows() : 25);
+    app->state = WindowState::Maximized;
+    layoutApplication(app);
+}
+
+void restore(Window* app) {
+    if (app->state == WindowState::Normal) return;
+    app->rect = app->restoreRect;
+    app->state = WindowState::Normal;
+    layoutApplication(app);
+}
+
+// Move and Size from the System Menu: arrows change the window, Enter or Esc end.
+bool keyboardMoveOrSize(Window* app, int key) {
+    auto& st = state();
+    if (st.keyMode == KeyMode::None) return false;
+    int dx = 0, dy = 0;
+    switch (key) {
+    case keys::LEFT: dx = -1; break;
+    case keys::RIGHT: dx = 1; break;
+    case keys::UP: dy = -1; break;
+    case keys::DOWN: dy = 1; break;
+    case keys::ENTER:
+    case keys::ESC: st.keyMode = KeyMode::None; return true;
+    default: return true;
+    }
+    if (st.keyMode == KeyMode::MoveWindow) {
+        moveWindowBy(app, dx, dy);
+    } else {
+        app->rect.right = std::max(app->rect.right + dx, app->rect.left + minimumWidth - 1);
+        app->rect.bottom = std::max(app->rect.bottom + dy, app->rect.top + minimumHeight - 1);
+        layoutApplication(app);
+    }
+    return true;
+}
+
+int applicationKey(Window* app, int key) {
+    if (keyboardMoveOrSize(app, key)) return 1;
+    switch (key) {
+    case keys::F1: SendMsg(app, COMMAND, ID_HELP, 0); return 1;
+    case keys::ALT_MINUS: openSystemMenu(app); return 1;
+    case keys::ALT_F4:
+    case keys::CTRL_F4: closeApplication(app); return 1;
+    case keys::ALT_F6: return 1;  // the only window there is to go to
+    default: return app->menuBar ? SendMsg(app->menuBar, KEYBOARD, key, 0) : 0;
+    }
+}
+
+int applicationClick(Window* app, int x, int y) {
+    auto& st = state();
+    const Rect& r = app->rect;
+    if (hasAttrib(app, HASTITLEBAR) && y == r.top) {
+        if (hasAttrib(app, CONTROLBOX) && x == r.left + 1) {
+            openSystemMenu(app);
+            return 1;
+        }
+        if (hasAttrib(app, MINMAXBOX) && x == r.right - 2) {
+            if (app->state == WindowState::Minimized) restore(app);
+            else minimize(app);
+            return 1;
+        }
+        if (hasAttrib(app, MINMAXBOX) && x == r.right - 1) {
+            if (app->state == WindowState::Normal) maximize(app);
+            else restore(app);
+            return 1;
+        }
+        if (hasAttrib(app, MOVEABLE) && app->state != WindowState::Maximized) {
+            st.mouseMode = MouseMode::MoveWindow;
+            st.mouseTarget = app;
+            st.mouseX = x;
+            st.mouseY = y;
+        }
+        return 1;
+    }
+    if (x == r.right && y == r.bottom && hasAttrib(app, SIZEABLE) &&
+        app->state == WindowState::Normal) {
+        st.mouseMode = MouseMode::SizeWindow;
+        st.mouseTarget = app;
+        return 1;
+    }
+    return 1;
+}
+
+int applicationCommand(Window* app, int command) {
+    auto& st = state();
+    switch (command) {
+    case ID_EXIT: PostMsg(app, CLOSE_WINDOW, 0, 0); return 1;
+    case ID_SYSCLOSE: closeApplication(app); return 1;
+    case ID_DOS: runDosShell(app); return 1;
+    case ID_HELP: showHelpTopic(app, st.appName.c_str()); return 1;
+    case ID_SYSRESTORE: restore(app); return 1;
+    case ID_SYSMINIMIZE: minimize(app); return 1;
+    case ID_SYSMAXIMIZE: maximize(app); return 1;
+    case ID_SYSMOVE: st.keyMode = KeyMode::MoveWindow; return 1;
+    case ID_SYSSIZE: st.keyMode = KeyMode::SizeWindow; return 1;
+    default: return 0;
+    }
+}
+
+}  // namespace
+
+void layoutApplication(Window* app) {
+    const Rect& r = app->rect;
+    const int inset = hasAttrib(app, HASBORDER) ? 1 : 0;
+    const bool minimized = app->state == WindowState::Minimized;
+    if (Window* bar = app->menuBar) {
+        const int row = clientRect(app).top - 1;
+        bar->rect = Rect{r.left + inset, row, r.right - inset, row};
+        bar->hidden = minimized;
+    }
+    if (Window* status = app->statusBar) {
+        status->rect = Rect{r.left + inset, r.bottom, r.right - inset, r.bottom};
+        status->hidden = minimized;
+    }
+}
+
+void closeApplication(Window* app) {
+    auto& st = state();
+    if (st.closing) return;
+    st.closing = true;
+    st.keyMode = KeyMode::None;
+    if (app->menuBar) closeMenus(app->menuBar);
+    app->hidden = true;
+    if (app->menuBar) destroyWindow(app->menuBar);
+    if (app->statusBar) destroyWindow(app->statusBar);
+    Terminal* term = activeTerminal();
+    if (term && term->rows() != st.linesWhenMade && canSwitchLines(st.linesWhenMade))
+        term->setLines(st.linesWhenMade);
+    PostMsg(app, STOP, 0, 0);
+}
+
+int applicationProc(Window* wnd, MESSAGE msg, PARAM p1, PARAM p2) {
+    switch (msg) {
+    case KEYBOARD: return applicationKey(wnd, static_cast<int>(p1));
+    case LEFT_BUTTON: return applicationClick(wnd, static_cast<int>(p1), static_cast<int>(p2));
+    case COMMAND:
+        if (applicationCommand(wnd, static_cast<int>(p1 & 0xFFFF))) return 1;
+        return normalProc(wnd, msg, p1, p2);
+    case ADDSTATUS: {
+        const char* text = reinterpret_cast<const char*>(p1);
+        wnd->statusText = text ? text : "";
+        return 1;
+    }
+    default: return normalProc(wnd, msg, p1, p2);
+    }
+}
+
+void paintApplication(Window* wnd, Canvas& canvas) {
+    const Rect& r = wnd->rect;
+    const bool texture = kitfiles::configRecord().texture();
+    canvas.fill(r, texture ? glyph::lightShade : ' ', wnd->colors.attr(STD_COLOR));
+    const bool active = isActiveWindow(wnd);
+    if (hasAttrib(wnd, HASBORDER)) canvas.frame(r, active, wnd->colors.attr(FRAME_COLOR));
+    if (!hasAttrib(wnd, HASTITLEBAR)) return;
+    const int inset = hasAttrib(wnd, HASBORDER) ? 1 : 0;
+    const auto titleAttr = wnd->colors.attr(SELECT_COLOR);
+    canvas.fill(Rect{r.left + inset, r.top, r.right - inset, r.top}, ' ', titleAttr);
+    const int width = r.width();
+    const int tlen = static_cast<int>(wnd->title.size());
+    canvas.text(r.left + std::max(0, (width - tlen) / 2), r.top, wnd->title, titleAttr);
+    if (hasAttrib(wnd, CONTROLBOX)) canvas.put(r.left + 1, r.top, glyph::controlBox, titleAttr);
+    if (hasAttrib(wnd, MINMAXBOX)) {
+        canvas.put(r.right - 2, r.top, glyph::downArrow, titleAttr);
+        canvas.put(r.right - 1, r.top,
+                   wnd->state == WindowState::Normal ? glyph::upArrow : glyph::updown, titleAttr);
+    }
+}
+
+}  // namespace kit

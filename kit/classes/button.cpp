@@ -1,0 +1,47 @@
+// Push buttons.
+#include "kit/classes/classes.h"
+#include "kit/kit_state.h"
+
+namespace kit {
+namespace {
+
+void press(Window* button) {
+    if (!button->enabled) return;
+    if (Window* dlg = dialogOf(button)) SendMsg(dlg, COMMAND, button->command, 0);
+}
+
+}  // namespace
+
+int buttonProc(Window* wnd, MESSAGE msg, PARAM p1, PARAM p2) {
+    switch (msg) {
+    case KEYBOARD:
+        if (p1 == keys::ENTER || p1 == ' ') {
+            press(wnd);
+            return 1;
+        }
+        return normalProc(wnd, msg, p1, p2);
+    case LEFT_BUTTON:
+        if (!wnd->enabled) return 1;
+        setFocus(wnd);
+        if (isWindow(wnd)) press(wnd);
+        return 1;
+    default: return normalProc(wnd, msg, p1, p2);
+    }
+}
+
+void paintButton(Window* wnd, Canvas& canvas) {
+    const Rect& r = wnd->rect;
+    const bool focused = state().focus == wnd;
+    auto attr = wnd->colors.attr(focused ? SELECT_COLOR : STD_COLOR);
+    auto hot = wnd->colors.attr(HILITE_COLOR);
+    if (!wnd->enabled) hot = attr = static_cast<unsigned char>((attr & 0xF0) | 0x08);
+    canvas.fill(r, ' ', attr);
+    canvas.hotText(r.left, r.top, wnd->text, attr, hot);
+    if (hasAttrib(wnd, SHADOW) && wnd->parent) {
+        const auto shade = static_cast<unsigned char>(wnd->parent->colors.attr(STD_COLOR) & 0xF0);
+        canvas.put(r.right + 1, r.top, glyph::lowerHalf, shade);
+        for (int x = r.left + 1; x <= r.right + 1; ++x) canvas.put(x, r.bottom + 1, glyph::upperHalf, shade);
+    }
+}
+
+}  // namespace kit

@@ -1,0 +1,50 @@
+#pragma once
+// The handler and painter of every window class. Each handler passes what it
+// does not handle on to its base class.
+#include "kit/canvas.h"
+#include "kit/window.h"
+
+namespace kit {
+
+int normalProc(Window* wnd, MESSAGE msg, PARAM p1, PARAM p2);
+int applicationProc(Window* wnd, MESSAGE msg, PARAM p1, PARAM p2);
+int menuBarProc(Window* wnd, MESSAGE msg, PARAM p1, PARAM p2);
+int popDownProc(Window* wnd, MESSAGE msg, PARAM p1, PARAM p2);
+int statusBarProc(Window* wnd, MESSAGE msg, PARAM p1, PARAM p2);
+int dialogProc(Window* wnd, MESSAGE msg, PARAM p1, PARAM p2);
+int messageBoxProc(Window* wnd, MESSAGE msg, PARAM p1, PARAM p2);
+int buttonProc(Window* wnd, MESSAGE msg, PARAM p1, PARAM p2);
+int textProc(Window* wnd, MESSAGE msg, PARAM p1, PARAM p2);
+int editBoxProc(Window* wnd, MESSAGE msg, PARAM p1, PARAM p2);
+int listBoxProc(Window* wnd, MESSAGE msg, PARAM p1, PARAM p2);
+
+void paintWindow(Window* wnd, Canvas& canvas);
+void paintApplication(Window* wnd, Canvas& canvas);
+void paintMenuBar(Window* wnd, Canvas& canvas);
+void paintPopDown(Window* wnd, Canvas& canvas);
+void paintStatusBar(Window* wnd, Canvas& canvas);
+void paintDialog(Window* wnd, Canvas& canvas);
+void paintButton(Window* wnd, Canvas& canvas);
+void paintText(Window* wnd, Canvas& canvas);
+void paintEditBox(Window* wnd, Canvas& canvas);
+void paintListBox(Window* wnd, Canvas& canvas);
+
+// Shared by the handlers.
+Window* dialogOf(Window* control);
+void notifyDialog(Window* control, int notice);
+void notifyLine(Window* listBox, int notice);
+void setEditText(Window* editBox, std::string_view text);
+bool isFocusable(const Window* control);
+void moveFocusInDialog(Window* dialog, int direction);
+void layoutApplication(Window* app);
+void openMenu(Window* menuBar, int index);
+void closeMenus(Window* menuBar);
+void openSystemMenu(Window* wnd);
+bool isActiveWindow(const Window* wnd);
+// The F1 chain: control, dialog, class name.
+void helpForControl(Window* control);
+bool showHelpTopic(Window* wnd, const char* name);
+void runDosShell(Window* app);
+void closeApplication(Window* app);
+
+}  // namespace kit

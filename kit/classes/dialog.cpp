@@ -1,0 +1,149 @@
+// Dialog boxes: controls from the table, focus order, keys, ending.
+#include <cctype>
+
+#include "kit/classes/classes.h"
+#include "kit/kit_state.h"
+#include "tables/commands.h"
+
+namespace kit {
+namespace {
+
+void endDialog(Window* dlg, int command) {
+    dlg->ended = true;
+    dlg->endCommand = command;
+}
+
+Window* createControl(Window* dlg, const ControlDef& def) {
+    int attrib = 0;
+    if (def.cls == LISTBOX) attrib |= HASBORDER;
+    if (def.cls == BUTTON && state().shadows) attrib |= SHADOW;
+    Window* ctl = createWindow(def.cls, nullptr,
+                               Rect::of(dlg->rect.left + def.x, dlg->rect.top + def.y, def.w, def.h),
+                               attrib, dlg, nullptr);
+    if (!ctl) return nullptr;
+    ctl->control = &def;
+    ctl->command = def.command;
+    ctl->enabled = def.enabled != 0;
+    if (def.cls == TEXT) ctl->lines = {def.text ? def.text : ""};
+    if (def.cls == BUTTON) ctl->text = def.text ? def.text : "";
+    return ctl;
+}
+
+// Alt+letter anywhere, the plain letter where it is not typed into a field.
+bool hotKey(Window* dlg, int key) {
+    char letter = keys::altLetter(key);
+    if (!letter) {
+        Window* focus = state().focus;
+        if (focus && focus->cls == EDITBOX) return false;
+        if (key <= ' ' || key >= 127) return false;
+        letter = static_cast<char>(std::tolower(key));
+    }
+    for (Window* ctl : dlg->children) {
+        const std::string_view label = ctl->cls == TEXT && !ctl->lines.empty() ? std::string_view(ctl->lines[0])
+                                       : ctl->cls == BUTTON                   ? std::string_view(ctl->text)
+                                                                              : std::string_view();
+        if (label.empty() || hotKeyOf(label) != letter) continue;
+        if (ctl->cls == BUTTON) {
+            if (!ctl->enabled) return true;
+            setFocus(ctl);
+            SendMsg(dlg, COMMAND, ctl->command, 0);
+            return true;
+        }
+        // A text line's hot key goes to the field it names.
+        for (Window* target : dlg->children)
+            if (target->cls != TEXT && target->command == ctl->command && isFocusable(target)) {
+                setFocus(target);
+                return true;
+            }
+    }
+    return false;
+}
+
+int dialogKey(Window* dlg, int key) {
+    switch (key) {
+    case keys::TAB:
+    case keys::RIGHT:
+    case keys::DOWN: moveFocusInDialog(dlg, 1); return 1;
+    case keys::SHIFT_TAB:
+    case keys::LEFT:
+    case keys::UP: moveFocusInDialog(dlg, -1); return 1;
+    case keys::ESC: SendMsg(dlg, COMMAND, ID_CANCEL, 0); return 1;
+    case keys::ENTER: SendMsg(dlg, COMMAND, ID_OK, 0); return 1;
+    case keys::F1: helpForControl(state().focus ? state().focus : dlg); return 1;
+    default: return hotKey(dlg, key) ? 1 : 0;
+    }
+}
+
+int dialogClick(Window* dlg, int x, int y) {
+    auto& st = state();
+    if (y == dlg->rect.top && dlg->rect.contains(x, y)) {
+        st.mouseMode = MouseMode::MoveWindow;
+        st.mouseTarget = dlg;
+        st.mouseX = x;
+        st.mouseY = y;
+    }
+    return 1;
+}
+
+}  // namespace
+
+bool isFocusable(const Window* ctl) {
+    return ctl->cls != TEXT && ctl->enabled && !ctl->hidden;
+}
+
+void moveFocusInDialog(Window* dlg, int direction) {
+    const auto& kids = dlg->children;
+    const int n = static_cast<int>(kids.size());
+    if (n == 0) return;
+    int at = -1;
+    for (int i = 0; i < n; ++i)
+        if (kids[i] == state().focus) at = i;
+    for (int step = 1; step <= n; ++step) {
+        const int i = ((at + direction * step) % n + n) % n;
+        if (isFocusable(kids[i])) {
+            setFocus(kids[i]);
+            return;
+        }
+    }
+}
+
+int dialogProc(Window* wnd, MESSAGE msg, PARAM p1, PARAM p2) {
+    switch (msg) {
+    case CREATE_WINDOW:
+        if (wnd->dialog)
+            for (const ControlDef& def : wnd->dialog->controls)
+                if (!createControl(wnd, def)) return 0;
+        return 1;
+    case INITIATE_DIALOG: return 1;
+    case KEYBOARD: return dialogKey(wnd, static_cast<int>(p1));
+    case LEFT_BUTTON: return dialogClick(wnd, static_cast<int>(p1), static_cast<int>(p2));
+    case COMMAND: {
+        const int command = static_cast<int>(p1 & 0xFFFF);
+        if (p2 != 0) return 1;  // focus notices
+        if (command == ID_OK || command == ID_CANCEL) endDialog(wnd, command);
+        else if (command == ID_HELP) helpForControl(state().focus ? state().focus : wnd);
+        return 1;
+    }
+    case ENDDIALOG: endDialog(wnd, static_cast<int>(p1)); return 1;
+    default: return normalProc(wnd, msg, p1, p2);
+    }
+}
+
+void paintDialog(Window* wnd, Canvas& canvas) {
+    const Rect& r = wnd->rect;
+    canvas.fill(r, ' ', wnd->colors.attr(STD_COLOR));
+    canvas.frame(r, isActiveWindow(wnd) && !wnd->notice, wnd->colors.attr(FRAME_COLOR));
+    if (!wnd->title.empty()) {
+        const std::string title = " " + wnd->title + " ";
+        const int x = r.left + std::max(1, (r.width() - static_cast<int>(title.size())) / 2);
+        Canvas top = canvas.clippedTo(Rect{r.left + 1, r.top, r.right - 1, r.top});
+        top.text(x, r.top, title, wnd->colors.attr(FRAME_COLOR));
+    }
+    Canvas inner = canvas.clippedTo(Rect{r.left + 1, r.top + 1, r.right - 1, r.bottom - 1});
+    for (std::size_t i = 0; i < wnd->lines.size(); ++i)
+        inner.text(r.left + 2, r.top + wnd->textRow + static_cast<int>(i), wnd->lines[i],
+                   wnd->colors.attr(STD_COLOR));
+    if (hasAttrib(wnd, SHADOW)) canvas.shadow(r);
+}
+
+}  // namespace kit

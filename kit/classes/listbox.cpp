@@ -1,0 +1,126 @@
+// List boxes: lines, the selected line, scrolling, the vertical scroll bar.
+#include <algorithm>
+
+#include "kit/classes/classes.h"
+#include "kit/kit_state.h"
+
+namespace kit {
+namespace {
+
+int visibleLines(const Window* box) { return std::max(1, box->rect.height() - 2); }
+int lineCount(const Window* box) { return static_cast<int>(box->lines.size()); }
+
+bool showsScrollBar(const Window* box) {
+    return hasAttrib(box, VSCROLLBAR) && lineCount(box) > visibleLines(box);
+}
+
+void select(Window* box, int line) {
+    if (lineCount(box) == 0) return;
+    line = std::clamp(line, 0, lineCount(box) - 1);
+    const int visible = visibleLines(box);
+    if (line < box->wtop) box->wtop = line;
+    if (line >= box->wtop + visible) box->wtop = line - visible + 1;
+    if (line == box->selection) return;
+    box->selection = line;
+    notifyLine(box, LB_SELECTION);
+}
+
+int listKey(Window* box, int key) {
+    const int visible = visibleLines(box);
+    switch (key) {
+    case keys::UP: select(box, box->selection - 1); return 1;
+    case keys::DOWN: select(box, box->selection + 1); return 1;
+    case keys::PGUP: select(box, box->selection - visible); return 1;
+    case keys::PGDN: select(box, box->selection + visible); return 1;
+    case keys::HOME: select(box, 0); return 1;
+    case keys::END: select(box, lineCount(box) - 1); return 1;
+    case keys::ENTER:
+        if (box->selection >= 0) {
+            notifyLine(box, LB_CHOOSE);
+            return 1;
+        }
+        break;
+    default: break;
+    }
+    return normalProc(box, KEYBOARD, key, 0);
+}
+
+// A click: on the scroll bar it scrolls, on a line it selects it.
+int listClick(Window* box, int x, int y, bool twice) {
+    setFocus(box);
+    if (!isWindow(box)) return 1;
+    const Rect& r = box->rect;
+    if (showsScrollBar(box) && x == r.right) {
+        if (y == r.top + 1) select(box, box->selection - 1);
+        else if (y == r.bottom - 1) select(box, box->selection + 1);
+        else if (y > r.top + 1 && y < r.bottom - 1) {
+            const int track = r.height() - 4;
+            const int at = y - (r.top + 2);
+            select(box, track > 1 ? at * (lineCount(box) - 1) / (track - 1) : 0);
+        }
+        return 1;
+    }
+    const int line = box->wtop + (y - (r.top + 1));
+    if (y <= r.top || y >= r.bottom || line >= lineCount(box)) return 1;
+    select(box, line);
+    if (twice && isWindow(box)) notifyLine(box, LB_CHOOSE);
+    return 1;
+}
+
+}  // namespace
+
+void notifyLine(Window* box, int notice) {
+    if (Window* dlg = dialogOf(box)) SendMsg(dlg, COMMAND, box->command, notice);
+}
+
+int listBoxProc(Window* wnd, MESSAGE msg, PARAM p1, PARAM p2) {
+    switch (msg) {
+    case KEYBOARD: return listKey(wnd, static_cast<int>(p1));
+    case LEFT_BUTTON: return listClick(wnd, static_cast<int>(p1), static_cast<int>(p2), false);
+    case DOUBLE_CLICK: return listClick(wnd, static_cast<int>(p1), static_cast<int>(p2), true);
+    case ADDTEXT:
+        wnd->lines.emplace_back(p1 ? reinterpret_cast<const char*>(p1) : "");
+        if (wnd->selection < 0) wnd->selection = 0;
+        return 1;
+    case CLEARTEXT:
+        wnd->lines.clear();
+        wnd->selection = -1;
+        wnd->wtop = 0;
+        return 1;
+    default: return normalProc(wnd, msg, p1, p2);
+    }
+}
+
+void paintListBox(Window* wnd, Canvas& canvas) {
+    const Rect& r = wnd->rect;
+    const auto std = wnd->colors.attr(STD_COLOR);
+    canvas.fill(r, ' ', std);
+    const bool focused = state().focus == wnd;
+    canvas.frame(r, false, wnd->colors.attr(FRAME_COLOR));
+    Canvas inner = canvas.clippedTo(Rect{r.left + 1, r.top + 1, r.right - 1, r.bottom - 1});
+    // Only the lines in view are drawn, however long the list.
+    const int visible = visibleLines(wnd);
+    for (int row = 0; row < visible; ++row) {
+        const int line = wnd->wtop + row;
+        if (line >= lineCount(wnd)) break;
+        const int y = r.top + 1 + row;
+        const auto attr = line == wnd->selection
+                              ? wnd->colors.attr(focused ? SELECT_COLOR : HILITE_COLOR)
+                              : std;
+        inner.fill(Rect{r.left + 1, y, r.right - 1, y}, ' ', attr);
+        inner.text(r.left + 1, y, wnd->lines[static_cast<std::size_t>(line)], attr);
+    }
+    if (!showsScrollBar(wnd)) return;
+    const auto bar = wnd->colors.attr(FRAME_COLOR);
+    canvas.put(r.right, r.top + 1, glyph::upArrow, bar);
+    canvas.put(r.right, r.bottom - 1, glyph::downArrow, bar);
+    const int track = r.height() - 4;
+    for (int i = 0; i < track; ++i) canvas.put(r.right, r.top + 2 + i, glyph::mediumShade, bar);
+    if (track > 0) {
+        const int n = lineCount(wnd);
+        const int at = n > 1 ? std::max(0, wnd->selection) * (track - 1) / (n - 1) : 0;
+        canvas.put(r.right, r.top + 2 + at, glyph::block, bar);
+    }
+}
+
+}  // namespace kit

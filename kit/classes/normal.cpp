@@ -1,0 +1,106 @@
+// The base of every class: focus, showing, closing, painting requests.
+#include <algorithm>
+
+#include "kit/classes/classes.h"
+#include "kit/kit_state.h"
+
+namespace kit {
+namespace {
+
+bool isControl(const Window* wnd) {
+    return wnd && wnd->parent &&
+           (wnd->parent->cls == DIALOG || wnd->parent->cls == MESSAGEBOX ||
+            wnd->parent->cls == ERRORBOX);
+}
+
+void changeFocus(Window* wnd) {
+    auto& st = state();
+    Window* old = st.focus;
+    if (old == wnd) return;
+    st.focus = wnd;
+    if (isWindow(old) && isControl(old)) notifyDialog(old, LEAVEFOCUS);
+    if (isWindow(wnd) && st.focus == wnd && isControl(wnd)) notifyDialog(wnd, ENTERFOCUS);
+}
+
+}  // namespace
+
+Window* dialogOf(Window* control) {
+    Window* w = control;
+    while (w && w->cls != DIALOG && w->cls != MESSAGEBOX && w->cls != ERRORBOX) w = w->parent;
+    return w;
+}
+
+void notifyDialog(Window* control, int notice) {
+    if (control->cls != LISTBOX && control->cls != BUTTON && control->cls != EDITBOX) return;
+    if (Window* dlg = dialogOf(control)) SendMsg(dlg, COMMAND, control->command, notice);
+}
+
+void setFocus(Window* wnd) {
+    if (isWindow(wnd)) SendMsg(wnd, SETFOCUS, 1, 0);
+}
+
+bool isActiveWindow(const Window* wnd) {
+    const auto& ov = state().overlays;
+    for (auto it = ov.rbegin(); it != ov.rend(); ++it)
+        if (!(*it)->notice && !(*it)->hidden) return *it == wnd;
+    return wnd == state().app;
+}
+
+int normalProc(Window* wnd, MESSAGE msg, PARAM p1, PARAM p2) {
+    auto& st = state();
+    switch (msg) {
+    case CREATE_WINDOW: return 1;
+    case SHOW_WINDOW: wnd->hidden = false; return 1;
+    case HIDE_WINDOW: wnd->hidden = true; return 1;
+    case SETFOCUS:
+        if (p1) changeFocus(wnd);
+        else if (st.focus == wnd) st.focus = nullptr;
+        return 1;
+    case CLOSE_WINDOW:
+        if (wnd == st.app) {
+            closeApplication(wnd);
+        } else {
+            if (st.focus && dialogOf(st.focus) == wnd) st.focus = nullptr;
+            destroyWindow(wnd);
+        }
+        return 1;
+    case PAINT:
+    case BORDER:
+    case TITLE:
+        // The screen may have been written by someone else: paint it all.
+        if (Terminal* term = activeTerminal()) term->invalidate();
+        return 1;
+    case KEYBOARD:
+        if (wnd->parent && !wnd->overlay) return SendMsg(wnd->parent, KEYBOARD, p1, p2);
+        return 0;
+    case DOUBLE_CLICK: return SendMsg(wnd, LEFT_BUTTON, p1, p2);
+    case LEFT_BUTTON:
+        if (wnd->parent && !wnd->overlay && wnd->cls != APPLICATION)
+            return SendMsg(wnd->parent, LEFT_BUTTON, p1, p2);
+        return 0;
+    case DISPLAY_HELP: return showHelpTopic(wnd, reinterpret_cast<const char*>(p1)) ? 1 : 0;
+    default: return 0;
+    }
+}
+
+void paintWindow(Window* wnd, Canvas& canvas) {
+    switch (wnd->cls) {
+    case APPLICATION: paintApplication(wnd, canvas); break;
+    case MENUBAR: paintMenuBar(wnd, canvas); break;
+    case POPDOWNMENU: paintPopDown(wnd, canvas); break;
+    case STATUSBAR: paintStatusBar(wnd, canvas); break;
+    case DIALOG:
+    case MESSAGEBOX:
+    case ERRORBOX: paintDialog(wnd, canvas); break;
+    case BUTTON: paintButton(wnd, canvas); break;
+    case TEXT: paintText(wnd, canvas); break;
+    case EDITBOX: paintEditBox(wnd, canvas); break;
+    case LISTBOX: paintListBox(wnd, canvas); break;
+    default:
+        canvas.fill(wnd->rect, ' ', wnd->colors.attr(STD_COLOR));
+        if (hasAttrib(wnd, HASBORDER)) canvas.frame(wnd->rect, false, wnd->colors.attr(FRAME_COLOR));
+        break;
+    }
+}
+
+}  // namespace kit

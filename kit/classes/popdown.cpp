@@ -1,0 +1,181 @@
+// Pull-down menus and the System Menu.
+#include <array>
+#include <cctype>
+
+#include "kit/classes/classes.h"
+#include "kit/kit_state.h"
+#include "kit/menu_layout.h"
+
+namespace kit {
+namespace {
+
+constexpr std::array<MenuItemDef, 7> systemItems{{
+    {"~Restore", ID_SYSRESTORE, 0, 0, "ID_SYSRESTORE"},
+    {"~Move", ID_SYSMOVE, 0, 0, "ID_SYSMOVE"},
+    {"~Size", ID_SYSSIZE, 0, 0, "ID_SYSSIZE"},
+    {"Mi~nimize", ID_SYSMINIMIZE, 0, 0, "ID_SYSMINIMIZE"},
+    {"Ma~ximize", ID_SYSMAXIMIZE, 0, 0, "ID_SYSMAXIMIZE"},
+    {menuSeparator, 0, 0, 0, nullptr},
+    {"~Close", ID_SYSCLOSE, keys::CTRL_F4, 0, "ID_SYSCLOSE"},
+}};
+constexpr PullDownDef systemMenu{"", nullptr, nullptr, -1, 0, systemItems};
+
+// The window a menu's command goes to, and how the menu is put away.
+Window* ownerOf(Window* menu) { return menu->systemMenu ? menu->parent : state().app; }
+
+void dismiss(Window* menu) {
+    if (menu->systemMenu) {
+        Window* owner = menu->parent;
+        destroyWindow(menu);
+        setFocus(owner);
+    } else {
+        closeMenus(menu->parent);
+    }
+}
+
+void choose(Window* menu, int index) {
+    const auto& items = menu->pulldown->items;
+    if (index < 0 || index >= static_cast<int>(items.size())) return;
+    if (isSeparator(items[index]) || menu->disabledItems[index]) return;
+    const int command = items[index].command;
+    Window* owner = ownerOf(menu);
+    dismiss(menu);
+    PostMsg(owner, COMMAND, command, 0);
+}
+
+int itemWithHotKey(const Window* menu, char letter) {
+    const auto& items = menu->pulldown->items;
+    for (int i = 0; i < static_cast<int>(items.size()); ++i)
+        if (!isSeparator(items[i]) && hotKeyOf(items[i].title) == letter) return i;
+    return -1;
+}
+
+int popDownKey(Window* menu, int key) {
+    const auto& items = menu->pulldown->items;
+    switch (key) {
+    case keys::UP:
+        menu->selection = firstSelectable(menu, menu->selection - 1, -1);
+        return 1;
+    case keys::DOWN:
+        menu->selection = firstSelectable(menu, menu->selection + 1, 1);
+        return 1;
+    case keys::HOME: menu->selection = firstSelectable(menu, 0, 1); return 1;
+    case keys::END:
+        menu->selection = firstSelectable(menu, static_cast<int>(items.size()) - 1, -1);
+        return 1;
+    case keys::ENTER: choose(menu, menu->selection); return 1;
+    case keys::ESC: dismiss(menu); return 1;
+    case keys::LEFT:
+    case keys::RIGHT:
+        if (!menu->systemMenu) {
+            Window* bar = menu->parent;
+            const int n = static_cast<int>(bar->menu->menus.size());
+            openMenu(bar, (menu->menuIndex + (key == keys::LEFT ? n - 1 : 1)) % n);
+        }
+        return 1;
+    case keys::F1: {
+        // Where F1 is a selection's accelerator it chooses that; elsewhere it
+        // asks for the highlighted selection's help.
+        for (int i = 0; i < static_cast<int>(items.size()); ++i)
+            if (items[i].accelerator == keys::F1) {
+                choose(menu, i);
+                return 1;
+            }
+        if (menu->selection >= 0 && items[menu->selection].help)
+            showHelpTopic(menu, items[menu->selection].help);
+        return 1;
+    }
+    default: break;
+    }
+    char letter = keys::altLetter(key);
+    if (!letter && key > ' ' && key < 127) letter = static_cast<char>(std::tolower(key));
+    if (letter) {
+        const int i = itemWithHotKey(menu, letter);
+        if (i >= 0) {
+            choose(menu, i);
+            return 1;
+        }
+    }
+    for (int i = 0; i < static_cast<int>(items.size()); ++i)
+        if (items[i].accelerator && items[i].accelerator == key) {
+            choose(menu, i);
+            return 1;
+        }
+    if (!menu->systemMenu) return SendMsg(menu->parent, KEYBOARD, key, 0);
+    return 1;
+}
+
+int popDownClick(Window* menu, int y) {
+    const int row = y - menu->rect.top - 1;
+    if (row >= 0 && row < static_cast<int>(menu->pulldown->items.size())) choose(menu, row);
+    return 1;
+}
+
+}  // namespace
+
+void openSystemMenu(Window* wnd) {
+    auto& st = state();
+    const Rect r = popDownRect(systemMenu, wnd->rect.left + 1, wnd->rect.top + 1,
+                               st.terminal ? st.terminal->columns() : 80);
+    Window* menu = createWindow(POPDOWNMENU, nullptr, r, HASBORDER | (st.shadows ? SHADOW : 0),
+                                wnd, nullptr);
+    if (!menu) return;
+    menu->overlay = true;
+    menu->systemMenu = true;
+    menu->pulldown = &systemMenu;
+    const bool normal = wnd->state == WindowState::Normal;
+    const bool minimized = wnd->state == WindowState::Minimized;
+    const bool maximized = wnd->state == WindowState::Maximized;
+    menu->disabledItems = {
+        static_cast<char>(normal),                                       // Restore
+        static_cast<char>(!hasAttrib(wnd, MOVEABLE) || maximized),       // Move
+        static_cast<char>(!hasAttrib(wnd, SIZEABLE) || !normal),         // Size
+        static_cast<char>(!hasAttrib(wnd, MINMAXBOX) || minimized),      // Minimize
+        static_cast<char>(!hasAttrib(wnd, MINMAXBOX) || !normal),        // Maximize
+        0,
+        0,                                                               // Close
+    };
+    menu->selection = firstSelectable(menu, 0, 1);
+    st.overlays.push_back(menu);
+    setFocus(menu);
+}
+
+int popDownProc(Window* wnd, MESSAGE msg, PARAM p1, PARAM p2) {
+    switch (msg) {
+    case KEYBOARD: return popDownKey(wnd, static_cast<int>(p1));
+    case LEFT_BUTTON: return popDownClick(wnd, static_cast<int>(p2));
+    default: return normalProc(wnd, msg, p1, p2);
+    }
+}
+
+void paintPopDown(Window* wnd, Canvas& canvas) {
+    const Rect& r = wnd->rect;
+    const auto std = wnd->colors.attr(STD_COLOR);
+    canvas.fill(r, ' ', std);
+    canvas.frame(r, false, wnd->colors.attr(FRAME_COLOR));
+    const auto& items = wnd->pulldown->items;
+    for (int i = 0; i < static_cast<int>(items.size()); ++i) {
+        const int y = r.top + 1 + i;
+        if (isSeparator(items[i])) {
+            canvas.put(r.left, y, glyph::teeLeft, wnd->colors.attr(FRAME_COLOR));
+            for (int x = r.left + 1; x < r.right; ++x) canvas.put(x, y, glyph::hline, wnd->colors.attr(FRAME_COLOR));
+            canvas.put(r.right, y, glyph::teeRight, wnd->colors.attr(FRAME_COLOR));
+            continue;
+        }
+        const bool lit = i == wnd->selection;
+        auto attr = wnd->colors.attr(lit ? SELECT_COLOR : STD_COLOR);
+        auto hot = lit ? attr : wnd->colors.attr(HILITE_COLOR);
+        if (wnd->disabledItems[i]) {
+            attr = static_cast<unsigned char>((attr & 0xF0) | 0x08);
+            hot = attr;
+        }
+        canvas.fill(Rect{r.left + 1, y, r.right - 1, y}, ' ', attr);
+        canvas.hotText(r.left + 2, y, items[i].title, attr, hot);
+        const auto accel = acceleratorName(items[i].accelerator);
+        if (!accel.empty())
+            canvas.text(r.right - 1 - static_cast<int>(accel.size()), y, accel, attr);
+    }
+    if (hasAttrib(wnd, SHADOW)) canvas.shadow(r);
+}
+
+}  // namespace kit

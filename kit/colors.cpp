@@ -1,0 +1,95 @@
+#include "kit/colors.h"
+
+#include <array>
+
+#include "kit/kit.h"
+#include "kitfiles/config.h"
+
+namespace kit {
+namespace {
+
+enum : unsigned char {
+    BLACK, BLUE, GREEN, CYAN, RED, MAGENTA, BROWN, LIGHTGRAY,
+    DARKGRAY, LIGHTBLUE, LIGHTGREEN, LIGHTCYAN, LIGHTRED, LIGHTMAGENTA, YELLOW, WHITE,
+    INHERIT = 0xFF,
+};
+
+// standard, selected, frame, highlight: foreground and background each.
+using ClassColors = std::array<unsigned char, 8>;
+using Table = std::array<ClassColors, CLASS_COUNT>;
+
+constexpr ClassColors inherit{INHERIT, INHERIT, INHERIT, INHERIT, INHERIT, INHERIT, INHERIT, INHERIT};
+
+constexpr Table colourTable = [] {
+    Table t{};
+    t[NORMAL] = {LIGHTGRAY, BLUE, WHITE, BLACK, LIGHTGRAY, BLUE, WHITE, BLUE};
+    t[APPLICATION] = {LIGHTGRAY, BLUE, BLACK, LIGHTGRAY, LIGHTGRAY, BLUE, WHITE, BLUE};
+    t[TEXTBOX] = {BLACK, LIGHTGRAY, WHITE, BLACK, BLACK, LIGHTGRAY, RED, LIGHTGRAY};
+    t[LISTBOX] = {BLACK, LIGHTGRAY, WHITE, BLUE, BLACK, LIGHTGRAY, BLUE, LIGHTGRAY};
+    t[EDITBOX] = {BLACK, CYAN, WHITE, BLACK, BLACK, CYAN, WHITE, CYAN};
+    t[MENUBAR] = {BLACK, LIGHTGRAY, WHITE, BLACK, BLACK, LIGHTGRAY, RED, LIGHTGRAY};
+    t[POPDOWNMENU] = {BLACK, LIGHTGRAY, WHITE, BLACK, BLACK, LIGHTGRAY, RED, LIGHTGRAY};
+    t[PICTUREBOX] = t[NORMAL];
+    t[DIALOG] = {BLACK, LIGHTGRAY, WHITE, BLUE, WHITE, LIGHTGRAY, RED, LIGHTGRAY};
+    t[BOX] = t[DIALOG];
+    t[BUTTON] = {BLACK, GREEN, WHITE, GREEN, DARKGRAY, LIGHTGRAY, YELLOW, GREEN};
+    t[COMBOBOX] = t[EDITBOX];
+    t[TEXT] = inherit;
+    t[RADIOBUTTON] = t[DIALOG];
+    t[CHECKBOX] = t[DIALOG];
+    t[SPINBUTTON] = t[DIALOG];
+    t[ERRORBOX] = {WHITE, RED, BLACK, LIGHTGRAY, WHITE, RED, YELLOW, RED};
+    t[MESSAGEBOX] = {BLACK, LIGHTGRAY, WHITE, BLUE, WHITE, LIGHTGRAY, RED, LIGHTGRAY};
+    t[HELPBOX] = {BLACK, CYAN, WHITE, BLUE, WHITE, CYAN, YELLOW, CYAN};
+    t[STATUSBAR] = {BLACK, CYAN, WHITE, BLACK, BLACK, CYAN, RED, CYAN};
+    t[TITLEBAR] = {BLACK, CYAN, WHITE, BLUE, WHITE, CYAN, WHITE, BLUE};
+    t[DUMMY] = {LIGHTGRAY, BLACK, LIGHTGRAY, BLACK, LIGHTGRAY, BLACK, LIGHTGRAY, BLACK};
+    return t;
+}();
+
+// Light text on black with reverse video for what stands out.
+constexpr Table monoTable = [] {
+    constexpr ClassColors plain{LIGHTGRAY, BLACK, BLACK, LIGHTGRAY, LIGHTGRAY, BLACK, WHITE, BLACK};
+    constexpr ClassColors inverse{BLACK, LIGHTGRAY, WHITE, BLACK, BLACK, LIGHTGRAY, WHITE, LIGHTGRAY};
+    Table t{};
+    for (auto& c : t) c = plain;
+    t[EDITBOX] = inverse;
+    t[COMBOBOX] = inverse;
+    t[MENUBAR] = inverse;
+    t[STATUSBAR] = inverse;
+    t[BUTTON] = inverse;
+    t[ERRORBOX] = {WHITE, BLACK, BLACK, LIGHTGRAY, WHITE, BLACK, WHITE, BLACK};
+    t[TEXT] = inherit;
+    return t;
+}();
+
+// Dark text on light, the other way round for what stands out.
+constexpr Table reverseTable = [] {
+    constexpr ClassColors plain{BLACK, LIGHTGRAY, LIGHTGRAY, BLACK, BLACK, LIGHTGRAY, WHITE, LIGHTGRAY};
+    constexpr ClassColors inverse{LIGHTGRAY, BLACK, BLACK, LIGHTGRAY, LIGHTGRAY, BLACK, WHITE, BLACK};
+    Table t{};
+    for (auto& c : t) c = plain;
+    t[EDITBOX] = inverse;
+    t[COMBOBOX] = inverse;
+    t[MENUBAR] = inverse;
+    t[STATUSBAR] = inverse;
+    t[BUTTON] = inverse;
+    t[ERRORBOX] = {BLACK, LIGHTGRAY, LIGHTGRAY, BLACK, BLACK, LIGHTGRAY, BLACK, WHITE};
+    t[TEXT] = inherit;
+    return t;
+}();
+
+}  // namespace
+
+void loadBuiltInColors(int scheme) {
+    const Table& table = scheme == MONO_SCHEME      ? monoTable
+                         : scheme == REVERSE_SCHEME ? reverseTable
+                                                    : colourTable;
+    auto& cfg = kitfiles::configRecord();
+    for (int cls = 0; cls < CLASS_COUNT; ++cls)
+        for (int pair = 0; pair < 4; ++pair)
+            for (int part = 0; part < 2; ++part)
+                cfg.setColor(cls, pair, part, table[cls][pair * 2 + part]);
+}
+
+}  // namespace kit

@@ -1,0 +1,29 @@
+// Help requests. Without a help file every request finds no topic.
+#include "kit/classes/classes.h"
+#include "kit/kit_state.h"
+
+namespace kit {
+
+bool showHelpTopic(Window* /*wnd*/, const char* /*name*/) { return false; }
+
+void helpForControl(Window* control) {
+    Window* dlg = dialogOf(control);
+    if (control && control->control && control->control->help &&
+        showHelpTopic(control, control->control->help))
+        return;
+    if (dlg && dlg->dialog && dlg->dialog->helpName && showHelpTopic(dlg, dlg->dialog->helpName))
+        return;
+    if (!dlg) return;
+    const char* className = dlg->cls == DIALOG ? "DIALOG" : dlg->cls == ERRORBOX ? "ERRORBOX" : "MESSAGEBOX";
+    if (dlg->cls != DIALOG) {
+        // Message boxes: the first button is ID_OK, the second ID_CANCEL.
+        const char* buttonHelp = control && control->cls == BUTTON
+                                     ? (control->command == 51 ? "ID_OK" : "ID_CANCEL")
+                                     : nullptr;
+        if (buttonHelp && showHelpTopic(control, buttonHelp)) return;
+        if (showHelpTopic(dlg, "MsgBox")) return;
+    }
+    showHelpTopic(dlg, className);
+}
+
+}  // namespace kit

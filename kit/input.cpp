@@ -1,0 +1,159 @@
+// Keyboard, mouse, clock and resize events, each to the window it concerns.
+#include "kit/input.h"
+
+#include <algorithm>
+
+#include "kit/classes/classes.h"
+#include "kit/kit_state.h"
+#include "platform/display.h"
+
+namespace kit {
+namespace {
+
+Window* deepestAt(Window* wnd, int x, int y) {
+    for (auto it = wnd->children.rbegin(); it != wnd->children.rend(); ++it) {
+        Window* child = *it;
+        if (child->overlay || child->hidden) continue;
+        if (child->rect.contains(x, y)) return deepestAt(child, x, y);
+    }
+    return wnd;
+}
+
+// The top window that takes input: the newest dialog, box or menu.
+Window* inputOverlay() {
+    auto& ov = state().overlays;
+    for (auto it = ov.rbegin(); it != ov.rend(); ++it)
+        if (!(*it)->notice && !(*it)->hidden) return *it;
+    return nullptr;
+}
+
+bool inside(const Window* wnd, const Window* ancestor) {
+    for (; wnd; wnd = wnd->parent)
+        if (wnd == ancestor) return true;
+    return false;
+}
+
+Window* hitTest(int x, int y) {
+    auto& st = state();
+    for (auto it = st.overlays.rbegin(); it != st.overlays.rend(); ++it) {
+        Window* o = *it;
+        if (!o->hidden && o->rect.contains(x, y)) return deepestAt(o, x, y);
+    }
+    if (st.app && !st.app->hidden && st.app->rect.contains(x, y)) return deepestAt(st.app, x, y);
+    return nullptr;
+}
+
+void mouseEvent(MESSAGE msg, int x, int y) {
+    auto& st = state();
+    Window* hit = hitTest(x, y);
+    Window* top = inputOverlay();
+    if (top && top->cls == POPDOWNMENU) {
+        if (hit && inside(hit, top)) {
+            SendMsg(hit, msg, x, y);
+            return;
+        }
+        Window* bar = top->parent;  // the menu bar that opened it
+        closeMenus(bar);
+        if (hit && hit->cls == MENUBAR) SendMsg(hit, msg, x, y);
+        return;
+    }
+    if (top) {
+        if (hit && inside(hit, top)) SendMsg(hit, msg, x, y);
+        return;
+    }
+    if (hit) SendMsg(hit, msg, x, y);
+    (void)st;
+}
+
+void dragTo(int x, int y) {
+    auto& st = state();
+    Window* wnd = st.mouseTarget;
+    if (!isWindow(wnd)) {
+        st.mouseMode = MouseMode::None;
+        return;
+    }
+    if (st.mouseMode == MouseMode::MoveWindow) {
+        moveWindowBy(wnd, x - st.mouseX, y - st.mouseY);
+        st.mouseX = x;
+        st.mouseY = y;
+    } else if (st.mouseMode == MouseMode::SizeWindow) {
+        wnd->rect.right = std::max(x, wnd->rect.left + 19);
+        wnd->rect.bottom = std::max(y, wnd->rect.top + 5);
+        if (wnd->cls == APPLICATION) layoutApplication(wnd);
+    } else if (isWindow(st.mouseTarget)) {
+        SendMsg(st.mouseTarget, MOUSE_MOVED, x, y);
+    }
+}
+
+}  // namespace
+
+void followTerminalSize() {
+    auto& st = state();
+    Terminal* term = activeTerminal();
+    if (!term) return;
+    platform::DisplayFacts facts = platform::displayFacts();
+    facts.rows = term->rows();
+    facts.columns = term->columns();
+    platform::setDisplayFacts(facts);
+    const int w = facts.columns, h = facts.rows;
+    if (st.app && st.app->state != WindowState::Minimized) {
+        st.app->rect = Rect::of(0, 0, w, h);
+        st.app->restoreRect = st.app->rect;
+        layoutApplication(st.app);
+    }
+    // Dialogs and boxes stay on the screen: centred ones are centred again.
+    for (Window* o : st.overlays) {
+        if (o->cls == POPDOWNMENU) continue;
+        const bool centred = !o->dialog || o->dialog->x < 0 || o->dialog->y < 0;
+        int nx = o->rect.left, ny = o->rect.top;
+        if (centred) {
+            nx = std::max(0, (w - o->rect.width()) / 2);
+            ny = std::max(0, (h - o->rect.height()) / 2);
+        } else {
+            nx = std::clamp(nx, 0, std::max(0, w - o->rect.width()));
+            ny = std::clamp(ny, 0, std::max(0, h - o->rect.height()));
+        }
+        moveWindowBy(o, nx - o->rect.left, ny - o->rect.top);
+    }
+    term->invalidate();
+}
+
+void clockTick() {
+    auto& st = state();
+    Terminal* term = activeTerminal();
+    if (!term) return;
+    long long now = term->monotonicMs();
+    if (now < st.nextTickMs) return;
+    st.colonShown = !st.colonShown;
+    st.nextTickMs = now + 1000 - (now - st.nextTickMs) % 1000;
+    if (st.app && st.app->statusBar) SendMsg(st.app->statusBar, CLOCKTICK, 0, 0);
+}
+
+void deliverEvent(const Event& e) {
+    auto& st = state();
+    switch (e.kind) {
+    case Event::Kind::None: break;
+    case Event::Kind::Key: {
+        Window* target = isWindow(st.focus) ? st.focus : st.app;
+        if (target) SendMsg(target, KEYBOARD, e.key, 0);
+        break;
+    }
+    case Event::Kind::MouseDown: mouseEvent(LEFT_BUTTON, e.x, e.y); break;
+    case Event::Kind::MouseDouble: mouseEvent(DOUBLE_CLICK, e.x, e.y); break;
+    case Event::Kind::MouseDrag: dragTo(e.x, e.y); break;
+    case Event::Kind::MouseUp:
+        if (st.mouseMode == MouseMode::None && isWindow(st.mouseTarget))
+            SendMsg(st.mouseTarget, BUTTON_RELEASED, e.x, e.y);
+        st.mouseMode = MouseMode::None;
+        st.mouseTarget = nullptr;
+        break;
+    case Event::Kind::Resize: followTerminalSize(); break;
+    case Event::Kind::Quit:
+        // A signal asked the run to end: close as Alt+F4 does, without asking.
+        if (st.app && !st.closing) closeApplication(st.app);
+        else if (!st.app) st.closing = true;
+        break;
+    }
+}
+
+}  // namespace kit

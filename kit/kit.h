@@ -1,0 +1,150 @@
+#pragma once
+// The window kit's surface, named as the program calls it: windows, window
+// procedures, messages, menu and dialog tables, message boxes.
+#include <cstdint>
+#include <span>
+
+#include "kit/keys.h"
+
+using PARAM = std::intptr_t;
+
+namespace kit { struct Window; }
+using WINDOW = kit::Window*;
+
+enum MESSAGE : int {
+    START, STOP, COMMAND,
+    CREATE_WINDOW, SHOW_WINDOW, HIDE_WINDOW, CLOSE_WINDOW,
+    SETFOCUS, PAINT, BORDER, TITLE,
+    ADDTEXT, CLEARTEXT, SETTEXT,
+    LB_SELECTION, LB_CHOOSE,
+    INITIATE_DIALOG, ENTERFOCUS, LEAVEFOCUS,
+    DISPLAY_HELP, ADDSTATUS,
+    KEYBOARD,        // p1 key code
+    LEFT_BUTTON,     // p1 column, p2 line (screen)
+    DOUBLE_CLICK,    // p1 column, p2 line
+    MOUSE_MOVED,     // p1 column, p2 line, with the button held
+    BUTTON_RELEASED, // p1 column, p2 line
+    CLOCKTICK,
+    ENDDIALOG,       // p1 the command that ends it
+    MESSAGE_COUNT
+};
+
+// Window classes, in the order of the configuration record's colour table.
+enum CLASS : int {
+    NORMAL, APPLICATION, TEXTBOX, LISTBOX, EDITBOX, MENUBAR, POPDOWNMENU,
+    PICTUREBOX, DIALOG, BOX, BUTTON, COMBOBOX, TEXT, RADIOBUTTON, CHECKBOX,
+    SPINBUTTON, ERRORBOX, MESSAGEBOX, HELPBOX, STATUSBAR, TITLEBAR, DUMMY,
+    CLASS_COUNT
+};
+
+// Attribute word bits. The first five are the ones the program asks for.
+enum : int {
+    MOVEABLE = 0x0002,
+    SIZEABLE = 0x0004,
+    MINMAXBOX = 0x0400,
+    HASBORDER = 0x4000,
+    HASSTATUSBAR = 0x8000,
+    // Added by the kit.
+    HASMENUBAR = 0x0001,
+    HASTITLEBAR = 0x0008,
+    CONTROLBOX = 0x0010,
+    VISIBLE = 0x0020,
+    SAVESELF = 0x0040,
+    VSCROLLBAR = 0x0080,
+    SHADOW = 0x0100,
+};
+
+using WNDPROC = int (*)(WINDOW, MESSAGE, PARAM, PARAM);
+
+// Command identifiers of the kit itself.
+enum : int {
+    ID_SYSRESTORE = 200, ID_SYSMOVE, ID_SYSSIZE, ID_SYSMINIMIZE, ID_SYSMAXIMIZE, ID_SYSCLOSE,
+};
+
+// ---- Menu tables ----------------------------------------------------------
+
+struct MenuItemDef {
+    const char* title;     // "~" marks the hot key; "\xC4" alone is a separator
+    int command;
+    int accelerator;       // kit key code, 0 for none
+    int attrib;            // 0: enabled, no toggle
+    const char* help;      // help name, nullptr for none
+};
+
+struct PullDownDef {
+    const char* title;
+    void (*prepare)(WINDOW, const PullDownDef*);  // nullptr for none
+    const char* statusText;
+    int cascade;           // -1: not cascaded
+    int selection;         // highlighted when it opens
+    std::span<const MenuItemDef> items;
+};
+
+struct MenuBarDef {
+    std::span<const PullDownDef> menus;
+};
+
+inline constexpr const char* menuSeparator = "\xC4";
+
+// ---- Dialog tables --------------------------------------------------------
+
+struct ControlDef {
+    CLASS cls;             // TEXT, EDITBOX, LISTBOX or BUTTON
+    int x, y, h, w;        // column and line from the dialog's top left corner
+    const char* text;      // nullptr for none
+    int command;
+    const char* help;
+    int enabled = 1;
+};
+
+struct DialogDef {
+    const char* helpName;
+    const char* title;
+    int x, y, h, w;        // -1 for x or y centres the dialog on the screen
+    std::span<const ControlDef> controls;
+};
+
+// ---- Operations -----------------------------------------------------------
+
+// Starts the kit on the terminal chosen with kit::useTerminal (the curses
+// terminal when none was chosen). False when no terminal can be had.
+bool StartKit();
+void SetArguments(int argc, char** argv);
+void SetAppName(const char* name);
+int LoadSettings();
+WINDOW MakeWindow(CLASS cls, const char* title, int left, int top, int height, int width,
+                  const MenuBarDef* menu, WINDOW parent, WNDPROC proc, int attrib);
+void LoadHelp();
+int SendMsg(WINDOW wnd, MESSAGE msg, PARAM p1, PARAM p2);
+void PostMsg(WINDOW wnd, MESSAGE msg, PARAM p1, PARAM p2);
+bool DispatchMessages();
+int DefaultWndProc(WINDOW wnd, MESSAGE msg, PARAM p1, PARAM p2);
+
+// Modal when modal is non-zero. True when the dialog ended with ID_OK.
+bool ShowDialog(WINDOW parent, const DialogDef& dialog, int modal, WNDPROC proc);
+
+enum class MessageKind { Information, Question, Error };
+// Information: title and "   OK   ". Question: no title, "  Yes   " / "   No   ",
+// Y and N keys. Error: title "Error", error colours. True only when closed by
+// the first button.
+bool ShowMessage(WINDOW parent, const char* title, const char* text, MessageKind kind);
+bool MessageBox(const char* title, const char* text);
+bool YesNoBox(const char* text);
+bool ErrorMessage(const char* text);
+
+// An untitled framed notice; stays until sent CLOSE_WINDOW.
+WINDOW ShowMomentary(const char* text);
+
+WINDOW ControlWindow(WINDOW dialog, int command);
+// Copies at most size-1 characters of the control's text, terminated.
+void GetControlText(WINDOW dialog, int command, char* buffer, int size);
+void SetControlText(WINDOW dialog, int command, const char* text);
+// Copies the list box's selected line; copies nothing when none is selected.
+void GetListText(WINDOW dialog, char* buffer, int size, int command);
+
+void AddAttribute(WINDOW wnd, int attrib);
+void ClearAttribute(WINDOW wnd, int attrib);
+
+// Facts about a window the program may ask.
+WINDOW GetParent(WINDOW wnd);
+CLASS GetClass(WINDOW wnd);

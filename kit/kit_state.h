@@ -1,0 +1,68 @@
+#pragma once
+// Everything one run of the kit holds.
+#include <deque>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "kit/terminal/terminal.h"
+#include "kit/window.h"
+
+namespace kit {
+
+struct PostedMessage {
+    Window* wnd;
+    MESSAGE msg;
+    PARAM p1, p2;
+};
+
+enum class MouseMode { None, MoveWindow, SizeWindow, ScrollThumb };
+enum class KeyMode { None, MoveWindow, SizeWindow };
+
+struct KitState {
+    Terminal* terminal = nullptr;
+    std::unique_ptr<Terminal> ownedTerminal;
+    bool started = false;
+    bool closing = false;          // the application window is going: modal loops end
+    bool stopDelivered = false;
+
+    std::vector<Window*> windows;  // every live window
+    std::vector<Window*> overlays; // dialogs, boxes, menus, notices in z-order
+    Window* app = nullptr;
+    Window* focus = nullptr;
+    std::deque<PostedMessage> queue;
+
+    ScreenBuffer screen;
+    int linesWhenMade = 0;         // the display's lines when the application window was made
+    bool shadows = true;
+
+    std::string appName = "";
+    std::vector<std::string> arguments;
+    std::string programPathOverride;
+
+    long long nextTickMs = 0;
+    bool colonShown = true;
+
+    MouseMode mouseMode = MouseMode::None;
+    KeyMode keyMode = KeyMode::None;
+    Window* mouseTarget = nullptr;
+    int mouseX = 0, mouseY = 0;
+};
+
+KitState& state();
+Terminal* activeTerminal();
+
+// Runs passes of the message loop until the window has ended or the run is
+// closing.
+void runModal(Window* wnd);
+// One pass: present the screen, deliver input, then posted messages.
+void dispatchOnce();
+// Puts the composed screen on the terminal now (before long work).
+void refreshScreen();
+void setFocus(Window* wnd);
+void purgeMessages(const Window* wnd);
+
+// The kit ran out of memory: close everything, tell the user, end the run.
+void outOfMemory();
+
+}  // namespace kit

@@ -1,0 +1,46 @@
+// Running out of memory ends the run after telling the user.
+#include <string_view>
+
+#include "kit/canvas.h"
+#include "kit/classes/classes.h"
+#include "kit/kit_state.h"
+
+namespace kit {
+
+void outOfMemory() {
+    static bool handling = false;
+    auto& st = state();
+    Terminal* term = activeTerminal();
+    if (handling || !term) {
+        st.closing = true;
+        return;
+    }
+    handling = true;
+    if (st.app) closeApplication(st.app);
+    st.closing = true;
+    // Drawn straight into the cell buffer: no window can be had any more.
+    constexpr std::string_view text = "Out of Memory!";
+    const int w = static_cast<int>(text.size()) + 4, h = 3;
+    const int cols = term->columns(), rows = term->rows();
+    if (st.screen.width != cols || st.screen.height != rows) st.screen.resize(cols, rows);
+    std::fill(st.screen.cells.begin(), st.screen.cells.end(), Cell{' ', 0x07});
+    Canvas canvas(st.screen, Rect::of(0, 0, cols, rows));
+    const Rect box = Rect::of((cols - w) / 2, (rows - h) / 2, w, h);
+    canvas.fill(box, ' ', 0x4F);
+    canvas.frame(box, true, 0x4F);
+    canvas.text(box.left + 2, box.top + 1, text, 0x4F);
+    st.screen.cursorVisible = false;
+    term->present(st.screen);
+    for (;;) {
+        const Event e = term->nextEvent(1000);
+        if (e.kind == Event::Kind::Key || e.kind == Event::Kind::MouseDown ||
+            e.kind == Event::Kind::Quit)
+            break;
+    }
+    std::fill(st.screen.cells.begin(), st.screen.cells.end(), Cell{' ', 0x07});
+    term->present(st.screen);
+    if (!st.app) PostMsg(nullptr, STOP, 0, 0);
+    handling = false;
+}
+
+}  // namespace kit

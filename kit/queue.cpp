@@ -1,0 +1,118 @@
+// SendMsg, PostMsg and the message loop with its nested modal passes.
+#include <algorithm>
+
+#include "kit/classes/classes.h"
+#include "kit/kit_state.h"
+#include "kit/compose.h"
+#include "kit/input.h"
+
+namespace kit {
+
+KitState& state() {
+    static KitState st;
+    return st;
+}
+
+Terminal* activeTerminal() { return state().started ? state().terminal : nullptr; }
+
+void purgeMessages(const Window* wnd) {
+    std::erase_if(state().queue, [wnd](const PostedMessage& m) { return m.wnd == wnd; });
+}
+
+void refreshScreen() {
+    Terminal* term = activeTerminal();
+    if (!term || state().stopDelivered) return;
+    composeScreen();
+    term->present(state().screen);
+}
+
+namespace {
+
+void deliverPosted() {
+    auto& st = state();
+    // Only what was posted before this pass; what the handlers post waits.
+    std::size_t count = st.queue.size();
+    while (count-- > 0 && !st.queue.empty()) {
+        PostedMessage m = st.queue.front();
+        st.queue.pop_front();
+        if (m.msg == STOP) {
+            st.stopDelivered = true;
+            if (Terminal* term = activeTerminal()) term->stop();
+            continue;
+        }
+        SendMsg(m.wnd, m.msg, m.p1, m.p2);
+    }
+}
+
+int timeUntilTick(Terminal* term) {
+    long long now = term->monotonicMs();
+    long long wait = state().nextTickMs - now;
+    return static_cast<int>(std::clamp<long long>(wait, 0, 1000));
+}
+
+}  // namespace
+
+void dispatchOnce() {
+    auto& st = state();
+    Terminal* term = activeTerminal();
+    if (!term || st.stopDelivered) return;
+    refreshScreen();
+    int timeout = st.queue.empty() ? timeUntilTick(term) : 0;
+    Event e = term->nextEvent(timeout);
+    clockTick();
+    deliverEvent(e);
+    deliverPosted();
+}
+
+void runModal(Window* wnd) {
+    auto& st = state();
+    while (isWindow(wnd) && !wnd->ended && !st.closing && !st.stopDelivered) dispatchOnce();
+}
+
+}  // namespace kit
+
+using namespace kit;
+
+int SendMsg(WINDOW wnd, MESSAGE msg, PARAM p1, PARAM p2) {
+    if (!isWindow(wnd)) return 0;
+    return wnd->proc ? wnd->proc(wnd, msg, p1, p2) : DefaultWndProc(wnd, msg, p1, p2);
+}
+
+void PostMsg(WINDOW wnd, MESSAGE msg, PARAM p1, PARAM p2) {
+    if (!isWindow(wnd) && msg != STOP) return;
+    state().queue.push_back(PostedMessage{wnd, msg, p1, p2});
+}
+
+bool DispatchMessages() {
+    auto& st = state();
+    if (!st.started || st.stopDelivered) return false;
+    if (st.closing && !st.app && st.queue.empty()) {
+        // Closed without a window to post STOP for: end the run here.
+        st.stopDelivered = true;
+        if (Terminal* term = activeTerminal()) term->stop();
+        return false;
+    }
+    dispatchOnce();
+    return !st.stopDelivered;
+}
+
+int DefaultWndProc(WINDOW wnd, MESSAGE msg, PARAM p1, PARAM p2) {
+    if (!isWindow(wnd)) return 0;
+    switch (wnd->cls) {
+    case APPLICATION: return applicationProc(wnd, msg, p1, p2);
+    case MENUBAR: return menuBarProc(wnd, msg, p1, p2);
+    case POPDOWNMENU: return popDownProc(wnd, msg, p1, p2);
+    case STATUSBAR: return statusBarProc(wnd, msg, p1, p2);
+    case DIALOG: return dialogProc(wnd, msg, p1, p2);
+    case MESSAGEBOX:
+    case ERRORBOX: return messageBoxProc(wnd, msg, p1, p2);
+    case BUTTON: return buttonProc(wnd, msg, p1, p2);
+    case TEXT: return textProc(wnd, msg, p1, p2);
+    case EDITBOX: return editBoxProc(wnd, msg, p1, p2);
+    case LISTBOX: return listBoxProc(wnd, msg, p1, p2);
+    default: return normalProc(wnd, msg, p1, p2);
+    }
+}
+
+WINDOW GetParent(WINDOW wnd) { return isWindow(wnd) ? wnd->parent : nullptr; }
+CLASS GetClass(WINDOW wnd) { return isWindow(wnd) ? wnd->cls : NORMAL; }

@@ -1,0 +1,52 @@
+// The DOS shell command: the user's own screen, the command processor named by
+// COMSPEC, and everything back afterwards.
+#include <cstdlib>
+#include <string>
+
+#include "kit/classes/classes.h"
+#include "kit/input.h"
+#include "kit/kit_state.h"
+#include "kitfiles/config.h"
+#include "platform/display.h"
+#include "platform/process.h"
+
+namespace kit {
+void installChildHooks();
+
+namespace {
+
+void switchLinesTo(Terminal* term, int lines) {
+    const auto adapter = platform::displayFacts().adapter;
+    const bool egaOrVga = adapter == platform::Adapter::EGA || adapter == platform::Adapter::VGA;
+    if (term->rows() != lines && egaOrVga && (lines == 25 || lines == 43 || lines == 50))
+        term->setLines(lines);
+}
+
+}  // namespace
+
+void runDosShell(Window* app) {
+    auto& st = state();
+    Terminal* term = activeTerminal();
+    if (!term) return;
+    Window* noted = st.focus;
+    app->hidden = true;
+    term->leaveForShell();
+    switchLinesTo(term, st.linesWhenMade);
+    term->writeRaw("To return to " + st.appName + ", execute the DOS exit command.");
+    if (const char* comspec = std::getenv("COMSPEC"); comspec && *comspec) {
+        // The shell has the user's screen already: no hand-over around it.
+        platform::setChildTerminalHooks({});
+        const std::string path = comspec;
+        const std::string_view args[] = {path};
+        platform::runProgram(path, args);
+        installChildHooks();
+    }
+    switchLinesTo(term, kitfiles::configRecord().screenLines());
+    term->returnFromShell();
+    app->hidden = false;
+    followTerminalSize();
+    if (isWindow(noted)) setFocus(noted);
+    else setFocus(app);
+}
+
+}  // namespace kit

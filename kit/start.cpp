@@ -1,0 +1,154 @@
+// Starting the kit, the settings, and making the application window.
+#include <cstdlib>
+
+#include "kit/classes/classes.h"
+#include "kit/colors.h"
+#include "kit/kit_state.h"
+#include "kit/runtime.h"
+#include "kit/terminal/curses_terminal.h"
+#include "kitfiles/config.h"
+#include "platform/display.h"
+#include "platform/process.h"
+#include "platform/self_path.h"
+
+namespace kit {
+namespace {
+
+Terminal* chosenTerminal = nullptr;
+std::string chosenProgramPath;
+
+void handOverToChild() {
+    if (Terminal* term = activeTerminal()) {
+        refreshScreen();
+        term->handOverToChild();
+    }
+}
+
+void takeBackFromChild() {
+    if (Terminal* term = activeTerminal()) {
+        term->takeBackFromChild();
+        term->invalidate();
+    }
+}
+
+bool canSwitchLines(int lines) {
+    const auto adapter = platform::displayFacts().adapter;
+    return (adapter == platform::Adapter::EGA || adapter == platform::Adapter::VGA) &&
+           (lines == 25 || lines == 43 || lines == 50);
+}
+
+// The record's screen settings on the application window.
+void applyConfig(int& attrib) {
+    auto& cfg = kitfiles::configRecord();
+    int scheme = cfg.colorScheme();
+    if (scheme != MONO_SCHEME && scheme != REVERSE_SCHEME) scheme = COLOR_SCHEME;
+    const int mode = platform::displayFacts().videoMode;
+    if ((mode == 2 || mode == 7) && scheme == COLOR_SCHEME) scheme = MONO_SCHEME;
+    loadBuiltInColors(scheme);
+    state().shadows = scheme == COLOR_SCHEME;
+    auto setBit = [&attrib](int bit, bool on) { attrib = on ? (attrib | bit) : (attrib & ~bit); };
+    setBit(HASBORDER, cfg.border());
+    setBit(HASTITLEBAR, cfg.titleBar());
+    setBit(HASSTATUSBAR, cfg.statusBar());
+}
+
+}  // namespace
+
+void installChildHooks() { platform::setChildTerminalHooks({handOverToChild, takeBackFromChild}); }
+
+void useTerminal(Terminal* t) { chosenTerminal = t; }
+Terminal* terminal() { return state().terminal; }
+void overrideProgramPath(std::string path) { chosenProgramPath = std::move(path); }
+
+std::string programPath() {
+    if (!chosenProgramPath.empty()) return chosenProgramPath;
+    const auto& args = state().arguments;
+    return platform::programPath(args.empty() ? nullptr : args[0].c_str());
+}
+
+const ScreenBuffer& screen() { return state().screen; }
+
+}  // namespace kit
+
+using namespace kit;
+
+bool StartKit() {
+    auto& st = state();
+    destroyAllWindows();
+    std::unique_ptr<Terminal> previous = std::move(st.ownedTerminal);
+    st = KitState{};
+    previous.reset();
+    kitfiles::resetConfig();
+    Terminal* term = chosenTerminal;
+    if (!term) {
+        st.ownedTerminal = makeCursesTerminal();
+        term = st.ownedTerminal.get();
+    }
+    if (!term || !term->start()) {
+        st.ownedTerminal.reset();
+        return false;
+    }
+    st.terminal = term;
+    st.started = true;
+    platform::setDisplayFacts(platform::DisplayFacts{term->rows(), term->columns(),
+                                                     term->adapter(), term->videoMode()});
+    installChildHooks();
+    st.nextTickMs = term->monotonicMs() + 1000;
+    return true;
+}
+
+void SetArguments(int argc, char** argv) {
+    auto& args = state().arguments;
+    args.clear();
+    for (int i = 0; i < argc; ++i) args.emplace_back(argv[i] ? argv[i] : "");
+}
+
+void SetAppName(const char* name) { state().appName = name ? name : ""; }
+
+int LoadSettings() {
+    return kitfiles::loadSettingsFrom(kitfiles::configFileName(kit::programPath(), state().appName));
+}
+
+void LoadHelp() {
+    // No help file is read yet; every help request finds no topic.
+}
+
+WINDOW MakeWindow(CLASS cls, const char* title, int left, int top, int height, int width,
+                  const MenuBarDef* menu, WINDOW parent, WNDPROC proc, int attrib) {
+    auto& st = state();
+    Terminal* term = activeTerminal();
+    if (!term) return nullptr;
+    if (cls == APPLICATION) {
+        if (title) attrib |= HASTITLEBAR;
+        attrib |= CONTROLBOX | SAVESELF;
+        if (menu) attrib |= HASMENUBAR;
+        applyConfig(attrib);
+        st.linesWhenMade = term->rows();
+        const int lines = kitfiles::configRecord().screenLines();
+        if (term->rows() != lines && canSwitchLines(lines)) term->setLines(lines);
+        platform::DisplayFacts facts = platform::displayFacts();
+        facts.rows = term->rows();
+        facts.columns = term->columns();
+        platform::setDisplayFacts(facts);
+    }
+    if (height < 0) height = term->rows();
+    if (width < 0) width = term->columns();
+    Window* wnd = createWindow(cls, title, Rect::of(left, top, width, height), attrib, parent, proc);
+    if (!wnd) return nullptr;
+    if (cls == APPLICATION) {
+        st.app = wnd;
+        if (menu) {
+            wnd->menuBar = createWindow(MENUBAR, nullptr, Rect{}, 0, wnd, nullptr);
+            if (!wnd->menuBar) return nullptr;
+            wnd->menuBar->menu = menu;
+        }
+        if (hasAttrib(wnd, HASSTATUSBAR)) {
+            wnd->statusBar = createWindow(STATUSBAR, nullptr, Rect{}, 0, wnd, nullptr);
+            if (!wnd->statusBar) return nullptr;
+        }
+        layoutApplication(wnd);
+    }
+    SendMsg(wnd, CREATE_WINDOW, 0, 0);
+    SendMsg(wnd, SHOW_WINDOW, 0, 0);
+    return wnd;
+}

@@ -1,0 +1,96 @@
+#pragma once
+// The only interface through which the kit reaches a terminal.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/display.h"
+
+namespace kit {
+
+// One character cell as text-mode video memory holds it: a CP437 character
+// and an attribute byte (foreground + 16 x background, VGA colour numbers).
+struct Cell {
+    std::uint8_t ch = ' ';
+    std::uint8_t attr = 0x07;
+    bool operator==(const Cell&) const = default;
+};
+
+struct ScreenBuffer {
+    int width = 0;
+    int height = 0;
+    std::vector<Cell> cells;
+    int cursorX = 0, cursorY = 0;
+    bool cursorVisible = false;
+
+    void resize(int w, int h) {
+        width = w;
+        height = h;
+        cells.assign(static_cast<std::size_t>(w) * static_cast<std::size_t>(h), Cell{});
+    }
+    Cell& at(int x, int y) { return cells[static_cast<std::size_t>(y) * width + x]; }
+    const Cell& at(int x, int y) const { return cells[static_cast<std::size_t>(y) * width + x]; }
+};
+
+struct Event {
+    enum class Kind {
+        None,        // time-out
+        Key,         // key holds a kit key code
+        MouseDown,   // x, y: screen cell
+        MouseUp,
+        MouseDouble,
+        MouseDrag,   // moved with the left button held
+        Resize,      // the terminal changed its size
+        Quit,        // SIGTERM, SIGHUP or SIGINT arrived
+    };
+    Kind kind = Kind::None;
+    int key = 0;
+    int x = 0, y = 0;
+};
+
+struct TimeOfDay {
+    int hour = 0;    // 0..23
+    int minute = 0;
+    int second = 0;
+};
+
+class Terminal {
+public:
+    virtual ~Terminal() = default;
+
+    // Takes the terminal (alternate screen, raw keys, mouse). False when it
+    // cannot be had.
+    virtual bool start() = 0;
+    // Gives everything back as it was before start().
+    virtual void stop() = 0;
+
+    virtual int rows() const = 0;
+    virtual int columns() const = 0;
+    virtual platform::Adapter adapter() const = 0;
+    virtual int videoMode() const = 0;
+    virtual bool hasColour() const = 0;
+
+    // Writes the cells that differ from what was last presented.
+    virtual void present(const ScreenBuffer& screen) = 0;
+    // The terminal's contents are unknown: the next present writes everything.
+    virtual void invalidate() = 0;
+
+    // Waits at most timeoutMs for an event.
+    virtual Event nextEvent(int timeoutMs) = 0;
+    virtual long long monotonicMs() = 0;
+    virtual TimeOfDay timeOfDay() = 0;
+
+    // Around the DOS shell: the user's own screen back, normal modes.
+    virtual void leaveForShell() = 0;
+    virtual void returnFromShell() = 0;
+    // Around a tool that writes on our screen: normal modes, same screen.
+    virtual void handOverToChild() = 0;
+    virtual void takeBackFromChild() = 0;
+
+    // Asks the terminal for another number of lines.
+    virtual void setLines(int lines) = 0;
+    // Writes text at the cursor on the user's screen (the DOS shell's line).
+    virtual void writeRaw(const std::string& text) = 0;
+};
+
+}  // namespace kit

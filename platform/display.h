@@ -1,0 +1,22 @@
+#pragma once
+// The display facts the program asks the BIOS for, answered by the terminal.
+
+namespace platform {
+
+enum class Adapter { None, EGA, VGA };
+
+struct DisplayFacts {
+    int rows = 25;        // text lines on the screen
+    int columns = 80;     // text columns
+    Adapter adapter = Adapter::VGA;
+    int videoMode = 3;    // 2 and 7 are the monochrome text modes
+};
+
+// The kit sets these from its terminal.
+void setDisplayFacts(const DisplayFacts& facts);
+const DisplayFacts& displayFacts();
+
+// Screen-height rule: the current rows on an EGA or VGA, else 25.
+int screenHeightByRule();
+
+}  // namespace platform

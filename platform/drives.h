@@ -1,0 +1,22 @@
+#pragma once
+// DOS drive letters and paths on Linux. DOS_DRIVE_<letter> names what a
+// letter stands for; A is /dev/fd0, C is / and D is /media/cdrom unless the
+// environment says otherwise. Any other letter, or a non-letter, is no drive.
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace platform {
+
+// The host path a drive letter stands for (either case of the letter).
+std::optional<std::string> driveRoot(char letter);
+
+// Translates a DOS path to a host path. "X:\dir\file" is joined to the
+// drive's root; a path without a drive is relative to the current directory.
+// Backslash and slash both separate components. A component not found as
+// written is matched without regard to case; if none matches, it is kept as
+// written (so the caller's open fails naturally). No value when the path
+// names no drive.
+std::optional<std::string> hostPath(std::string_view dosPath);
+
+}  // namespace platform

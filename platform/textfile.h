@@ -1,0 +1,53 @@
+#pragma once
+// DOS files: text-mode line reading, raw reads and delete, on DOS paths.
+#include <cstddef>
+#include <cstdio>
+#include <memory>
+#include <string_view>
+
+namespace platform {
+
+// A file opened for reading. Text mode: CR LF becomes LF, Ctrl-Z ends the
+// file. The handle closes itself.
+class DosFile {
+public:
+    enum class Mode { Text, Binary };
+    DosFile() = default;
+    DosFile(const DosFile&) = delete;
+    DosFile& operator=(const DosFile&) = delete;
+    DosFile(DosFile&& other) noexcept;
+    DosFile& operator=(DosFile&& other) noexcept;
+    ~DosFile();
+
+    // False when the path names no drive, no file, a directory, or the file
+    // cannot be read.
+    bool open(std::string_view dosPath, Mode mode = Mode::Text);
+    // Opens a host path directly (the kit's own files beside the executable).
+    bool openHost(const char* hostPath, Mode mode = Mode::Binary);
+    bool isOpen() const { return fd_ >= 0; }
+    void close();
+
+    // fgets in DOS text mode: reads at most size-1 characters, stopping after
+    // the LF, which is kept; always terminates the buffer. False at the end
+    // of the file (nothing read).
+    bool getLine(char* buffer, int size);
+    // Raw bytes; returns the count read.
+    std::size_t read(void* buffer, std::size_t bytes);
+    bool rewind();
+
+private:
+    bool fill();           // false at the end of the file
+    int fd_ = -1;
+    Mode mode_ = Mode::Text;
+    bool ended_ = false;  // Ctrl-Z seen
+    // Our own read buffer: lines are cut out of it with memchr, not a call per character.
+    std::unique_ptr<char[]> buffer_;
+    std::size_t start_ = 0;  // next unread byte
+    std::size_t end_ = 0;    // end of the bytes read
+};
+
+// Deletes a host path (the configuration file). A symbolic link is removed
+// itself, never followed; a directory is not removed. True when removed.
+bool deleteHostFile(const char* hostPath);
+
+}  // namespace platform

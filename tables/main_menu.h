@@ -1,0 +1,5 @@
+#pragma once
+#include "kit/kit.h"
+
+// The menu bar of the application window.
+extern const MenuBarDef MainMenu;

@@ -1,0 +1,39 @@
+#include "support/scripted_run.h"
+
+#include "app/main_entry.h"
+#include "kit/kit.h"
+#include "kit/runtime.h"
+
+namespace testsupport {
+
+ProgramRun::ProgramRun(int columns, int rows, platform::Adapter adapter, int videoMode, bool colour)
+    : term(columns, rows, adapter, videoMode, colour) {}
+
+ProgramRun::~ProgramRun() {
+    kit::useTerminal(nullptr);
+    kit::overrideProgramPath("");
+}
+
+std::string ProgramRun::configPath() const { return programDir.file("Tolvane Disk Utility.cfg"); }
+
+int ProgramRun::run() {
+    kit::useTerminal(&term);
+    kit::overrideProgramPath(programDir.file("tolvane-disk-utility"));
+    std::string argv0 = programDir.file("tolvane-disk-utility");
+    char* argv[] = {argv0.data(), nullptr};
+    return tolvaneMain(1, argv);
+}
+
+KitSession::KitSession(kit::ScriptedTerminal& term) {
+    kit::useTerminal(&term);
+    StartKit();
+}
+
+KitSession::~KitSession() {
+    if (kit::Terminal* t = kit::terminal()) t->stop();
+    kit::useTerminal(nullptr);
+}
+
+std::string screenDump(const kit::ScriptedTerminal& term) { return "\n" + term.text() + "\n"; }
+
+}  // namespace testsupport

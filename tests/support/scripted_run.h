@@ -1,0 +1,38 @@
+#pragma once
+// Runs the whole program in-process on the scripted terminal.
+#include <string>
+
+#include "kit/terminal/scripted_terminal.h"
+#include "support/temp_dir.h"
+
+namespace testsupport {
+
+class ProgramRun {
+public:
+    explicit ProgramRun(int columns = 80, int rows = 25,
+                        platform::Adapter adapter = platform::Adapter::VGA, int videoMode = 3,
+                        bool colour = true);
+    ~ProgramRun();
+
+    kit::ScriptedTerminal term;
+    // The program's own folder: the configuration file is looked for here.
+    TempDir programDir;
+
+    // The program, from start-up to its exit status. The script must be
+    // queued on term before.
+    int run();
+    std::string configPath() const;
+};
+
+// Starts the kit alone on a scripted terminal (for kit and unit tests that
+// need boxes on a screen); stops it again at destruction.
+class KitSession {
+public:
+    explicit KitSession(kit::ScriptedTerminal& term);
+    ~KitSession();
+};
+
+// The screen as text, for failure messages.
+std::string screenDump(const kit::ScriptedTerminal& term);
+
+}  // namespace testsupport
