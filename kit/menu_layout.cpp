@@ -12,7 +12,7 @@ constexpr int titleGap = 2;  // blanks between titles
 }
 
 int menuTitleX(const Window* bar, int index) {
-    int x = bar->rect.left + 2;
+    int x = bar->rect.left + 1;
     for (int i = 0; i < index; ++i) x += shownLength(bar->menu->menus[i].title) + titleGap;
     return x;
 }

@@ -57,10 +57,12 @@ void dispatchOnce() {
     Terminal* term = activeTerminal();
     if (!term || st.stopDelivered) return;
     refreshScreen();
-    int timeout = st.queue.empty() ? timeUntilTick(term) : 0;
-    Event e = term->nextEvent(timeout);
-    clockTick();
-    deliverEvent(e);
+    // Posted messages go first: input waits until they are delivered.
+    if (st.queue.empty()) {
+        Event e = term->nextEvent(timeUntilTick(term));
+        clockTick();
+        deliverEvent(e);
+    }
     deliverPosted();
 }
 

@@ -24,15 +24,15 @@ void paintStatusBar(Window* wnd, Canvas& canvas) {
     const Rect& r = wnd->rect;
     const auto attr = wnd->colors.attr(STD_COLOR);
     canvas.fill(r, ' ', attr);
-    canvas.text(r.left + 1, r.top, "F1=Help", attr);
+    canvas.text(r.left, r.top, "F1=Help", attr);
     const std::string clock =
         st.terminal ? clockText(st.terminal->timeOfDay(), st.colonShown) : std::string();
     const int clockX = r.right + 1 - static_cast<int>(clock.size());
     if (st.app && !st.app->statusText.empty()) {
-        const int room = clockX - (r.left + 9);
+        const int room = clockX - (r.left + 8);
         const int len = static_cast<int>(st.app->statusText.size());
-        const int x = r.left + 9 + (room > len ? (room - len) / 2 : 0);
-        Canvas inner = canvas.clippedTo(Rect{r.left + 9, r.top, clockX - 2, r.top});
+        const int x = r.left + 8 + (room > len ? (room - len) / 2 : 0);
+        Canvas inner = canvas.clippedTo(Rect{r.left + 8, r.top, clockX - 2, r.top});
         inner.text(x, r.top, st.app->statusText, attr);
     }
     canvas.text(clockX, r.top, clock, attr);

@@ -1,0 +1,615 @@
+#include "kit/terminal/curses_terminal.h"
+
+#include <langinfo.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <climits>
+#include <clocale>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <deque>
+#include <string_view>
+#include <vector>
+
+#include <ncursesw/curses.h>
+
+#include "kit/keys.h"
+#include "kit/terminal/cp437.h"
+#include "kit/terminal/curses_keys.h"
+#include "kit/terminal/terminal_signals.h"
+#include "kit/terminal/vga_colours.h"
+
+namespace kit {
+
+namespace {
+
+constexpr long long doubleClickMs = 400;
+constexpr int escapeDelayMs = 25;
+// curses' own mouse modes report presses and releases; dragging needs the
+// terminal to report motion while a button is held.
+constexpr std::string_view dragTrackingOn = "\033[?1002h";
+constexpr std::string_view mouseTrackingOff = "\033[?1002l\033[?1003l\033[?1006l\033[?1000l";
+
+// Terminals that honour the window-resize request; the Linux console and
+// plain VT emulations do not.
+constexpr std::array<std::string_view, 9> resizableTerminals = {
+    "xterm", "tmux", "screen", "vte", "gnome", "konsole", "rxvt", "alacritty", "foot",
+};
+
+void writeAll(std::string_view bytes) {
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(STDOUT_FILENO, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return;
+        done += static_cast<std::size_t>(n);
+    }
+}
+
+long long clockMs() {
+    timespec ts{};
+    ::clock_gettime(CLOCK_MONOTONIC, &ts);
+    return static_cast<long long>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
+}
+
+std::string capability(const char* name) {
+    const char* s = tigetstr(name);
+    if (s == nullptr || s == reinterpret_cast<const char*>(-1)) return {};
+    return s;
+}
+
+bool terminalCanResize() {
+    const char* term = std::getenv("TERM");
+    if (term == nullptr) return false;
+    const std::string_view name = term;
+    return std::any_of(resizableTerminals.begin(), resizableTerminals.end(),
+                       [&](std::string_view prefix) { return name.starts_with(prefix); });
+}
+
+bool noColourWanted() {
+    const char* v = std::getenv("NO_COLOR");
+    return v != nullptr && *v != '\0';
+}
+
+chtype alternateCharacter(cp437::LineGlyph g) {
+    using G = cp437::LineGlyph;
+    switch (g) {
+    case G::HLine: return ACS_HLINE;
+    case G::VLine: return ACS_VLINE;
+    case G::UpperLeft: return ACS_ULCORNER;
+    case G::UpperRight: return ACS_URCORNER;
+    case G::LowerLeft: return ACS_LLCORNER;
+    case G::LowerRight: return ACS_LRCORNER;
+    case G::LeftTee: return ACS_LTEE;
+    case G::RightTee: return ACS_RTEE;
+    case G::TopTee: return ACS_TTEE;
+    case G::BottomTee: return ACS_BTEE;
+    case G::Plus: return ACS_PLUS;
+    case G::Board: return ACS_CKBOARD;
+    case G::Block: return ACS_BLOCK;
+    case G::Bullet: return ACS_BULLET;
+    case G::Diamond: return ACS_DIAMOND;
+    case G::Degree: return ACS_DEGREE;
+    case G::PlusMinus: return ACS_PLMINUS;
+    case G::LessEqual: return ACS_LEQUAL;
+    case G::GreaterEqual: return ACS_GEQUAL;
+    case G::Pi: return ACS_PI;
+    case G::Sterling: return ACS_STERLING;
+    case G::ArrowUp: return ACS_UARROW;
+    case G::ArrowDown: return ACS_DARROW;
+    case G::ArrowLeft: return ACS_LARROW;
+    case G::ArrowRight: return ACS_RARROW;
+    case G::None: break;
+    }
+    return 0;
+}
+
+Event keyEvent(int code) {
+    Event e;
+    e.kind = Event::Kind::Key;
+    e.key = code;
+    return e;
+}
+
+Event mouseEvent(Event::Kind kind, int x, int y) {
+    Event e;
+    e.kind = kind;
+    e.x = x;
+    e.y = y;
+    return e;
+}
+
+}  // namespace
+
+struct CursesTerminal::State {
+    SCREEN* screen = nullptr;
+    bool active = false;      // curses holds the terminal
+    bool utf8 = false;
+    bool mono = false;
+    int colours = 16;
+    termios savedModes{};
+
+    // What the terminal shows, as far as present() wrote it.
+    std::vector<Cell> shadow;
+    int shadowWidth = 0, shadowHeight = 0;
+    bool shadowValid = false;
+    bool repaintAll = false;
+    bool cursorShown = false;
+    int cursorX = -1, cursorY = -1;
+    std::array<bool, 257> pairReady{};
+
+    bool mouse = false;
+    bool dragTrackingPending = false;
+    bool leftHeld = false;
+    long long lastPressMs = LLONG_MIN / 2;
+    int lastPressX = -1, lastPressY = -1;
+    std::deque<Event> pending;
+
+    int originalLines = 0;    // 0 while the number of lines was never switched
+    int requestedLines = 0;
+
+    void chooseColours();
+    void look(std::uint8_t attr, attr_t& a, int& pair);
+    void drawCell(int x, int y, Cell c);
+    void mouseOn();
+    void mouseOff();
+    void forgetScreen();
+    void followTerminalSize();
+    bool readBuffered(Event& out);
+    int escapeOrAlt();
+    bool mouseReport(Event& out);
+};
+
+void CursesTerminal::State::chooseColours() {
+    mono = !has_colors() || noColourWanted();
+    if (!mono) {
+        start_color();
+        use_default_colors();
+        if (COLORS < 8) mono = true;
+        colours = (COLORS >= 16 && COLOR_PAIRS > 256) ? 16 : 8;
+    }
+    pairReady.fill(false);
+}
+
+void CursesTerminal::State::look(std::uint8_t attr, attr_t& a, int& pair) {
+    a = A_NORMAL;
+    pair = 0;
+    if (mono) {
+        const vga::MonoLook m = vga::monoLook(attr);
+        if (m.reverse) a |= A_REVERSE;
+        if (m.bold) a |= A_BOLD;
+        if (m.underline) a |= A_UNDERLINE;
+        return;
+    }
+    int fg = vga::foreground(attr), bg = vga::background(attr);
+    if (colours >= 16) {
+        pair = 1 + fg + 16 * bg;
+    } else {
+        // Eight colours: a bright foreground is the bold dark one, a bright
+        // background has to do with the dark form.
+        if (fg & 8) a |= A_BOLD;
+        fg &= 7;
+        bg &= 7;
+        pair = 1 + fg + 8 * bg;
+    }
+    if (!pairReady[static_cast<std::size_t>(pair)]) {
+        init_pair(static_cast<short>(pair), static_cast<short>(vga::toAnsi(fg)),
+                  static_cast<short>(vga::toAnsi(bg)));
+        pairReady[static_cast<std::size_t>(pair)] = true;
+    }
+}
+
+void CursesTerminal::State::drawCell(int x, int y, Cell c) {
+    attr_t a = A_NORMAL;
+    int pair = 0;
+    look(c.attr, a, pair);
+    std::array<wchar_t, 2> text = {L' ', L'\0'};
+    if (utf8) {
+        const char32_t u = cp437::toUnicode(c.ch);
+        if (u != 0) text[0] = static_cast<wchar_t>(u);
+    } else {
+        const chtype acs = alternateCharacter(cp437::lineGlyph(c.ch));
+        if (acs != 0 && (acs & A_ALTCHARSET) != 0) {
+            text[0] = static_cast<wchar_t>(acs & A_CHARTEXT);
+            a |= A_ALTCHARSET;
+        } else {
+            text[0] = static_cast<wchar_t>(cp437::toAscii(c.ch));
+        }
+    }
+    cchar_t cc{};
+    setcchar(&cc, text.data(), a, static_cast<short>(pair), nullptr);
+    // Written in place: no cursor movement, no wrap at the last column.
+    mvwadd_wchnstr(stdscr, y, x, &cc, 1);
+}
+
+void CursesTerminal::State::mouseOn() {
+    if (mousemask(ALL_MOUSE_EVENTS | REPORT_MOUSE_POSITION, nullptr) == 0) return;
+    mouseinterval(0);  // presses and releases as they come; we tell double clicks ourselves
+    mouse = true;
+    // After curses has sent its own mode, which would otherwise replace ours.
+    dragTrackingPending = true;
+}
+
+void CursesTerminal::State::mouseOff() {
+    if (!mouse) return;
+    writeAll(mouseTrackingOff);
+    mousemask(0, nullptr);
+    mouse = false;
+    dragTrackingPending = false;
+    leftHeld = false;
+}
+
+void CursesTerminal::State::forgetScreen() {
+    shadowValid = false;
+    repaintAll = true;
+}
+
+void CursesTerminal::State::followTerminalSize() {
+    winsize ws{};
+    if (::ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) == 0 && ws.ws_row > 0 && ws.ws_col > 0)
+        resize_term(ws.ws_row, ws.ws_col);
+    forgetScreen();
+}
+
+int CursesTerminal::State::escapeOrAlt() {
+    // curses has already waited the escape delay: what follows at once was
+    // sent together with the Esc, which is how terminals send Alt.
+    wint_t next = 0;
+    const int r = wget_wch(stdscr, &next);
+    if (r == ERR) return keys::ESC;
+    if (r == KEY_CODE_YES) {
+        if (const int alt = curseskeys::altOfFunctionKey(curseskeys::fromFunctionKey(static_cast<int>(next))))
+            return alt;
+        ungetch(static_cast<int>(next));
+        return keys::ESC;
+    }
+    if (next == 27) {
+        unget_wch(static_cast<wchar_t>(next));
+        return keys::ESC;
+    }
+    return curseskeys::altOf(static_cast<unsigned>(next));  // 0: an Alt key the PC does not have
+}
+
+bool CursesTerminal::State::mouseReport(Event& out) {
+    MEVENT me{};
+    if (getmouse(&me) != OK) return false;
+    constexpr mmask_t pressed = BUTTON1_PRESSED | BUTTON1_CLICKED | BUTTON1_DOUBLE_CLICKED;
+    if (me.bstate & pressed) {
+        const long long now = clockMs();
+        const bool twice = (me.bstate & BUTTON1_DOUBLE_CLICKED) != 0 ||
+                           (now - lastPressMs <= doubleClickMs && me.x == lastPressX && me.y == lastPressY);
+        out = mouseEvent(twice ? Event::Kind::MouseDouble : Event::Kind::MouseDown, me.x, me.y);
+        lastPressMs = twice ? LLONG_MIN / 2 : now;
+        lastPressX = me.x;
+        lastPressY = me.y;
+        leftHeld = true;
+        if (me.bstate & (BUTTON1_CLICKED | BUTTON1_DOUBLE_CLICKED)) {
+            pending.push_back(mouseEvent(Event::Kind::MouseUp, me.x, me.y));
+            leftHeld = false;
+        }
+        return true;
+    }
+    if (me.bstate & BUTTON1_RELEASED) {
+        leftHeld = false;
+        out = mouseEvent(Event::Kind::MouseUp, me.x, me.y);
+        return true;
+    }
+    if ((me.bstate & REPORT_MOUSE_POSITION) && leftHeld) {
+        out = mouseEvent(Event::Kind::MouseDrag, me.x, me.y);
+        return true;
+    }
+    return false;
+}
+
+bool CursesTerminal::State::readBuffered(Event& out) {
+    wtimeout(stdscr, 0);
+    for (;;) {
+        wint_t ch = 0;
+        const int r = wget_wch(stdscr, &ch);
+        if (r == ERR) return false;
+        if (r == KEY_CODE_YES) {
+            const int code = static_cast<int>(ch);
+            if (code == KEY_RESIZE) {
+                followTerminalSize();
+                out.kind = Event::Kind::Resize;
+                return true;
+            }
+            if (code == KEY_MOUSE) {
+                if (mouseReport(out)) return true;
+                continue;
+            }
+            if (const int k = curseskeys::fromFunctionKey(code)) {
+                out = keyEvent(k);
+                return true;
+            }
+            continue;  // a key the kit does not know
+        }
+        if (ch == 27) {
+            if (const int k = escapeOrAlt()) {
+                out = keyEvent(k);
+                return true;
+            }
+            continue;
+        }
+        if (const int k = curseskeys::fromCharacter(static_cast<unsigned>(ch), utf8)) {
+            out = keyEvent(k);
+            return true;
+        }
+    }
+}
+
+// ---------------------------------------------------------------------------
+
+CursesTerminal::CursesTerminal() : s_(std::make_unique<State>()) {}
+
+CursesTerminal::~CursesTerminal() { stop(); }
+
+bool CursesTerminal::start() {
+    State& s = *s_;
+    if (s.active) return true;
+    if (!::isatty(STDIN_FILENO) || !::isatty(STDOUT_FILENO)) return false;
+    static const bool localeReady = [] {
+        std::setlocale(LC_ALL, "");
+        return true;
+    }();
+    (void)localeReady;
+    s.utf8 = std::string_view(nl_langinfo(CODESET)) == "UTF-8";
+    if (::tcgetattr(STDIN_FILENO, &s.savedModes) != 0) return false;
+
+    // Ours go in before curses starts, so curses leaves these signals to us.
+    if (!termsignals::install(mouseTrackingOff, s.savedModes)) return false;
+    s.screen = newterm(nullptr, stdout, stdin);
+    if (s.screen == nullptr) {
+        termsignals::uninstall();
+        ::tcsetattr(STDIN_FILENO, TCSANOW, &s.savedModes);
+        return false;
+    }
+    set_term(s.screen);
+    raw();
+    noecho();
+    nonl();
+    intrflush(stdscr, FALSE);
+    keypad(stdscr, TRUE);
+    meta(stdscr, TRUE);
+    set_escdelay(escapeDelayMs);
+    curs_set(0);
+    leaveok(stdscr, TRUE);
+    s.chooseColours();
+    s.active = true;
+    s.cursorShown = false;
+    s.shadowValid = false;
+    s.repaintAll = false;
+    s.pending.clear();
+    s.originalLines = 0;
+    s.requestedLines = 0;
+    s.mouseOn();
+
+    // What a crash writes before the program dies: everything back on.
+    const std::string crashRestore = std::string(mouseTrackingOff) + capability("sgr0") +
+                                     capability("cnorm") + capability("rmkx") + capability("rmcup");
+    termsignals::setRestoreBytes(crashRestore);
+    return true;
+}
+
+void CursesTerminal::stop() {
+    State& s = *s_;
+    if (!s.active) return;
+    if (s.originalLines != 0 && s.requestedLines != s.originalLines) {
+        writeAll("\033[8;" + std::to_string(s.originalLines) + ";" + std::to_string(COLS) + "t");
+        s.originalLines = 0;
+    }
+    s.mouseOff();
+    endwin();
+    delscreen(s.screen);
+    s.screen = nullptr;
+    ::tcsetattr(STDIN_FILENO, TCSADRAIN, &s.savedModes);
+    termsignals::uninstall();
+    s.active = false;
+}
+
+int CursesTerminal::rows() const {
+    if (s_->active) return LINES;
+    winsize ws{};
+    if (::ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) == 0 && ws.ws_row > 0) return ws.ws_row;
+    return 25;
+}
+
+int CursesTerminal::columns() const {
+    if (s_->active) return COLS;
+    winsize ws{};
+    if (::ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) == 0 && ws.ws_col > 0) return ws.ws_col;
+    return 80;
+}
+
+int CursesTerminal::videoMode() const { return s_->mono ? 7 : 3; }
+
+bool CursesTerminal::hasColour() const { return !s_->mono; }
+
+void CursesTerminal::present(const ScreenBuffer& screen) {
+    State& s = *s_;
+    if (!s.active) return;
+    const bool full = !s.shadowValid || s.shadowWidth != screen.width || s.shadowHeight != screen.height ||
+                      s.shadow.size() != screen.cells.size();
+    bool changed = full;
+    if (full) {
+        if (s.repaintAll) clearok(curscr, TRUE);
+        s.repaintAll = false;
+        werase(stdscr);  // what the buffer does not cover stays blank
+    }
+    const int w = std::min(screen.width, COLS);
+    const int h = std::min(screen.height, LINES);
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+            const std::size_t i = static_cast<std::size_t>(y) * static_cast<std::size_t>(screen.width) +
+                                  static_cast<std::size_t>(x);
+            const Cell c = screen.cells[i];
+            if (!full && s.shadow[i] == c) continue;
+            s.drawCell(x, y, c);
+            changed = true;
+        }
+    }
+    if (full) {
+        s.shadow = screen.cells;
+        s.shadowWidth = screen.width;
+        s.shadowHeight = screen.height;
+        s.shadowValid = true;
+    } else {
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                const std::size_t i = static_cast<std::size_t>(y) * static_cast<std::size_t>(screen.width) +
+                                      static_cast<std::size_t>(x);
+                s.shadow[i] = screen.cells[i];
+            }
+    }
+
+    const bool wantCursor = screen.cursorVisible && screen.cursorX >= 0 && screen.cursorY >= 0 &&
+                            screen.cursorX < COLS && screen.cursorY < LINES;
+    if (wantCursor != s.cursorShown) {
+        curs_set(wantCursor ? 1 : 0);
+        s.cursorShown = wantCursor;
+        changed = true;
+    }
+    if (wantCursor && (screen.cursorX != s.cursorX || screen.cursorY != s.cursorY)) changed = true;
+    if (!changed && !s.dragTrackingPending) return;
+    leaveok(stdscr, wantCursor ? FALSE : TRUE);
+    if (wantCursor) {
+        wmove(stdscr, screen.cursorY, screen.cursorX);
+        s.cursorX = screen.cursorX;
+        s.cursorY = screen.cursorY;
+    }
+    wrefresh(stdscr);
+    if (s.dragTrackingPending) {
+        writeAll(dragTrackingOn);
+        s.dragTrackingPending = false;
+    }
+}
+
+void CursesTerminal::invalidate() {
+    s_->forgetScreen();
+}
+
+Event CursesTerminal::nextEvent(int timeoutMs) {
+    State& s = *s_;
+    const long long deadline = timeoutMs < 0 ? -1 : clockMs() + timeoutMs;
+    for (;;) {
+        if (!s.pending.empty()) {
+            const Event e = s.pending.front();
+            s.pending.pop_front();
+            return e;
+        }
+        if (termsignals::quitRequested()) return Event{Event::Kind::Quit};
+        if (!s.active) return Event{};
+        if (termsignals::takeResize()) {
+            s.followTerminalSize();
+            return Event{Event::Kind::Resize};
+        }
+        Event e;
+        if (s.readBuffered(e)) return e;
+        if (!s.pending.empty()) continue;
+
+        int wait = -1;
+        if (deadline >= 0) {
+            const long long left = deadline - clockMs();
+            if (left <= 0) return Event{};
+            wait = static_cast<int>(left);
+        }
+        std::array<pollfd, 2> fds = {{{STDIN_FILENO, POLLIN, 0}, {termsignals::wakeFd(), POLLIN, 0}}};
+        const int r = ::poll(fds.data(), fds.size(), wait);
+        if (r < 0) {
+            if (errno == EINTR) continue;
+            return Event{};
+        }
+        if (fds[1].revents & POLLIN) termsignals::drainWake();
+        if ((fds[0].revents & (POLLHUP | POLLERR | POLLNVAL)) && !(fds[0].revents & POLLIN)) {
+            // The terminal went away: there is nobody left to ask.
+            return Event{Event::Kind::Quit};
+        }
+    }
+}
+
+long long CursesTerminal::monotonicMs() { return clockMs(); }
+
+TimeOfDay CursesTerminal::timeOfDay() {
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    ::localtime_r(&now, &local);
+    return TimeOfDay{local.tm_hour, local.tm_min, local.tm_sec};
+}
+
+void CursesTerminal::leaveForShell() {
+    State& s = *s_;
+    if (!s.active) return;
+    s.mouseOff();
+    def_prog_mode();
+    endwin();  // the user's own screen, normal modes, cursor on
+    termsignals::setChildRunning(true);
+}
+
+void CursesTerminal::returnFromShell() {
+    State& s = *s_;
+    if (!s.active) return;
+    termsignals::setChildRunning(false);
+    reset_prog_mode();
+    refresh();  // back on our screen
+    s.mouseOn();
+    s.cursorShown = false;
+    curs_set(0);
+    s.forgetScreen();
+}
+
+void CursesTerminal::handOverToChild() {
+    State& s = *s_;
+    if (!s.active) return;
+    s.mouseOff();
+    curs_set(1);
+    keypad(stdscr, FALSE);
+    def_prog_mode();
+    reset_shell_mode();  // normal modes, our screen stays
+    termsignals::setChildRunning(true);
+}
+
+void CursesTerminal::takeBackFromChild() {
+    State& s = *s_;
+    if (!s.active) return;
+    termsignals::setChildRunning(false);
+    reset_prog_mode();
+    keypad(stdscr, TRUE);
+    curs_set(0);
+    s.cursorShown = false;
+    s.mouseOn();
+    // The child may have written anywhere.
+    s.forgetScreen();
+}
+
+void CursesTerminal::setLines(int lines) {
+    State& s = *s_;
+    if (!s.active || lines <= 0 || !terminalCanResize()) return;
+    const int current = s.requestedLines != 0 ? s.requestedLines : LINES;
+    if (lines == current) return;
+    if (s.originalLines == 0) s.originalLines = LINES;
+    s.requestedLines = lines;
+    writeAll("\033[8;" + std::to_string(lines) + ";" + std::to_string(COLS) + "t");
+}
+
+void CursesTerminal::writeRaw(const std::string& text) {
+    std::string out;
+    out.reserve(text.size());
+    for (const char c : text) {
+        const auto ch = static_cast<std::uint8_t>(c);
+        if (ch < 0x80 || !s_->utf8) out += c;
+        else out += cp437::utf8(cp437::toUnicode(ch));
+    }
+    std::fflush(stdout);
+    writeAll(out);
+}
+
+std::unique_ptr<Terminal> makeCursesTerminal() { return std::make_unique<CursesTerminal>(); }
+
+}  // namespace kit

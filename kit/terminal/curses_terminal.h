@@ -1,0 +1,52 @@
+#pragma once
+// The terminal backend for real terminals, over ncursesw: the alternate
+// screen, raw keys decoded to the kit's key codes, the mouse, colours, and the
+// terminal given back on every way out.
+#include <memory>
+
+#include "kit/terminal/terminal.h"
+
+namespace kit {
+
+class CursesTerminal : public Terminal {
+public:
+    CursesTerminal();
+    ~CursesTerminal() override;
+    CursesTerminal(const CursesTerminal&) = delete;
+    CursesTerminal& operator=(const CursesTerminal&) = delete;
+
+    bool start() override;
+    void stop() override;
+
+    int rows() const override;
+    int columns() const override;
+    platform::Adapter adapter() const override { return platform::Adapter::VGA; }
+    int videoMode() const override;
+    bool hasColour() const override;
+
+    void present(const ScreenBuffer& screen) override;
+    void invalidate() override;
+
+    // A second press on the same cell within 400 ms arrives as MouseDouble
+    // in place of MouseDown.
+    Event nextEvent(int timeoutMs) override;
+    long long monotonicMs() override;
+    TimeOfDay timeOfDay() override;
+
+    void leaveForShell() override;
+    void returnFromShell() override;
+    void handOverToChild() override;
+    void takeBackFromChild() override;
+
+    void setLines(int lines) override;
+    void writeRaw(const std::string& text) override;
+
+private:
+    struct State;
+    std::unique_ptr<State> s_;
+};
+
+// The terminal the kit opens when the program chose none.
+std::unique_ptr<Terminal> makeCursesTerminal();
+
+}  // namespace kit

@@ -1,0 +1,32 @@
+#pragma once
+// The signals that concern the terminal while the kit holds it: a request to
+// end (SIGTERM, SIGHUP, SIGINT) becomes a flag and a wake-up on a pipe, a
+// resize (SIGWINCH) likewise, and a crash gives the terminal back before the
+// program dies.
+#include <string_view>
+
+struct termios;
+
+namespace kit::termsignals {
+
+// Installs the handlers. restoreBytes is what a crash writes to the terminal
+// (leave the alternate screen, cursor on, mouse off); modes are the terminal
+// modes to put back. False when the wake-up pipe cannot be had.
+bool install(std::string_view restoreBytes, const termios& modes);
+// Replaces what a crash writes (once the terminal's own strings are known).
+void setRestoreBytes(std::string_view restoreBytes);
+// Puts the previous handlers back.
+void uninstall();
+
+// Readable when a signal arrived since the last drain.
+int wakeFd();
+void drainWake();
+
+bool quitRequested();
+// True once per SIGWINCH.
+bool takeResize();
+
+// While a child program has the terminal, Ctrl+C is the child's business.
+void setChildRunning(bool running);
+
+}  // namespace kit::termsignals
