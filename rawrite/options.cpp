@@ -1,0 +1,97 @@
+#include "options.h"
+
+#include "floppy.h"
+
+#include <cctype>
+#include <optional>
+#include <string_view>
+
+namespace rawrite {
+namespace {
+
+Failure usageFailure(std::string_view what, std::string_view word) {
+    std::string reason{word};
+    reason += " (see rawrite -h)";
+    return makeFailure(ExitCode::usage, what, reason);
+}
+
+// "A:" or "A": the letter of the drive to write.
+std::optional<char> parseDrive(std::string_view word) {
+    if (word.empty() || word.size() > 2) return std::nullopt;
+    if (word.size() == 2 && word[1] != ':') return std::nullopt;
+    if (!std::isalpha(static_cast<unsigned char>(word[0]))) return std::nullopt;
+    return word[0];
+}
+
+}  // namespace
+
+Result<Options> parseOptions(std::span<const char* const> words) {
+    Options options;
+    bool haveImage = false;
+    for (std::size_t i = 0; i < words.size(); ++i) {
+        const std::string_view word = words[i];
+        if (word == "-h" || word == "-?" || word == "--help") {
+            options.help = true;
+            return options;
+        }
+        if (word == "-n") {
+            options.noPrompt = true;
+            continue;
+        }
+        if (word != "-f" && word != "-d") return usageFailure("unknown argument", word);
+        if (i + 1 >= words.size()) return usageFailure("option needs a value", word);
+        const std::string_view value = words[++i];
+        if (word == "-f") {
+            if (haveImage) return usageFailure("image given twice", value);
+            if (value.empty()) return usageFailure("empty image path", word);
+            options.image = value;
+            haveImage = true;
+        } else {
+            if (options.drive != 0) return usageFailure("drive given twice", value);
+            const auto letter = parseDrive(value);
+            if (!letter) return usageFailure("drive must be a letter and a colon", value);
+            options.drive = *letter;
+        }
+    }
+    if (!haveImage) return usageFailure("missing option", "-f IMAGE");
+    if (options.drive == 0) return usageFailure("missing option", "-d DRIVE:");
+    return options;
+}
+
+std::string usageText() {
+    std::string text =
+        "Usage: rawrite -f IMAGE -d DRIVE: [-n]\n"
+        "       rawrite -h\n"
+        "\n"
+        "Writes a floppy disk image to the start of a drive, then reads it back\n"
+        "and verifies every byte.\n"
+        "\n"
+        "  -f IMAGE   the image file: a DOS path such as D:\\images\\rescue.img,\n"
+        "             or a host path\n"
+        "  -d DRIVE:  the floppy drive, such as A:\n"
+        "  -n         write at once; without it, ask to insert the diskette and\n"
+        "             wait for Enter\n"
+        "  -h         show this text\n"
+        "\n"
+        "DOS_DRIVE_<letter> in the environment names what a drive letter stands\n"
+        "for: for the floppy drive a block device or an image file (A: is\n"
+        "/dev/fd0 unless DOS_DRIVE_A says otherwise), for other drives a\n"
+        "directory. A block device must hold the whole image and must not be\n"
+        "mounted. An image file as the target is replaced by the image, or made\n"
+        "when missing; it takes images of at most ";
+    text += std::to_string(largestFloppyBytes);
+    text +=
+        " bytes (2.88 MB).\n"
+        "\n"
+        "Exit codes:\n";
+    for (const auto& entry : exitCodeTexts) {
+        text += "  ";
+        text += std::to_string(toInt(entry.code));
+        text += "  ";
+        text += entry.meaning;
+        text += '\n';
+    }
+    return text;
+}
+
+}  // namespace rawrite

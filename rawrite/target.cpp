@@ -1,0 +1,109 @@
+#include "target.h"
+
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstdint>
+
+#include "floppy.h"
+#include "mounts.h"
+#include "platform/drives.h"
+
+namespace rawrite {
+namespace {
+
+std::string driveName(char letter) { return std::string{letter} + ':'; }
+
+Failure tooLarge(const Image& image, const std::string& label, std::uint64_t capacity) {
+    return makeFailure(ExitCode::imageSize, "image " + image.label + " does not fit " + label,
+                       std::to_string(image.size) + " bytes, the target holds " + std::to_string(capacity));
+}
+
+Result<Target> openBlockDevice(Target target, const std::string& hostPath, const struct stat& st,
+                               const Image& image) {
+    const std::string what = "cannot open " + target.label;
+    if (isMountedDevice(st.st_rdev)) {
+        return makeFailure(ExitCode::targetMounted, "refusing to write " + target.label, "it is mounted");
+    }
+    // O_EXCL on a block device fails with EBUSY while a file system, swap or
+    // another exclusive user holds it or one of its partitions.
+    target.fd = Fd{::open(hostPath.c_str(), O_RDWR | O_EXCL | O_CLOEXEC)};
+    if (!target.fd) {
+        if (errno == EBUSY) {
+            return makeFailure(ExitCode::targetMounted, "refusing to write " + target.label,
+                               "it is mounted or in use");
+        }
+        return systemFailure(ExitCode::targetUnavailable, what, errno);
+    }
+    std::uint64_t capacity = 0;
+    if (::ioctl(target.fd.get(), BLKGETSIZE64, &capacity) != 0) {
+        return systemFailure(ExitCode::targetUnavailable, "cannot get the size of " + target.label, errno);
+    }
+    if (capacity < image.size) return tooLarge(image, target.label, capacity);
+    return target;
+}
+
+Result<Target> openRegularFile(Target target, const std::string& hostPath, bool exists,
+                               const struct stat& st, const Image& image) {
+    if (exists && st.st_dev == image.device && st.st_ino == image.inode) {
+        return makeFailure(ExitCode::targetUnavailable, "refusing to write " + target.label,
+                           "it is the image file itself");
+    }
+    if (image.size > largestFloppyBytes) return tooLarge(image, target.label, largestFloppyBytes);
+    if (exists && isLoopMountedFile(st.st_dev, st.st_ino)) {
+        return makeFailure(ExitCode::targetMounted, "refusing to write " + target.label,
+                           "it is mounted through a loop device");
+    }
+    target.fd = Fd{::open(hostPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666)};
+    if (!target.fd) return systemFailure(ExitCode::targetUnavailable, "cannot open " + target.label, errno);
+    struct stat opened {};
+    if (::fstat(target.fd.get(), &opened) != 0) {
+        return systemFailure(ExitCode::targetUnavailable, "cannot open " + target.label, errno);
+    }
+    if (!S_ISREG(opened.st_mode)) {
+        return makeFailure(ExitCode::targetUnavailable, "cannot open " + target.label, "it changed while opening");
+    }
+    return target;
+}
+
+}  // namespace
+
+Result<std::string> resolveDrive(char letter) {
+    auto root = platform::driveRoot(letter);
+    if (!root || root->empty()) {
+        return makeFailure(ExitCode::targetUnavailable, "cannot use drive " + driveName(letter), "no such drive");
+    }
+    return std::move(*root);
+}
+
+Result<Target> openTarget(char letter, const std::string& hostPath, const Image& image) {
+    Target target;
+    target.label = describe(driveName(letter), hostPath);
+    const std::string what = "cannot open " + target.label;
+
+    struct stat st {};
+    const bool exists = ::stat(hostPath.c_str(), &st) == 0;
+    if (!exists) {
+        if (errno != ENOENT) return systemFailure(ExitCode::targetUnavailable, what, errno);
+        // A missing device is a drive this machine does not have; making a
+        // plain file in its place would report a floppy that was never written.
+        if (hostPath.starts_with("/dev/")) return systemFailure(ExitCode::targetUnavailable, what, ENODEV);
+        target.kind = TargetKind::regularFile;
+        return openRegularFile(std::move(target), hostPath, false, st, image);
+    }
+    if (S_ISDIR(st.st_mode)) return systemFailure(ExitCode::targetUnavailable, what, EISDIR);
+    if (S_ISBLK(st.st_mode)) {
+        target.kind = TargetKind::blockDevice;
+        return openBlockDevice(std::move(target), hostPath, st, image);
+    }
+    if (S_ISREG(st.st_mode)) {
+        target.kind = TargetKind::regularFile;
+        return openRegularFile(std::move(target), hostPath, true, st, image);
+    }
+    return makeFailure(ExitCode::targetUnavailable, what, "not a block device or regular file");
+}
+
+}  // namespace rawrite

@@ -1,0 +1,172 @@
+#include "write_verify.h"
+
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <charconv>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string_view>
+
+#include "progress.h"
+
+namespace rawrite {
+namespace {
+
+// Large blocks keep the system calls few. A drive gets smaller ones, each
+// flushed before the next, so that the progress shown follows the medium
+// rather than the cache.
+constexpr std::size_t fileBlockBytes = 256 * 1024;
+constexpr std::size_t deviceBlockBytes = 64 * 1024;
+constexpr std::size_t maxBlockBytes = std::max(fileBlockBytes, deviceBlockBytes);
+
+std::size_t blockBytesFor(const Target& target) {
+    return target.kind == TargetKind::blockDevice ? deviceBlockBytes : fileBlockBytes;
+}
+
+class Buffer {
+public:
+    Buffer() : bytes_(std::make_unique_for_overwrite<unsigned char[]>(maxBlockBytes)) {}
+    unsigned char* data() { return bytes_.get(); }
+
+private:
+    std::unique_ptr<unsigned char[]> bytes_;
+};
+
+// Reads exactly size bytes at offset unless the file ends first; returns the
+// count read, or -1 with errno set.
+ssize_t readFully(int fd, unsigned char* buffer, std::size_t size, std::uint64_t offset) {
+    std::size_t got = 0;
+    while (got < size) {
+        const ssize_t n = ::pread(fd, buffer + got, size - got, static_cast<off_t>(offset + got));
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return -1;
+        }
+        if (n == 0) break;
+        got += static_cast<std::size_t>(n);
+    }
+    return static_cast<ssize_t>(got);
+}
+
+bool writeFully(int fd, const unsigned char* buffer, std::size_t size, std::uint64_t offset) {
+    std::size_t put = 0;
+    while (put < size) {
+        const ssize_t n = ::pwrite(fd, buffer + put, size - put, static_cast<off_t>(offset + put));
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        if (n == 0) {
+            errno = ENOSPC;
+            return false;
+        }
+        put += static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+std::optional<Failure> readImageBlock(const Image& image, unsigned char* buffer, std::size_t size,
+                                      std::uint64_t offset) {
+    const ssize_t got = readFully(image.fd.get(), buffer, size, offset);
+    if (got < 0) return systemFailure(ExitCode::imageUnreadable, "cannot read image " + image.label, errno);
+    if (static_cast<std::size_t>(got) != size) {
+        return makeFailure(ExitCode::imageUnreadable, "cannot read image " + image.label,
+                           "it became shorter while being written");
+    }
+    return std::nullopt;
+}
+
+// Test hook, deliberately left out of -h: RAWRITE_TEST_CORRUPT_READBACK=N
+// flips the byte at offset N of what is read back, so the tests can see a
+// verify failure reported without a faulty drive.
+std::optional<std::uint64_t> corruptReadBackOffset() {
+    const char* value = std::getenv("RAWRITE_TEST_CORRUPT_READBACK");
+    if (value == nullptr) return std::nullopt;
+    const std::string_view text{value};
+    std::uint64_t offset = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), offset);
+    if (error != std::errc{} || end != text.data() + text.size()) return std::nullopt;
+    return offset;
+}
+
+// After the flush the written blocks sit clean in the cache; drop them so
+// the read-back comes from the medium and not from our own memory.
+void dropCachedBlocks(const Target& target, std::uint64_t size) {
+    ::posix_fadvise(target.fd.get(), 0, static_cast<off_t>(size), POSIX_FADV_DONTNEED);
+    ::ioctl(target.fd.get(), BLKFLSBUF, 0);  // needs privilege; the advice above is the fallback
+}
+
+std::string offsetText(std::uint64_t offset) {
+    char hex[32];
+    std::snprintf(hex, sizeof hex, "0x%llX", static_cast<unsigned long long>(offset));
+    return std::to_string(offset) + " (" + hex + ")";
+}
+
+}  // namespace
+
+std::optional<Failure> writeImage(const Image& image, const Target& target) {
+    const std::string what = "cannot write " + target.label;
+    const int fd = target.fd.get();
+    const std::size_t block = blockBytesFor(target);
+    Buffer buffer;
+    Progress progress("Writing", image.size);
+    for (std::uint64_t offset = 0; offset < image.size;) {
+        const auto size = static_cast<std::size_t>(std::min<std::uint64_t>(block, image.size - offset));
+        if (auto failure = readImageBlock(image, buffer.data(), size, offset)) return failure;
+        if (!writeFully(fd, buffer.data(), size, offset)) return systemFailure(ExitCode::writeFailed, what, errno);
+        if (target.kind == TargetKind::blockDevice && ::fdatasync(fd) != 0) {
+            return systemFailure(ExitCode::writeFailed, what, errno);
+        }
+        offset += size;
+        progress.update(offset);
+    }
+    // A file target is cut to the image only now: overwriting its blocks in
+    // place costs less than freeing them all first and allocating anew.
+    if (target.kind == TargetKind::regularFile && ::ftruncate(fd, static_cast<off_t>(image.size)) != 0) {
+        return systemFailure(ExitCode::writeFailed, what, errno);
+    }
+    if (::fsync(fd) != 0) return systemFailure(ExitCode::writeFailed, "cannot flush " + target.label, errno);
+    return std::nullopt;
+}
+
+std::optional<Failure> verifyImage(const Image& image, const Target& target) {
+    if (target.kind == TargetKind::blockDevice) dropCachedBlocks(target, image.size);
+    const auto corruptAt = corruptReadBackOffset();
+    const std::string what = "cannot read back " + target.label;
+    const std::size_t block = blockBytesFor(target);
+    Buffer expected;
+    Buffer actual;
+    Progress progress("Verifying", image.size);
+    for (std::uint64_t offset = 0; offset < image.size;) {
+        const auto size = static_cast<std::size_t>(std::min<std::uint64_t>(block, image.size - offset));
+        if (auto failure = readImageBlock(image, expected.data(), size, offset)) return failure;
+        const ssize_t got = readFully(target.fd.get(), actual.data(), size, offset);
+        if (got < 0) return systemFailure(ExitCode::readBackFailed, what, errno);
+        if (static_cast<std::size_t>(got) != size) {
+            const auto end = offset + static_cast<std::uint64_t>(got);
+            return makeFailure(ExitCode::readBackFailed, what, "it ends at byte " + std::to_string(end));
+        }
+        if (corruptAt && *corruptAt >= offset && *corruptAt < offset + size) {
+            actual.data()[*corruptAt - offset] ^= 0xFF;
+        }
+        const unsigned char* mismatch =
+            std::mismatch(expected.data(), expected.data() + size, actual.data()).first;
+        if (mismatch != expected.data() + size) {
+            const auto at = offset + static_cast<std::uint64_t>(mismatch - expected.data());
+            return makeFailure(ExitCode::verifyMismatch, "verify failed on " + target.label,
+                               "first difference at byte " + offsetText(at));
+        }
+        offset += size;
+        progress.update(offset);
+    }
+    return std::nullopt;
+}
+
+}  // namespace rawrite

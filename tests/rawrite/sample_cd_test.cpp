@@ -1,0 +1,151 @@
+// The sample CD the build makes: every image its index and the utility
+// name is there, recognisable, floppy-sized, and the CD's writer is ours.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <sstream>
+
+#include "child_run.h"
+#include "files.h"
+#include "temp_dir.h"
+
+namespace rawrite_test {
+namespace {
+
+namespace fs = std::filesystem;
+
+const fs::path cd = fs::path(TOLVANE_BUILD_DIR) / "sample-cd";
+
+std::string versionText() {
+    const std::string text = readFile(cd / "images/version");
+    return text.substr(0, 4);
+}
+
+std::vector<std::string> indexLines() {
+    std::vector<std::string> lines;
+    std::istringstream in(readFile(cd / "images" / versionText() / "image.idx"));
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+}
+
+std::string bootImageName(std::size_t number) {
+    char name[32];
+    std::snprintf(name, sizeof name, "boot%04zu.img", number);
+    return name;
+}
+
+// The data lines' fields 2 to 4 as the utility cuts them: at ';', runs of
+// separators as one.
+std::vector<std::string> fieldsOf(const std::string& line) {
+    std::vector<std::string> fields;
+    std::string field;
+    for (const char c : line) {
+        if (c != ';') {
+            field += c;
+        } else if (!field.empty()) {
+            fields.push_back(field);
+            field.clear();
+        }
+    }
+    if (!field.empty()) fields.push_back(field);
+    return fields;
+}
+
+void expectImage(const fs::path& path, const std::string& name) {
+    ASSERT_TRUE(fs::is_regular_file(path)) << path;
+    EXPECT_EQ(fs::file_size(path), floppyBytes) << path;
+    const std::string header = "TOLVANE SAMPLE IMAGE " + name + "\n";
+    EXPECT_EQ(readFile(path, header.size()), header) << path;
+}
+
+TEST(SampleCd, VersionFileNamesTheImageDirectory) {
+    const std::string text = readFile(cd / "images/version");
+    ASSERT_GE(text.size(), 5u);
+    EXPECT_NE(text.substr(0, 4).find_first_not_of(" \n"), std::string::npos);
+    EXPECT_TRUE(fs::is_directory(cd / "images" / versionText()));
+}
+
+TEST(SampleCd, IndexHasCommentsAndWellFormedDataLines) {
+    const std::string raw = readFile(cd / "images" / versionText() / "image.idx");
+    ASSERT_FALSE(raw.empty());
+    EXPECT_EQ(raw.back(), '\n') << "the last line needs its line end";
+    EXPECT_EQ(raw.find('\r'), std::string::npos);
+    const auto lines = indexLines();
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines[0][0], '#') << "the index starts with a comment header";
+    std::array<bool, 3> haveNone{};
+    std::size_t dataLines = 0;
+    bool numberFromTen = false;
+    for (std::size_t number = 0; number < lines.size(); ++number) {
+        const std::string& line = lines[number];
+        if (!line.empty() && line[0] == '#') continue;
+        ++dataLines;
+        numberFromTen = numberFromTen || number >= 10;
+        const auto fields = fieldsOf(line);
+        ASSERT_EQ(fields.size(), 4u) << line;
+        for (std::size_t i = 1; i < 4; ++i) {
+            EXPECT_EQ(fields[i][0], ' ') << "fields after the number begin with a blank: " << line;
+            haveNone[i - 1] = haveNone[i - 1] || fields[i] == " None";
+        }
+    }
+    EXPECT_GE(dataLines, 8u);
+    EXPECT_TRUE(numberFromTen) << "some boot image needs a two-digit number";
+    EXPECT_TRUE(haveNone[0] && haveNone[1] && haveNone[2]) << "\" None\" rows for SCSI, Ethernet and CD-ROM";
+}
+
+TEST(SampleCd, HasEveryBootImageItsIndexNames) {
+    const auto lines = indexLines();
+    const fs::path dir = cd / "images" / versionText();
+    std::size_t boots = 0;
+    for (std::size_t number = 0; number < lines.size(); ++number) {
+        if (!lines[number].empty() && lines[number][0] == '#') continue;
+        expectImage(dir / bootImageName(number), bootImageName(number));
+        ++boots;
+    }
+    std::size_t onDisk = 0;
+    for (const auto& entry : fs::directory_iterator(dir)) {
+        if (entry.path().filename().string().starts_with("boot")) ++onDisk;
+    }
+    EXPECT_EQ(onDisk, boots) << "boot images that no index line names";
+}
+
+TEST(SampleCd, HasRootAndRescueImages) {
+    expectImage(cd / "images/rootdisk.img", "rootdisk.img");
+    expectImage(cd / "images/rescue.img", "rescue.img");
+}
+
+TEST(SampleCd, CarriesOurWriterAndTheFipsDocument) {
+    const fs::path writer = cd / "dos/rawrite.exe";
+    ASSERT_TRUE(fs::is_regular_file(writer));
+    EXPECT_NE(fs::status(writer).permissions() & fs::perms::owner_exec, fs::perms::none);
+    EXPECT_TRUE(readFile(writer) == readFile(TOLVANE_RAWRITE)) << "dos/rawrite.exe is not the built writer";
+    EXPECT_TRUE(fs::is_regular_file(cd / "dos/FIPS.DOC"));
+}
+
+// What the utility does for the three floppies, with the CD's own writer.
+TEST(SampleCd, ItsWriterWritesItsImagesThroughDosPaths) {
+    TempDir dir;
+    const std::string boot = bootImageName([] {
+        const auto lines = indexLines();
+        std::size_t n = 0;
+        while (n < lines.size() && lines[n][0] == '#') ++n;
+        return n;
+    }());
+    const std::vector<std::pair<std::string, fs::path>> images{
+        {"D:\\images\\" + versionText() + "\\" + boot, cd / "images" / versionText() / boot},
+        {"D:\\images\\rootdisk.img", cd / "images/rootdisk.img"},
+        {"D:\\images\\rescue.img", cd / "images/rescue.img"},
+    };
+    for (const auto& [dosPath, hostPath] : images) {
+        ChildRun run;
+        run.args = {(cd / "dos/rawrite.exe").string(), "-f", dosPath, "-d", "A:", "-n"};
+        run.env = {{"DOS_DRIVE_A", (dir.path() / "floppy.img").string()}, {"DOS_DRIVE_D", cd.string()}};
+        const ChildResult result = runChild(run);
+        ASSERT_FALSE(result.timedOut);
+        EXPECT_EQ(result.exitCode, 0) << dosPath << ": " << result.err;
+        EXPECT_TRUE(readFile(dir.path() / "floppy.img") == readFile(hostPath)) << dosPath;
+    }
+}
+
+}  // namespace
+}  // namespace rawrite_test
