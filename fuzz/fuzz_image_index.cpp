@@ -1,0 +1,104 @@
+// Any bytes as the CD's image index (and as its version file): read them
+// into the driver lists and scan them for an image, never crash, never read
+// or write outside a buffer, never leave a block behind.
+#include <unistd.h>
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <string_view>
+
+#include "app/shared_state.h"
+#include "disks/image_index.h"
+#include "disks/selection_list.h"
+#include "platform/heap.h"
+
+namespace {
+
+// One private CD per fuzzing process, drive Y, removed when it ends.
+struct FuzzCd {
+    std::string root;
+    FuzzCd() {
+        const char* tmp = std::getenv("TMPDIR");
+        root = std::string(tmp && *tmp ? tmp : "/tmp") + "/tolvane-fuzz-XXXXXX";
+        if (!::mkdtemp(root.data())) std::abort();
+        ::setenv("DOS_DRIVE_Y", root.c_str(), 1);
+    }
+    ~FuzzCd() {
+        ::unlink(file().c_str());
+        ::rmdir(root.c_str());
+    }
+    std::string file() const { return root + "/image.idx"; }
+};
+
+constexpr const char* indexPath = "Y:\\image.idx";
+
+void check(bool condition) {
+    if (!condition) __builtin_trap();
+}
+
+void checkEntries(SelectionList& list) {
+    for (const char* t = listFirst(&list); t; t = listNext(&list))
+        check(std::strlen(t) < static_cast<std::size_t>(fieldBufferSize));
+}
+
+// splitDataLine on the input's own pieces, as the reads would cut them.
+void splitPieces(std::string_view bytes) {
+    std::array<std::array<char, fieldBufferSize>, 4> f{};
+    std::array<char, lineBufferSize> line{};
+    while (!bytes.empty()) {
+        std::size_t n = std::min(bytes.size(), static_cast<std::size_t>(lineBufferSize - 1));
+        if (const std::size_t lf = bytes.substr(0, n).find('\n'); lf != std::string_view::npos) n = lf + 1;
+        std::memcpy(line.data(), bytes.data(), n);
+        line[n] = '\0';
+        if (splitDataLine(line.data(), f[0].data(), f[1].data(), f[2].data(), f[3].data()))
+            for (const auto& field : f) check(std::strlen(field.data()) < field.size());
+        bytes.remove_prefix(n);
+    }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    static FuzzCd cd;
+    if (std::FILE* out = std::fopen(cd.file().c_str(), "wb")) {
+        if (size > 0) std::fwrite(data, 1, size, out);
+        std::fclose(out);
+    }
+    splitPieces({reinterpret_cast<const char*>(data), size});
+
+    const long heapBefore = platform::heapOutstanding();
+    for (auto* list : {&scsiList, &ethList, &cdList}) {
+        list->reset(platform::heapNew<SelectionList>());
+        listInit(list->get());
+    }
+    check(parseFile(indexPath) == 1);
+    checkEntries(*scsiList);
+    checkEntries(*ethList);
+    checkEntries(*cdList);
+
+    // The first names listed came from a data line, so some line matches them.
+    const char* scsi = listFirst(scsiList.get());
+    const char* eth = listFirst(ethList.get());
+    const char* cdName = listFirst(cdList.get());
+    std::int16_t imageNumber = 0;
+    const ScanResult result = scanImageNumber(indexPath, scsi ? scsi : "", eth ? eth : "",
+                                              cdName ? cdName : "", imageNumber);
+    check(result == ScanResult::Matched || result == ScanResult::NoMatch);
+    check((result == ScanResult::Matched) == (imageNumber >= 0));
+    if (scsi && eth && cdName && size < 32767) check(result == ScanResult::Matched);
+
+    std::array<char, lineBufferSize> version{};
+    readVersionText(indexPath, version.data(), lineBufferSize);
+    check(std::strlen(version.data()) <= 4);
+
+    scsiList.reset();
+    ethList.reset();
+    cdList.reset();
+    check(platform::heapOutstanding() == heapBefore);
+    return 0;
+}

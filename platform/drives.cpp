@@ -1,0 +1,142 @@
+#include "platform/drives.h"
+
+#include <dirent.h>
+#include <sys/stat.h>
+
+#include <array>
+#include <cstdlib>
+#include <memory>
+#include <vector>
+
+namespace platform {
+
+namespace {
+
+constexpr bool isAsciiLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+
+constexpr char asciiUpper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+
+struct DefaultDrive {
+    char letter;
+    std::string_view root;
+};
+
+constexpr std::array defaultDrives{
+    DefaultDrive{'A', "/dev/fd0"},
+    DefaultDrive{'C', "/"},
+    DefaultDrive{'D', "/media/cdrom"},
+};
+
+bool sameIgnoringCase(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (asciiUpper(a[i]) != asciiUpper(b[i])) return false;
+    return true;
+}
+
+bool exists(const std::string& path) {
+    struct stat st {};
+    return ::lstat(path.c_str(), &st) == 0;
+}
+
+struct DirCloser {
+    void operator()(DIR* dir) const noexcept { ::closedir(dir); }
+};
+
+// The entry of directory that equals name without regard to case. When
+// several do (a case-sensitive file system), the smallest name wins so the
+// choice does not depend on the order the directory lists them in.
+std::optional<std::string> findIgnoringCase(const std::string& directory, std::string_view name) {
+    std::unique_ptr<DIR, DirCloser> dir(::opendir(directory.empty() ? "." : directory.c_str()));
+    if (!dir) return std::nullopt;
+    std::optional<std::string> best;
+    while (const dirent* entry = ::readdir(dir.get())) {
+        const std::string_view candidate(entry->d_name);
+        if (sameIgnoringCase(candidate, name) && (!best || candidate < *best))
+            best = std::string(candidate);
+    }
+    return best;
+}
+
+std::vector<std::string_view> components(std::string_view path) {
+    std::vector<std::string_view> parts;
+    std::size_t start = 0;
+    while (start <= path.size()) {
+        const auto end = path.find_first_of("\\/", start);
+        const auto stop = end == std::string_view::npos ? path.size() : end;
+        if (stop > start) parts.push_back(path.substr(start, stop - start));
+        if (end == std::string_view::npos) break;
+        start = end + 1;
+    }
+    return parts;
+}
+
+// Builds the host path below base, one component at a time, so each lookup
+// without regard to case happens in the directory that was really found.
+// ".." never climbs above base when base is a drive root.
+std::string walk(std::string base, std::string_view rest, bool clampAtBase) {
+    while (base.size() > 1 && base.back() == '/') base.pop_back();
+    const auto separate = [&base] {
+        if (!base.empty() && base.back() != '/') base += '/';
+    };
+    std::vector<std::size_t> marks;  // base length before each component walked into
+    bool found = true;               // below a missing component nothing is looked up
+    for (std::string_view part : components(rest)) {
+        if (part == ".") continue;
+        if (part == "..") {
+            if (!marks.empty()) {
+                base.resize(marks.back());
+                marks.pop_back();
+                found = exists(base.empty() ? std::string(".") : base);
+            } else if (!clampAtBase) {
+                // Above the start of a relative path: kept, and never taken back.
+                separate();
+                base += part;
+            }
+            continue;
+        }
+        marks.push_back(base.size());
+        const std::string parent = base;
+        separate();
+        std::string written = base + std::string(part);
+        if (found && !exists(written)) {
+            if (auto match = findIgnoringCase(parent, part)) {
+                written = base + *match;
+            } else {
+                found = false;
+            }
+        }
+        base = std::move(written);
+    }
+    return base;
+}
+
+}  // namespace
+
+std::optional<std::string> driveRoot(char letter) {
+    if (!isAsciiLetter(letter)) return std::nullopt;
+    const char upper = asciiUpper(letter);
+    std::string variable = "DOS_DRIVE_";
+    variable += upper;
+    if (const char* value = std::getenv(variable.c_str())) {
+        // An empty value takes the drive away, even one that has a default.
+        if (*value == '\0') return std::nullopt;
+        return std::string(value);
+    }
+    for (const auto& drive : defaultDrives)
+        if (drive.letter == upper) return std::string(drive.root);
+    return std::nullopt;
+}
+
+std::optional<std::string> hostPath(std::string_view dosPath) {
+    if (dosPath.size() >= 2 && dosPath[1] == ':') {
+        auto root = driveRoot(dosPath[0]);
+        if (!root) return std::nullopt;
+        // No current directory per drive here: "X:name" starts at the root too.
+        return walk(std::move(*root), dosPath.substr(2), true);
+    }
+    const bool absolute = !dosPath.empty() && (dosPath[0] == '\\' || dosPath[0] == '/');
+    return walk(absolute ? "/" : "", dosPath, absolute);
+}
+
+}  // namespace platform

@@ -1,0 +1,161 @@
+#include "platform/process.h"
+
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+
+#include "platform/drives.h"
+
+extern char** environ;
+
+namespace platform {
+
+namespace {
+
+ChildTerminalHooks& hooks() {
+    static ChildTerminalHooks h;
+    return h;
+}
+
+constexpr int statusCtrlC = 0x100;
+constexpr int statusCriticalError = 0x200;
+
+bool isBlank(char c) { return c == ' '; }
+
+bool isRunnable(const std::string& path) {
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::access(path.c_str(), X_OK) == 0;
+}
+
+// While the child runs we wait like system() does: Ctrl-C and Ctrl-\ on the
+// terminal belong to the child, and SIGCHLD stays blocked so nobody else
+// reaps it first. Everything is put back when the wait is over.
+class WaitingForChild {
+public:
+    WaitingForChild() {
+        struct sigaction ignore {};
+        ignore.sa_handler = SIG_IGN;
+        sigemptyset(&ignore.sa_mask);
+        ::sigaction(SIGINT, &ignore, &oldInt_);
+        ::sigaction(SIGQUIT, &ignore, &oldQuit_);
+        sigset_t chld;
+        sigemptyset(&chld);
+        sigaddset(&chld, SIGCHLD);
+        ::sigprocmask(SIG_BLOCK, &chld, &oldMask_);
+    }
+    WaitingForChild(const WaitingForChild&) = delete;
+    WaitingForChild& operator=(const WaitingForChild&) = delete;
+    ~WaitingForChild() {
+        ::sigaction(SIGINT, &oldInt_, nullptr);
+        ::sigaction(SIGQUIT, &oldQuit_, nullptr);
+        ::sigprocmask(SIG_SETMASK, &oldMask_, nullptr);
+    }
+    const sigset_t& callerMask() const { return oldMask_; }
+
+private:
+    struct sigaction oldInt_ {};
+    struct sigaction oldQuit_ {};
+    sigset_t oldMask_{};
+};
+
+// Spawn attributes: the child starts with the caller's signal mask and the
+// default action for the signals we ignore while waiting.
+class SpawnAttributes {
+public:
+    explicit SpawnAttributes(const sigset_t& mask) {
+        ok_ = ::posix_spawnattr_init(&attr_) == 0;
+        if (!ok_) return;
+        sigset_t defaults;
+        sigemptyset(&defaults);
+        sigaddset(&defaults, SIGINT);
+        sigaddset(&defaults, SIGQUIT);
+        ok_ = ::posix_spawnattr_setsigdefault(&attr_, &defaults) == 0 &&
+              ::posix_spawnattr_setsigmask(&attr_, &mask) == 0 &&
+              ::posix_spawnattr_setflags(&attr_, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK) == 0;
+    }
+    SpawnAttributes(const SpawnAttributes&) = delete;
+    SpawnAttributes& operator=(const SpawnAttributes&) = delete;
+    ~SpawnAttributes() { ::posix_spawnattr_destroy(&attr_); }
+    bool ok() const { return ok_; }
+    const posix_spawnattr_t* get() const { return &attr_; }
+
+private:
+    posix_spawnattr_t attr_{};
+    bool ok_ = false;
+};
+
+int dosStatus(int waitStatus) {
+    if (WIFEXITED(waitStatus)) return WEXITSTATUS(waitStatus) & 0xFF;
+    if (WIFSIGNALED(waitStatus) && WTERMSIG(waitStatus) == SIGINT) return statusCtrlC;
+    return statusCriticalError;
+}
+
+// Starts the child and waits for it; -1 when it could not be started.
+int spawnAndWait(const std::string& program, const std::vector<std::string>& words) {
+    std::vector<char*> argv;
+    argv.reserve(words.size() + 2);
+    argv.push_back(const_cast<char*>(program.c_str()));
+    for (const auto& word : words) argv.push_back(const_cast<char*>(word.c_str()));
+    argv.push_back(nullptr);
+
+    WaitingForChild waiting;
+    SpawnAttributes attributes(waiting.callerMask());
+    if (!attributes.ok()) return -1;
+    pid_t pid = 0;
+    // posix_spawn reports a failed exec as its result, so a child that never
+    // started is told apart from one that ended.
+    if (::posix_spawn(&pid, program.c_str(), nullptr, attributes.get(), argv.data(), environ) != 0)
+        return -1;
+    int status = 0;
+    pid_t waited = 0;
+    do {
+        waited = ::waitpid(pid, &status, 0);
+    } while (waited < 0 && errno == EINTR);
+    if (waited != pid) return -1;
+    return dosStatus(status);
+}
+
+}  // namespace
+
+std::string joinCommandLine(std::span<const std::string_view> args) {
+    std::string line;
+    for (std::size_t i = 1; i < args.size(); ++i) {
+        if (i > 1) line += ' ';
+        line += args[i];
+    }
+    return line;
+}
+
+std::vector<std::string> splitCommandLine(std::string_view line) {
+    std::vector<std::string> words;
+    std::size_t i = 0;
+    while (i < line.size()) {
+        while (i < line.size() && isBlank(line[i])) ++i;
+        const std::size_t start = i;
+        while (i < line.size() && !isBlank(line[i])) ++i;
+        if (i > start) words.emplace_back(line.substr(start, i - start));
+    }
+    return words;
+}
+
+int runProgram(std::string_view dosProgram, std::span<const std::string_view> args) {
+    const auto program = hostPath(dosProgram);
+    if (!program || !isRunnable(*program)) return -1;
+    const std::string commandLine = joinCommandLine(args);
+    if (commandLine.size() > dosCommandLineMax) return -1;
+    const auto words = splitCommandLine(commandLine);
+
+    const ChildTerminalHooks h = hooks();
+    if (h.handOver) h.handOver();
+    const int status = spawnAndWait(*program, words);
+    if (h.takeBack) h.takeBack();
+    return status;
+}
+
+void setChildTerminalHooks(ChildTerminalHooks newHooks) { hooks() = newHooks; }
+
+}  // namespace platform

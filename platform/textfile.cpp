@@ -1,0 +1,183 @@
+#include "platform/textfile.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <utility>
+
+#include "platform/drives.h"
+
+namespace platform {
+
+namespace {
+
+constexpr char ctrlZ = '\x1A';
+// Index files run to a million lines: read them in big gulps.
+constexpr std::size_t readBufferSize = 64 * 1024;
+
+// Opens without blocking (a FIFO would wait for a writer forever) and takes
+// only regular files: directories, devices and pipes are no DOS files.
+int openRegularFile(const char* path) {
+    const int fd = ::open(path, O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    if (fd < 0) return -1;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return -1;
+    }
+    const int flags = ::fcntl(fd, F_GETFL);
+    if (flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+    return fd;
+}
+
+// read(2) that retries when a signal interrupts it; 0 at the end or on error.
+std::size_t readSome(int fd, char* into, std::size_t bytes) {
+    for (;;) {
+        const ssize_t got = ::read(fd, into, bytes);
+        if (got >= 0) return static_cast<std::size_t>(got);
+        if (errno != EINTR) return 0;
+    }
+}
+
+// The first byte in [from, to) that ends or interrupts a line in this mode.
+const char* firstStop(const char* from, const char* to, DosFile::Mode mode) {
+    const auto length = static_cast<std::size_t>(to - from);
+    const char* stop = static_cast<const char*>(std::memchr(from, '\n', length));
+    if (mode == DosFile::Mode::Binary) return stop ? stop : to;
+    const char* end = stop ? stop : to;
+    for (char special : {'\r', ctrlZ}) {
+        if (const void* hit = std::memchr(from, special, static_cast<std::size_t>(end - from)))
+            end = static_cast<const char*>(hit);
+    }
+    return end;
+}
+
+}  // namespace
+
+DosFile::DosFile(DosFile&& other) noexcept
+    : fd_(std::exchange(other.fd_, -1)),
+      mode_(other.mode_),
+      ended_(std::exchange(other.ended_, false)),
+      buffer_(std::move(other.buffer_)),
+      start_(std::exchange(other.start_, 0)),
+      end_(std::exchange(other.end_, 0)) {}
+
+DosFile& DosFile::operator=(DosFile&& other) noexcept {
+    if (this != &other) {
+        close();
+        fd_ = std::exchange(other.fd_, -1);
+        mode_ = other.mode_;
+        ended_ = std::exchange(other.ended_, false);
+        buffer_ = std::move(other.buffer_);
+        start_ = std::exchange(other.start_, 0);
+        end_ = std::exchange(other.end_, 0);
+    }
+    return *this;
+}
+
+DosFile::~DosFile() { close(); }
+
+bool DosFile::open(std::string_view dosPath, Mode mode) {
+    const auto path = hostPath(dosPath);
+    if (!path) {
+        close();
+        return false;
+    }
+    return openHost(path->c_str(), mode);
+}
+
+bool DosFile::openHost(const char* hostPath, Mode mode) {
+    close();
+    if (!hostPath) return false;
+    fd_ = openRegularFile(hostPath);
+    mode_ = mode;
+    if (fd_ >= 0 && !buffer_) buffer_ = std::make_unique_for_overwrite<char[]>(readBufferSize);
+    return fd_ >= 0;
+}
+
+void DosFile::close() {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+    ended_ = false;
+    start_ = end_ = 0;
+}
+
+bool DosFile::fill() {
+    if (fd_ < 0) return false;
+    start_ = 0;
+    end_ = readSome(fd_, buffer_.get(), readBufferSize);
+    return end_ > 0;
+}
+
+bool DosFile::getLine(char* line, int size) {
+    if (!line || size <= 0) return false;
+    const auto limit = static_cast<std::size_t>(size - 1);
+    std::size_t count = 0;
+    while (count < limit && !ended_) {
+        if (start_ == end_ && !fill()) break;
+        const char* from = buffer_.get() + start_;
+        const char* to = from + std::min(end_ - start_, limit - count);
+        const char* stop = firstStop(from, to, mode_);
+        const auto plain = static_cast<std::size_t>(stop - from);
+        std::memcpy(line + count, from, plain);
+        count += plain;
+        start_ += plain;
+        if (stop == to) continue;  // the piece is full, or more is to be read
+        const char c = *stop;
+        ++start_;
+        if (c == ctrlZ) {
+            ended_ = true;
+        } else if (c == '\n') {
+            line[count++] = '\n';
+            break;
+        } else {
+            // CR: with the LF after it, one line end; alone, an ordinary character.
+            if (start_ == end_) fill();
+            if (start_ < end_ && buffer_[start_] == '\n') {
+                ++start_;
+                line[count++] = '\n';
+                break;
+            }
+            line[count++] = '\r';
+        }
+    }
+    line[count] = '\0';
+    return count > 0;
+}
+
+std::size_t DosFile::read(void* into, std::size_t bytes) {
+    if (fd_ < 0 || !into) return 0;
+    auto* out = static_cast<char*>(into);
+    // What the line reader has buffered comes first.
+    const std::size_t buffered = std::min(bytes, end_ - start_);
+    std::memcpy(out, buffer_.get() + start_, buffered);
+    start_ += buffered;
+    std::size_t done = buffered;
+    while (done < bytes) {
+        const std::size_t got = readSome(fd_, out + done, bytes - done);
+        if (got == 0) break;
+        done += got;
+    }
+    return done;
+}
+
+bool DosFile::rewind() {
+    if (fd_ < 0) return false;
+    ended_ = false;
+    start_ = end_ = 0;
+    return ::lseek(fd_, 0, SEEK_SET) == 0;
+}
+
+bool deleteHostFile(const char* hostPath) {
+    if (!hostPath) return false;
+    struct stat st {};
+    // lstat: a link is judged, and removed, as itself.
+    if (::lstat(hostPath, &st) != 0 || S_ISDIR(st.st_mode)) return false;
+    return ::unlink(hostPath) == 0;
+}
+
+}  // namespace platform

@@ -1,0 +1,155 @@
+// Drive letters and the translation of DOS paths to host paths.
+#include "platform/drives.h"
+
+#include <unistd.h>
+
+#include <optional>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "platform/scratch_dir.h"
+
+namespace {
+
+using testfixture::EnvGuard;
+using testfixture::ScratchDir;
+
+struct DriveCase {
+    const char* name;
+    char letter;
+    std::optional<std::string> root;
+};
+
+void PrintTo(const DriveCase& c, std::ostream* os) { *os << c.name; }
+
+class DriveLetters : public ::testing::TestWithParam<DriveCase> {};
+
+// The environment names Q and d; A, C and D keep their defaults unless named.
+TEST_P(DriveLetters, StandFor) {
+    EnvGuard a("DOS_DRIVE_A", std::nullopt);
+    EnvGuard c("DOS_DRIVE_C", std::nullopt);
+    EnvGuard d("DOS_DRIVE_D", std::nullopt);
+    EnvGuard b("DOS_DRIVE_B", std::nullopt);
+    EnvGuard q("DOS_DRIVE_Q", "/srv/q");
+    EnvGuard z("DOS_DRIVE_Z", "");
+    EXPECT_EQ(platform::driveRoot(GetParam().letter), GetParam().root);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    DriveCases, DriveLetters,
+    ::testing::Values(DriveCase{"DefaultA", 'A', "/dev/fd0"}, DriveCase{"DefaultC", 'C', "/"},
+                      DriveCase{"DefaultD", 'D', "/media/cdrom"},
+                      DriveCase{"LowerCaseA", 'a', "/dev/fd0"},
+                      DriveCase{"LowerCaseD", 'd', "/media/cdrom"},
+                      DriveCase{"FromEnvironment", 'Q', "/srv/q"},
+                      DriveCase{"FromEnvironmentLowerCase", 'q', "/srv/q"},
+                      DriveCase{"UnmappedB", 'B', std::nullopt},
+                      DriveCase{"UnmappedLowerCase", 'x', std::nullopt},
+                      DriveCase{"EmptyValueIsNoDrive", 'Z', std::nullopt},
+                      DriveCase{"Digit", '1', std::nullopt}, DriveCase{"Colon", ':', std::nullopt},
+                      DriveCase{"Backslash", '\\', std::nullopt},
+                      DriveCase{"JustBeforeA", '@', std::nullopt},
+                      DriveCase{"JustAfterZ", '[', std::nullopt},
+                      DriveCase{"JustAfterLowerZ", '{', std::nullopt},
+                      DriveCase{"Nul", '\0', std::nullopt},
+                      DriveCase{"HighByte", static_cast<char>(0xC4), std::nullopt}),
+    [](const auto& test) { return std::string(test.param.name); });
+
+TEST(DriveRoot, EnvironmentOverridesADefault) {
+    EnvGuard d("DOS_DRIVE_D", "/mnt/cd");
+    EXPECT_EQ(platform::driveRoot('D'), "/mnt/cd");
+    EXPECT_EQ(platform::driveRoot('d'), "/mnt/cd");
+}
+
+// A CD-like tree with names in several cases.
+class PathTranslation : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir.write("images/version", "1.00\n");
+        dir.write("images/1.00/image.idx", "x\n");
+        dir.write("DOS/RAWRITE.EXE", "");
+        dir.mkdir("Mixed/Sub");
+    }
+    std::string root() const { return dir.path(); }
+    ScratchDir dir;
+    EnvGuard drive{"DOS_DRIVE_D", dir.path()};
+    EnvGuard unmapped{"DOS_DRIVE_Q", std::nullopt};
+};
+
+struct PathCase {
+    const char* name;
+    const char* dos;
+    const char* below;  // expected host path below the drive root
+};
+
+class PathCases : public PathTranslation, public ::testing::WithParamInterface<PathCase> {};
+
+void PrintTo(const PathCase& c, std::ostream* os) { *os << c.name; }
+
+TEST_P(PathCases, FindTheHostFile) {
+    EXPECT_EQ(platform::hostPath(GetParam().dos), root() + GetParam().below);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    DosPaths, PathCases,
+    ::testing::Values(
+        PathCase{"AsWritten", "D:\\images\\version", "/images/version"},
+        PathCase{"UpperCaseFindsLower", "D:\\IMAGES\\VERSION", "/images/version"},
+        PathCase{"MixedCaseFindsLower", "D:\\IMAGES\\Version", "/images/version"},
+        PathCase{"LowerCaseFindsUpper", "d:\\dos\\rawrite.exe", "/DOS/RAWRITE.EXE"},
+        PathCase{"MixedFindsMixed", "D:\\MIXED\\sub", "/Mixed/Sub"},
+        PathCase{"DeeperComponents", "D:\\Images\\1.00\\IMAGE.IDX", "/images/1.00/image.idx"},
+        PathCase{"SlashesSeparateToo", "D:/IMAGES/version", "/images/version"},
+        PathCase{"DoubledSeparators", "D:\\\\images\\\\version", "/images/version"},
+        PathCase{"DotComponents", "D:\\.\\images\\.\\version", "/images/version"},
+        PathCase{"NoRootAfterDrive", "d:images\\version", "/images/version"},
+        PathCase{"DriveAlone", "D:", ""}, PathCase{"DriveRoot", "D:\\", ""},
+        PathCase{"MissingKeptAsWritten", "D:\\IMAGES\\Missing\\Deep", "/images/Missing/Deep"},
+        PathCase{"DotDotGoesUp", "D:\\images\\1.00\\..\\VERSION", "/images/version"},
+        PathCase{"DotDotClampedAtRoot", "D:\\..\\..\\images\\version", "/images/version"},
+        PathCase{"DotDotAtRootStays", "D:\\images\\..\\..", ""}),
+    [](const auto& test) { return std::string(test.param.name); });
+
+TEST_F(PathTranslation, NoDriveNoPath) {
+    EXPECT_EQ(platform::hostPath("Q:\\images\\version"), std::nullopt);
+    EXPECT_EQ(platform::hostPath("1:\\images\\version"), std::nullopt);
+    EXPECT_EQ(platform::hostPath("::\\x"), std::nullopt);
+}
+
+TEST_F(PathTranslation, RootWithTrailingSlash) {
+    EnvGuard slashed("DOS_DRIVE_E", root() + "/");
+    EXPECT_EQ(platform::hostPath("E:\\IMAGES\\version"), root() + "/images/version");
+}
+
+TEST_F(PathTranslation, DefaultDriveC) {
+    EnvGuard c("DOS_DRIVE_C", std::nullopt);
+    EXPECT_EQ(platform::hostPath(std::string("C:") + root() + "\\IMAGES"), root() + "/images");
+}
+
+// Paths without a drive are taken from the current directory.
+class InDirectory {
+public:
+    explicit InDirectory(const std::string& dir) : old_(std::filesystem::current_path()) {
+        std::filesystem::current_path(dir);
+    }
+    InDirectory(const InDirectory&) = delete;
+    InDirectory& operator=(const InDirectory&) = delete;
+    ~InDirectory() { std::filesystem::current_path(old_); }
+
+private:
+    std::filesystem::path old_;
+};
+
+TEST_F(PathTranslation, WithoutDriveRelativeToCurrentDirectory) {
+    InDirectory here(root());
+    EXPECT_EQ(platform::hostPath("IMAGES\\VERSION"), "images/version");
+    EXPECT_EQ(platform::hostPath("images\\1.00\\..\\version"), "images/version");
+    EXPECT_EQ(platform::hostPath("..\\x"), "../x");
+}
+
+TEST_F(PathTranslation, WithoutDriveAbsolute) {
+    EXPECT_EQ(platform::hostPath(root() + "/IMAGES/Version"), root() + "/images/version");
+}
+
+}  // namespace

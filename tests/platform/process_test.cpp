@@ -1,0 +1,210 @@
+// Program runs: DOS status words, the child's argv and environment, the
+// command line, on small shell scripts in a temporary directory.
+#include "platform/process.h"
+
+#include <csignal>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "platform/scratch_dir.h"
+
+namespace {
+
+using testfixture::EnvGuard;
+using testfixture::ScratchDir;
+
+// Runs a program found on drive T, which the fixture points at its directory.
+class ProgramRuns : public ::testing::Test {
+protected:
+    std::string script(const std::string& name, const std::string& body, mode_t mode = 0755) {
+        return dir.write(name, "#!/bin/sh\n" + body + "\n", mode);
+    }
+    static int run(std::string_view program, std::vector<std::string_view> more = {}) {
+        std::vector<std::string_view> args{program};
+        args.insert(args.end(), more.begin(), more.end());
+        return platform::runProgram(program, args);
+    }
+    std::vector<std::string> lines(const std::string& file) const {
+        std::vector<std::string> out;
+        const auto text = testfixture::readFile(file);
+        if (!text) return out;
+        std::size_t start = 0;
+        while (start < text->size()) {
+            const auto end = text->find('\n', start);
+            out.push_back(text->substr(start, end - start));
+            if (end == std::string::npos) break;
+            start = end + 1;
+        }
+        return out;
+    }
+    ScratchDir dir;
+    EnvGuard drive{"DOS_DRIVE_T", dir.path()};
+};
+
+struct StatusCase {
+    const char* name;
+    const char* body;  // the script; empty: no script at all
+    mode_t mode;
+    int status;
+};
+
+void PrintTo(const StatusCase& c, std::ostream* os) { *os << c.name; }
+
+class StatusWords : public ProgramRuns, public ::testing::WithParamInterface<StatusCase> {};
+
+TEST_P(StatusWords, FromHowTheChildEnded) {
+    const StatusCase& c = GetParam();
+    if (*c.body) script("tool.exe", c.body, c.mode);
+    EXPECT_EQ(run("T:\\TOOL.EXE"), c.status);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    StatusCases, StatusWords,
+    ::testing::Values(StatusCase{"ExitZero", "exit 0", 0755, 0},
+                      StatusCase{"ExitThree", "exit 3", 0755, 3},
+                      StatusCase{"ExitCodeLowByteOnly", "exit 255", 0755, 255},
+                      StatusCase{"KilledBySigint", "kill -INT $$\nexit 9", 0755, 0x100},
+                      StatusCase{"KilledBySigterm", "kill -TERM $$\nexit 9", 0755, 0x200},
+                      StatusCase{"KilledBySigkill", "kill -KILL $$\nexit 9", 0755, 0x200},
+                      StatusCase{"MissingFile", "", 0755, -1},
+                      StatusCase{"NoExecutePermission", "exit 0", 0644, -1}),
+    [](const auto& test) { return std::string(test.param.name); });
+
+TEST_F(ProgramRuns, CannotStart) {
+    dir.mkdir("folder.exe");
+    dir.write("garbage.exe", std::string("\x01\x02\x03\x04 not a program\n"), 0755);
+    EnvGuard unmapped("DOS_DRIVE_Q", std::nullopt);
+    EXPECT_EQ(run("T:\\folder.exe"), -1);    // a directory
+    EXPECT_EQ(run("T:\\garbage.exe"), -1);   // exec refuses it
+    EXPECT_EQ(run("Q:\\tool.exe"), -1);      // no such drive
+    EXPECT_EQ(run("tool.exe"), -1);          // no PATH search, not in the cwd
+}
+
+TEST_F(ProgramRuns, CommandLineLongerThanDosAllowsIsRefused) {
+    script("tool.exe", "exit 0");
+    const std::string longest(platform::dosCommandLineMax, 'x');
+    const std::string tooLong(platform::dosCommandLineMax + 1, 'x');
+    EXPECT_EQ(run("T:\\tool.exe", {longest}), 0);
+    EXPECT_EQ(run("T:\\tool.exe", {tooLong}), -1);
+    // The blanks of the join count too.
+    const std::string half(62, 'y');
+    EXPECT_EQ(run("T:\\tool.exe", {half, half}), 0);        // 125
+    EXPECT_EQ(run("T:\\tool.exe", {half, half, ""}), -1);   // 126
+}
+
+TEST_F(ProgramRuns, ChildGetsHostPathAndTheLineSplitAtBlanks) {
+    const std::string log = dir / "argv.log";
+    const std::string program = script(
+        "rawrite.exe", "{ printf '%s\\n' \"$0\"; for a in \"$@\"; do printf '[%s]\\n' \"$a\"; done; } > '" +
+                           log + "'");
+    EXPECT_EQ(run("T:\\RAWRITE.EXE", {"-f D:\\images\\boot0003.img", "-d A:", "-n"}), 0);
+    EXPECT_EQ(lines(log), (std::vector<std::string>{program, "[-f]", "[D:\\images\\boot0003.img]",
+                                                    "[-d]", "[A:]", "[-n]"}));
+}
+
+TEST_F(ProgramRuns, NoArgumentsGiveNoWords) {
+    const std::string log = dir / "count.log";
+    script("defrag.exe", "echo $# > '" + log + "'");
+    EXPECT_EQ(run("T:\\defrag.exe"), 0);
+    EXPECT_EQ(lines(log), std::vector<std::string>{"0"});
+}
+
+TEST_F(ProgramRuns, ChildGetsACopyOfTheEnvironment) {
+    const std::string log = dir / "env.log";
+    script("env.exe", "printf '%s\\n' \"$TOLVANE_PROBE\" > '" + log + "'");
+    EnvGuard probe("TOLVANE_PROBE", "value with blanks");
+    EXPECT_EQ(run("T:\\env.exe"), 0);
+    EXPECT_EQ(lines(log), std::vector<std::string>{"value with blanks"});
+}
+
+// While we wait, Ctrl-C belongs to the child: the caller ignores it, the
+// child starts with the default action, and the caller's own is put back.
+TEST_F(ProgramRuns, SigintIsTheChildsWhileItRuns) {
+    script("int.exe", "kill -INT $$\nexit 9");
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    struct sigaction before {};
+    ASSERT_EQ(::sigaction(SIGINT, &ignore, &before), 0);
+    const int status = run("T:\\int.exe");
+    struct sigaction after {};
+    ::sigaction(SIGINT, &before, &after);  // puts ours back, tells what was there
+    EXPECT_EQ(status, 0x100);
+    EXPECT_EQ(after.sa_handler, SIG_IGN);
+}
+
+TEST_F(ProgramRuns, SignalDispositionsAndMaskRestored) {
+    script("ok.exe", "exit 0");
+    struct sigaction intBefore {}, quitBefore {};
+    ::sigaction(SIGINT, nullptr, &intBefore);
+    ::sigaction(SIGQUIT, nullptr, &quitBefore);
+    sigset_t maskBefore;
+    ::sigprocmask(SIG_SETMASK, nullptr, &maskBefore);
+    EXPECT_EQ(run("T:\\ok.exe"), 0);
+    struct sigaction intAfter {}, quitAfter {};
+    ::sigaction(SIGINT, nullptr, &intAfter);
+    ::sigaction(SIGQUIT, nullptr, &quitAfter);
+    sigset_t maskAfter;
+    ::sigprocmask(SIG_SETMASK, nullptr, &maskAfter);
+    EXPECT_EQ(intAfter.sa_handler, intBefore.sa_handler);
+    EXPECT_EQ(quitAfter.sa_handler, quitBefore.sa_handler);
+    EXPECT_EQ(sigismember(&maskAfter, SIGCHLD), sigismember(&maskBefore, SIGCHLD));
+}
+
+int handOvers = 0;
+int takeBacks = 0;
+bool handedOverBeforeTakeBack = true;
+
+TEST_F(ProgramRuns, TerminalHandedOverAndTakenBackAroundARun) {
+    handOvers = takeBacks = 0;
+    platform::setChildTerminalHooks({[] { ++handOvers; },
+                                     [] {
+                                         handedOverBeforeTakeBack = handOvers == takeBacks + 1;
+                                         ++takeBacks;
+                                     }});
+    script("ok.exe", "exit 3");
+    EXPECT_EQ(run("T:\\ok.exe"), 3);
+    EXPECT_EQ(handOvers, 1);
+    EXPECT_EQ(takeBacks, 1);
+    EXPECT_TRUE(handedOverBeforeTakeBack);
+    // Nothing to hand over when the program cannot even be started.
+    EXPECT_EQ(run("T:\\missing.exe"), -1);
+    EXPECT_EQ(handOvers, 1);
+    platform::setChildTerminalHooks({});
+    EXPECT_EQ(run("T:\\ok.exe"), 3);
+    EXPECT_EQ(handOvers, 1);
+}
+
+struct JoinCase {
+    const char* name;
+    std::vector<std::string_view> args;  // args[0] is the program
+    const char* line;
+    std::vector<std::string> words;      // the line split again
+};
+
+void PrintTo(const JoinCase& c, std::ostream* os) { *os << c.name; }
+
+class CommandLines : public ::testing::TestWithParam<JoinCase> {};
+
+TEST_P(CommandLines, JoinAndSplit) {
+    const JoinCase& c = GetParam();
+    EXPECT_EQ(platform::joinCommandLine(c.args), c.line);
+    EXPECT_EQ(platform::splitCommandLine(c.line), c.words);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    JoinCases, CommandLines,
+    ::testing::Values(
+        JoinCase{"NoArgsAtAll", {}, "", {}},
+        JoinCase{"ProgramOnly", {"T:\\x.exe"}, "", {}},
+        JoinCase{"OneArgument", {"x", "-n"}, "-n", {"-n"}},
+        JoinCase{"ArgumentsWithBlanks", {"x", "-f D:\\img", "-d A:", "-n"}, "-f D:\\img -d A: -n",
+                 {"-f", "D:\\img", "-d", "A:", "-n"}},
+        JoinCase{"RunsOfBlanks", {"x", "  a  ", "b"}, "  a   b", {"a", "b"}},
+        JoinCase{"EmptyArguments", {"x", "", "a", ""}, " a ", {"a"}},
+        JoinCase{"TabIsNoBlank", {"x", "a\tb"}, "a\tb", {"a\tb"}},
+        JoinCase{"QuotesAreOrdinary", {"x", "\"a b\""}, "\"a b\"", {"\"a", "b\""}}),
+    [](const auto& test) { return std::string(test.param.name); });
+
+}  // namespace
