@@ -1,0 +1,324 @@
+// Dialog boxes built from tables: placement, focus order, notices, keys,
+// mouse, list boxes and edit boxes; message boxes and momentary notices.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <string>
+#include <vector>
+
+#include "kit/kit.h"
+#include "support/scripted_run.h"
+#include "tables/commands.h"
+
+using testsupport::KitSession;
+using testsupport::screenDump;
+
+namespace {
+
+constexpr int ID_NAME = 60, ID_ITEMS = 61;
+
+constexpr std::array<ControlDef, 6> testControls{{
+    {TEXT, 2, 1, 1, 20, "Plain text", ID_TEXT, "ID_TEXT"},
+    {TEXT, 2, 3, 1, 8, "~Name:", ID_NAME, "ID_NAME"},
+    {EDITBOX, 12, 3, 1, 10, nullptr, ID_NAME, "ID_NAME"},
+    {LISTBOX, 2, 5, 10, 30, nullptr, ID_ITEMS, "ID_ITEMS"},
+    {BUTTON, 5, 16, 1, 8, "   ~OK   ", ID_OK, "ID_OK"},
+    {BUTTON, 20, 16, 1, 8, " ~Cancel ", ID_CANCEL, "ID_CANCEL"},
+}};
+constexpr DialogDef testDialog{"TestDlg", "Test Dialog", -1, -1, 19, 40, testControls};
+
+struct Notice {
+    int command, notice;
+    bool operator==(const Notice&) const = default;
+};
+std::vector<Notice> notices;
+int linesToAdd = 3;
+bool scrollBar = true;
+
+int recordingProc(WINDOW wnd, MESSAGE msg, PARAM p1, PARAM p2) {
+    if (msg == INITIATE_DIALOG) {
+        WINDOW box = ControlWindow(wnd, ID_ITEMS);
+        if (scrollBar) AddAttribute(box, VSCROLLBAR);
+        for (int i = 0; i < linesToAdd; ++i) {
+            const std::string line = "Line " + std::to_string(i);
+            SendMsg(box, ADDTEXT, reinterpret_cast<PARAM>(line.c_str()), 0);
+        }
+    }
+    if (msg == COMMAND && p2 != 0) notices.push_back({static_cast<int>(p1), static_cast<int>(p2)});
+    return DefaultWndProc(wnd, msg, p1, p2);
+}
+
+class DialogTest : public ::testing::Test {
+protected:
+    kit::ScriptedTerminal term;
+    std::unique_ptr<KitSession> session;
+    WINDOW app = nullptr;
+
+    void SetUp() override {
+        notices.clear();
+        linesToAdd = 3;
+        scrollBar = true;
+        session = std::make_unique<KitSession>(term);
+        app = MakeWindow(APPLICATION, "Test", 0, 0, -1, -1, nullptr, nullptr, nullptr, 0xC406);
+        ASSERT_NE(app, nullptr);
+    }
+    void TearDown() override {
+        EXPECT_FALSE(term.scriptExhausted()) << "the script ran out";
+        session.reset();
+    }
+    bool show() { return ShowDialog(app, testDialog, 1, recordingProc); }
+};
+
+TEST_F(DialogTest, CentredWithControlsFromItsTopLeftCorner) {
+    term.then([&] {
+        EXPECT_EQ(term.charAt(20, 3), 201) << "frame corner" << screenDump(term);
+        EXPECT_EQ(term.find(" Test Dialog "), std::make_pair(33, 3));
+        EXPECT_EQ(term.find("Plain text"), std::make_pair(22, 4));
+        EXPECT_EQ(term.find("Name:"), std::make_pair(22, 6));
+        EXPECT_EQ(term.find("Line 0"), std::make_pair(23, 9)) << "inside the list box's frame";
+        EXPECT_EQ(term.find("   OK   "), std::make_pair(25, 19));
+        EXPECT_EQ(term.find(" Cancel "), std::make_pair(40, 19));
+    });
+    term.key(keys::ESC);
+    EXPECT_FALSE(show());
+}
+
+TEST_F(DialogTest, TabPassesOverTextLinesAndReportsFocusChanges) {
+    term.key(keys::TAB);
+    term.key(keys::TAB);
+    term.key(keys::TAB);
+    term.key(keys::TAB);
+    term.then([&] {
+        const std::vector<Notice> want{
+            {ID_NAME, ENTERFOCUS},                                  // opening: the edit box
+            {ID_NAME, LEAVEFOCUS},  {ID_ITEMS, ENTERFOCUS},         // Tab
+            {ID_ITEMS, LEAVEFOCUS}, {ID_OK, ENTERFOCUS},            // Tab
+            {ID_OK, LEAVEFOCUS},    {ID_CANCEL, ENTERFOCUS},        // Tab
+            {ID_CANCEL, LEAVEFOCUS}, {ID_NAME, ENTERFOCUS},         // Tab wraps past the texts
+        };
+        EXPECT_EQ(notices, want);
+        notices.clear();
+    });
+    term.key(keys::SHIFT_TAB);
+    term.then([&] {
+        EXPECT_EQ(notices, (std::vector<Notice>{{ID_NAME, LEAVEFOCUS}, {ID_CANCEL, ENTERFOCUS}}));
+    });
+    term.key(keys::ENTER);
+    EXPECT_FALSE(show()) << "Enter on Cancel cancels";
+}
+
+struct EndCase {
+    const char* name;
+    std::vector<int> keys;
+    bool ok;
+};
+
+class DialogEnds : public DialogTest, public ::testing::WithParamInterface<EndCase> {};
+
+TEST_P(DialogEnds, KeysEndTheDialogAsTheyShould) {
+    for (int k : GetParam().keys) term.key(k);
+    EXPECT_EQ(show(), GetParam().ok);
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, DialogEnds,
+                         ::testing::Values(EndCase{"Escape", {keys::ESC}, false},
+                                           EndCase{"EnterInEditBox", {keys::ENTER}, true},
+                                           EndCase{"AltO", {keys::altKey('o')}, true},
+                                           EndCase{"AltC", {keys::altKey('c')}, false},
+                                           EndCase{"LetterOnAButton", {keys::TAB, keys::TAB, 'o'}, true},
+                                           EndCase{"LetterInEditBoxIsTyped", {'c', keys::ENTER}, true},
+                                           EndCase{"TabToCancelThenSpace", {keys::TAB, keys::TAB, keys::TAB, ' '}, false}),
+                         [](const auto& p) { return std::string(p.param.name); });
+
+TEST_F(DialogTest, TextHotKeyFocusesTheFieldItNames) {
+    term.key(keys::TAB);
+    term.key(keys::TAB);  // on OK
+    term.key(keys::altKey('n'));
+    term.keys("abc");
+    term.key(keys::ENTER);
+    EXPECT_TRUE(show());
+}
+
+TEST_F(DialogTest, EditBoxTypingAndControlTexts) {
+    std::string got;
+    term.keys("hello");
+    term.key(keys::BS);
+    term.key(keys::HOME);
+    term.key('>');
+    term.then([&] {
+        EXPECT_TRUE(term.contains(">hell")) << screenDump(term);
+        EXPECT_TRUE(term.presented().cursorVisible);
+    });
+    term.key(keys::ENTER);
+    EXPECT_TRUE(show());
+}
+
+TEST_F(DialogTest, ListBoxSelectionNoticesAndChoosing) {
+    term.key(keys::TAB);
+    term.key(keys::DOWN);
+    term.key(keys::DOWN);
+    term.key(keys::DOWN);  // already on the last line: no notice
+    term.key(keys::ENTER);
+    term.key(keys::ESC);
+    EXPECT_FALSE(show()) << "choosing a line does not end the dialog by itself";
+    const std::vector<Notice> want{{ID_NAME, ENTERFOCUS},  {ID_NAME, LEAVEFOCUS},
+                                   {ID_ITEMS, ENTERFOCUS}, {ID_ITEMS, LB_SELECTION},
+                                   {ID_ITEMS, LB_SELECTION}, {ID_ITEMS, LB_CHOOSE}};
+    EXPECT_EQ(std::vector<Notice>(notices.begin(), notices.begin() + 6), want);
+}
+
+TEST_F(DialogTest, MouseSelectsAndDoubleClickChooses) {
+    term.click(25, 10);  // "Line 1"
+    term.then([&] {
+        ASSERT_GE(notices.size(), 3u);
+        EXPECT_EQ(notices.back(), (Notice{ID_ITEMS, LB_SELECTION}));
+        notices.clear();
+    });
+    term.doubleClick(25, 11);  // "Line 2"
+    term.then([&] { EXPECT_EQ(notices.back(), (Notice{ID_ITEMS, LB_CHOOSE})); });
+    term.click(26, 19);  // OK
+    EXPECT_TRUE(show());
+}
+
+struct ScrollCase {
+    int lines;
+    bool bar;
+};
+
+class ScrollBar : public DialogTest, public ::testing::WithParamInterface<ScrollCase> {};
+
+TEST_P(ScrollBar, ShownExactlyWhenTheListHoldsMoreLinesThanTheBoxShows) {
+    linesToAdd = GetParam().lines;
+    term.then([&] {
+        // The list box's right border: column 22 + 30 - 1, lines 8..17.
+        EXPECT_EQ(term.charAt(51, 9) == 30, GetParam().bar) << screenDump(term);
+        EXPECT_EQ(term.charAt(51, 16) == 31, GetParam().bar);
+    });
+    term.key(keys::ESC);
+    show();
+}
+
+INSTANTIATE_TEST_SUITE_P(Lines, ScrollBar,
+                         ::testing::Values(ScrollCase{0, false}, ScrollCase{8, false}, ScrollCase{9, true},
+                                           ScrollCase{10000, true}));
+
+TEST_F(DialogTest, ALongListScrollsToItsEnd) {
+    linesToAdd = 10000;
+    term.key(keys::TAB);
+    term.key(keys::END);
+    term.then([&] {
+        EXPECT_TRUE(term.contains("Line 9999")) << screenDump(term);
+        EXPECT_FALSE(term.contains("Line 0 "));
+        EXPECT_LE(term.changedCellsLastPresent(), 8 * 30 + 10) << "only the list's lines change";
+    });
+    term.key(keys::PGUP);
+    term.then([&] { EXPECT_TRUE(term.contains("Line 9991")); });
+    term.key(keys::ESC);
+    show();
+}
+
+int readingProc(WINDOW wnd, MESSAGE msg, PARAM p1, PARAM p2);
+std::string readText, readList;
+CLASS readLookupClass = NORMAL;
+
+int readingProc(WINDOW wnd, MESSAGE msg, PARAM p1, PARAM p2) {
+    if (msg == INITIATE_DIALOG) {
+        SendMsg(ControlWindow(wnd, ID_ITEMS), ADDTEXT, reinterpret_cast<PARAM>("first"), 0);
+        SendMsg(ControlWindow(wnd, ID_ITEMS), ADDTEXT, reinterpret_cast<PARAM>("second"), 0);
+        SetControlText(wnd, ID_NAME, "preset");
+    }
+    if (msg == COMMAND && p1 == ID_OK && p2 == 0) {
+        char buf[8] = "";
+        GetControlText(wnd, ID_NAME, buf, sizeof buf);
+        readText = buf;
+        char line[64] = "untouched";
+        GetListText(wnd, line, sizeof line, ID_ITEMS);
+        readList = line;
+        readLookupClass = GetClass(ControlWindow(wnd, ID_NAME));
+    }
+    return DefaultWndProc(wnd, msg, p1, p2);
+}
+
+TEST_F(DialogTest, ControlTextsAreReadThroughTheirCommands) {
+    term.keys("-text-that-is-long");
+    term.key(keys::TAB);
+    term.key(keys::DOWN);
+    term.key(keys::SHIFT_TAB);
+    term.key(keys::ENTER);
+    EXPECT_TRUE(ShowDialog(app, testDialog, 1, readingProc));
+    EXPECT_EQ(readText, "preset-") << "cut to the buffer";
+    EXPECT_EQ(readList, "second");
+    EXPECT_EQ(readLookupClass, EDITBOX) << "the field, not its label";
+}
+
+struct BoxCase {
+    const char* name;
+    MessageKind kind;
+    std::vector<int> keys;
+    bool result;
+};
+
+class MessageBoxes : public DialogTest, public ::testing::WithParamInterface<BoxCase> {};
+
+TEST_P(MessageBoxes, OnlyTheFirstButtonCountsAsYes) {
+    const BoxCase c = GetParam();
+    term.then([&] {
+        EXPECT_TRUE(term.contains("Line one")) << screenDump(term);
+        EXPECT_TRUE(term.contains("line two"));
+        if (c.kind == MessageKind::Question) {
+            EXPECT_TRUE(term.contains("  Yes   "));
+            EXPECT_TRUE(term.contains("   No   "));
+        } else {
+            EXPECT_TRUE(term.contains("   OK   "));
+        }
+        if (c.kind == MessageKind::Error) {
+            EXPECT_TRUE(term.contains(" Error "));
+        }
+        if (c.kind == MessageKind::Information) {
+            EXPECT_TRUE(term.contains(" Box Title "));
+        }
+    });
+    for (int k : c.keys) term.key(k);
+    EXPECT_EQ(ShowMessage(nullptr, "Box Title", "Line one\nline two", c.kind), c.result);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Answers, MessageBoxes,
+    ::testing::Values(BoxCase{"QuestionLowerY", MessageKind::Question, {'y'}, true},
+                      BoxCase{"QuestionUpperY", MessageKind::Question, {'Y'}, true},
+                      BoxCase{"QuestionEnterOnYes", MessageKind::Question, {keys::ENTER}, true},
+                      BoxCase{"QuestionLowerN", MessageKind::Question, {'n'}, false},
+                      BoxCase{"QuestionUpperN", MessageKind::Question, {'N'}, false},
+                      BoxCase{"QuestionEscape", MessageKind::Question, {keys::ESC}, false},
+                      BoxCase{"QuestionTabToNo", MessageKind::Question, {keys::TAB, keys::ENTER}, false},
+                      BoxCase{"InformationOk", MessageKind::Information, {keys::ENTER}, true},
+                      BoxCase{"InformationEscape", MessageKind::Information, {keys::ESC}, false},
+                      BoxCase{"InformationIgnoresY", MessageKind::Information, {'y', keys::ENTER}, true},
+                      BoxCase{"ErrorOk", MessageKind::Error, {keys::ENTER}, true}),
+    [](const auto& p) { return std::string(p.param.name); });
+
+TEST_F(DialogTest, ErrorBoxesUseTheErrorColours) {
+    unsigned char info = 0, error = 0;
+    term.then([&] { info = term.attrAt(term.find("Same text").first, term.find("Same text").second); });
+    term.key(keys::ENTER);
+    term.then([&] { error = term.attrAt(term.find("Same text").first, term.find("Same text").second); });
+    term.key(keys::ENTER);
+    MessageBox("Title", "Same text");
+    ErrorMessage("Same text");
+    EXPECT_NE(info, error);
+    EXPECT_EQ(error >> 4, 4) << "red background";
+}
+
+TEST_F(DialogTest, MomentaryNoticeStaysUntilClosed) {
+    WINDOW notice = ShowMomentary("Working...\n     Please wait...");
+    ASSERT_NE(notice, nullptr);
+    EXPECT_TRUE(term.contains("Working..."));
+    const auto [x, y] = term.find("Working...");
+    EXPECT_EQ(term.find("     Please wait..."), std::make_pair(x, y + 1));
+    SendMsg(notice, CLOSE_WINDOW, 0, 0);
+    term.then([&] { EXPECT_FALSE(term.contains("Working...")); });
+    term.key(keys::ENTER);
+    MessageBox("After", "closed");
+}
+
+}  // namespace
