@@ -17,6 +17,10 @@ Terminal* terminal();
 void overrideProgramPath(std::string path);
 std::string programPath();
 
+// Ends a run of the kit at once: every window goes, the terminal is given
+// back, and the kit counts as not started.
+void endKit();
+
 // The screen as last composed (what the terminal was last given).
 const ScreenBuffer& screen();
 

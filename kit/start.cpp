@@ -68,6 +68,14 @@ std::string programPath() {
 
 const ScreenBuffer& screen() { return state().screen; }
 
+void endKit() {
+    auto& st = state();
+    destroyAllWindows();
+    if (st.started && st.terminal && !st.stopDelivered) st.terminal->stop();
+    platform::setChildTerminalHooks({});
+    st = KitState{};
+}
+
 }  // namespace kit
 
 using namespace kit;

@@ -10,6 +10,7 @@ ProgramRun::ProgramRun(int columns, int rows, platform::Adapter adapter, int vid
     : term(columns, rows, adapter, videoMode, colour) {}
 
 ProgramRun::~ProgramRun() {
+    kit::endKit();
     kit::useTerminal(nullptr);
     kit::overrideProgramPath("");
 }
@@ -30,7 +31,7 @@ KitSession::KitSession(kit::ScriptedTerminal& term) {
 }
 
 KitSession::~KitSession() {
-    if (kit::Terminal* t = kit::terminal()) t->stop();
+    kit::endKit();
     kit::useTerminal(nullptr);
 }
 

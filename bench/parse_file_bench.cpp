@@ -1,0 +1,126 @@
+// parseFile on large generated image indexes: 10,000, 100,000 and 1,000,000
+// lines with 1,000 distinct names per field. The files are written once per
+// run into TOLVANE_BENCH_DIR (kept, so a script can run other tools on the
+// very same files) or into a temporary directory removed at the end.
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <string>
+
+#include "app/shared_state.h"
+#include "disks/image_index.h"
+#include "disks/selection_list.h"
+#include "platform/heap.h"
+
+namespace {
+
+constexpr int distinctNames = 1000;
+
+class IndexFiles {
+public:
+    IndexFiles() {
+        if (const char* dir = std::getenv("TOLVANE_BENCH_DIR"); dir && *dir) {
+            dir_ = dir;
+            std::filesystem::create_directories(dir_);
+        } else {
+            std::string pattern = (std::filesystem::temp_directory_path() / "tolvane-bench-XXXXXX").string();
+            if (!::mkdtemp(pattern.data())) std::abort();
+            dir_ = pattern;
+            owned_ = true;
+        }
+        ::setenv("DOS_DRIVE_X", dir_.c_str(), 1);
+    }
+    ~IndexFiles() {
+        std::error_code ignored;
+        if (owned_) std::filesystem::remove_all(dir_, ignored);
+    }
+
+    // The DOS path of the index with that many lines, written on first use.
+    std::string dosPath(long lines) {
+        const std::string name = "index-" + std::to_string(lines) + ".idx";
+        const std::filesystem::path host = dir_ / name;
+        if (!std::filesystem::exists(host)) write(host, lines);
+        sizes_[lines] = static_cast<long>(std::filesystem::file_size(host));
+        return "X:\\" + name;
+    }
+    long bytes(long lines) const { return sizes_.at(lines); }
+
+private:
+    // A comment header, then data lines written with a blank after each
+    // separator and CR LF ends, as the CD carries them; every field walks
+    // through its 1,000 names in its own order, " None" among them.
+    static void write(const std::filesystem::path& path, long lines) {
+        std::ofstream out(path, std::ios::binary);
+        out << "# Tolvane image index\r\n# number; SCSI; Ethernet; CD-ROM\r\n";
+        for (long i = 2; i < lines; ++i) {
+            out << number(i % 10000) << "; " << name("Adaptec AHA-", i) << "; "
+                << name("SMC Ultra ", i * 7 + 3) << "; " << name("Mitsumi LU", i * 13 + 5) << "\r\n";
+        }
+    }
+    static std::string number(long n) {
+        char text[8];
+        std::snprintf(text, sizeof text, "%04ld", n);
+        return text;
+    }
+    static std::string name(const char* kind, long k) {
+        k %= distinctNames;
+        if (k == 0) return "None";
+        char text[8];
+        std::snprintf(text, sizeof text, "%03ld", k);
+        return kind + std::string(text);
+    }
+
+    std::filesystem::path dir_;
+    bool owned_ = false;
+    std::map<long, long> sizes_;
+};
+
+IndexFiles& files() {
+    static IndexFiles f;
+    return f;
+}
+
+void freshLists() {
+    for (auto* list : {&scsiList, &ethList, &cdList}) {
+        list->reset(platform::heapNew<SelectionList>());
+        listInit(list->get());
+    }
+}
+
+long listedNames() {
+    long n = 0;
+    for (auto* list : {&scsiList, &ethList, &cdList})
+        for (const char* t = listFirst(list->get()); t; t = listNext(list->get())) ++n;
+    return n;
+}
+
+void BM_parseFile(benchmark::State& state) {
+    const long lines = state.range(0);
+    const std::string path = files().dosPath(lines);
+    for (auto _ : state) {
+        state.PauseTiming();
+        freshLists();
+        state.ResumeTiming();
+        if (!parseFile(path.c_str())) {
+            state.SkipWithError("parseFile failed");
+            break;
+        }
+    }
+    state.counters["names"] = static_cast<double>(listedNames());
+    scsiList.reset();
+    ethList.reset();
+    cdList.reset();
+    state.SetItemsProcessed(state.iterations() * lines);
+    state.SetBytesProcessed(state.iterations() * files().bytes(lines));
+}
+
+BENCHMARK(BM_parseFile)->Arg(10'000)->Arg(100'000)->Arg(1'000'000)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,104 @@
+#include <gtest/gtest.h>
+
+#include <array>
+#include <ostream>
+#include <string>
+#include <unistd.h>
+
+#include "case_name.h"
+#include "cd_fixture.h"
+#include "disks/image_index.h"
+
+namespace {
+
+using disks_test::TempCd;
+
+TEST(ImagePaths, VersionAndIndexPathsUseTheLetterAsTyped) {
+    std::array<char, lineBufferSize> path{};
+    buildVersionPath(path.data(), path.size(), 'D');
+    EXPECT_STREQ(path.data(), "D:\\images\\version");
+    buildVersionPath(path.data(), path.size(), 'd');
+    EXPECT_STREQ(path.data(), "d:\\images\\version");
+    buildIndexPath(path.data(), path.size(), 'D', "1.00");
+    EXPECT_STREQ(path.data(), "D:\\images\\1.00\\image.idx");
+    buildIndexPath(path.data(), path.size(), 'e', "2.1\n");
+    EXPECT_STREQ(path.data(), "e:\\images\\2.1\n\\image.idx");
+}
+
+TEST(ImagePaths, SmallBufferIsCutAndTerminated) {
+    std::array<char, 8> path{};
+    path.fill('x');
+    buildIndexPath(path.data(), path.size(), 'D', "1.00");
+    EXPECT_STREQ(path.data(), "D:\\imag");
+}
+
+struct VersionCase {
+    const char* name;
+    std::string contents;
+    bool read;
+    std::string versionText;
+};
+[[maybe_unused]] void PrintTo(const VersionCase& row, std::ostream* out) { *out << row.name; }
+
+const VersionCase versionCases[] = {
+    {"FourCharactersAndLineEnd", "1.00\n", true, "1.00"},
+    {"LongerLineIsCutAfterFour", "1.00 beta release\r\nsecond line\n", true, "1.00"},
+    {"OnlyFirstLineCounts", "2.10\n9.99\n", true, "2.10"},
+    {"ShortLineKeepsLineEnd", "1.0\n", true, "1.0\n"},
+    {"ShortLineCrLfKeepsLf", "1.0\r\n", true, "1.0\n"},
+    {"ShortLineWithoutLineEnd", "1.0", true, "1.0"},
+    {"LineLongerThanOneRead", std::string(600, '7') + "\n", true, "7777"},
+    {"EmptyFile", "", false, ""},
+    {"CtrlZFirst", "\x1A" "1.00\n", false, ""},
+    {"NulBytes", std::string("1\0\0\0\0\n", 6), true, "1"},
+};
+
+class VersionTextCases : public testing::TestWithParam<VersionCase> {};
+
+TEST_P(VersionTextCases, FirstLineCutAfterFourCharacters) {
+    const VersionCase& c = GetParam();
+    TempCd cd;
+    cd.write("images/version", c.contents);
+    std::array<char, lineBufferSize> line{};
+    line.fill('x');
+    EXPECT_EQ(readVersionText("X:\\images\\version", line.data(), lineBufferSize), c.read);
+    EXPECT_EQ(std::string(line.data()), c.versionText);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, VersionTextCases, testing::ValuesIn(versionCases),
+                         disks_test::CaseName{});
+
+TEST(VersionText, UpperCaseNamesOnTheCdAreFound) {
+    TempCd cd;
+    cd.write("IMAGES/VERSION", "3.00\n");
+    std::array<char, lineBufferSize> line{};
+    EXPECT_TRUE(readVersionText("X:\\images\\version", line.data(), lineBufferSize));
+    EXPECT_STREQ(line.data(), "3.00");
+}
+
+TEST(VersionText, MissingFileDirectoryAndNoDriveGiveEmptyText) {
+    TempCd cd;
+    std::array<char, lineBufferSize> line{};
+    line.fill('x');
+    EXPECT_FALSE(readVersionText("X:\\images\\version", line.data(), lineBufferSize));
+    EXPECT_STREQ(line.data(), "");
+
+    std::filesystem::create_directories(cd.host("images/version"));
+    line.fill('x');
+    EXPECT_FALSE(readVersionText("X:\\images\\version", line.data(), lineBufferSize));
+    EXPECT_STREQ(line.data(), "");
+
+    line.fill('x');
+    EXPECT_FALSE(readVersionText("1:\\images\\version", line.data(), lineBufferSize));
+    EXPECT_STREQ(line.data(), "");
+}
+
+TEST(VersionText, SmallBufferReadsAtMostSizeLessOne) {
+    TempCd cd;
+    cd.write("images/version", "1.00\n");
+    std::array<char, 3> line{};
+    EXPECT_TRUE(readVersionText("X:\\images\\version", line.data(), static_cast<int>(line.size())));
+    EXPECT_STREQ(line.data(), "1.");
+}
+
+}  // namespace
