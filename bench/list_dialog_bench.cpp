@@ -1,0 +1,60 @@
+// A list box dialog with many lines: opening it, scrolling to the end and back.
+// Only the lines in view are painted, so the time per pass should not grow
+// with the length of the list.
+#include <benchmark/benchmark.h>
+
+#include <array>
+#include <string>
+#include <vector>
+
+#include "kit/kit.h"
+#include "kit/runtime.h"
+#include "kit/terminal/scripted_terminal.h"
+#include "tables/commands.h"
+
+namespace {
+
+constexpr int ID_ITEMS = 61;
+constexpr std::array<ControlDef, 4> controls{{
+    {EDITBOX, 16, 4, 1, 54, nullptr, 13, "ID_SELECTSCSI"},
+    {LISTBOX, 2, 6, 10, 69, nullptr, ID_ITEMS, "ID_ITEMS"},
+    {BUTTON, 25, 17, 1, 8, "   ~OK   ", ID_OK, "ID_OK"},
+    {BUTTON, 37, 17, 1, 8, " ~Cancel ", ID_CANCEL, "ID_CANCEL"},
+}};
+constexpr DialogDef dialog{"Bench", "Select Device", -1, -1, 21, 74, controls};
+
+std::vector<std::string> entries;
+
+int fillProc(WINDOW wnd, MESSAGE msg, PARAM p1, PARAM p2) {
+    if (msg == INITIATE_DIALOG) {
+        WINDOW box = ControlWindow(wnd, ID_ITEMS);
+        AddAttribute(box, VSCROLLBAR);
+        for (const auto& e : entries) SendMsg(box, ADDTEXT, reinterpret_cast<PARAM>(e.c_str()), 0);
+    }
+    return DefaultWndProc(wnd, msg, p1, p2);
+}
+
+void BM_OpenAndScrollListDialog(benchmark::State& state) {
+    entries.clear();
+    for (int i = 0; i < state.range(0); ++i) entries.push_back(" Driver number " + std::to_string(i));
+    kit::ScriptedTerminal term;
+    kit::useTerminal(&term);
+    StartKit();
+    WINDOW app = MakeWindow(APPLICATION, "Bench", 0, 0, -1, -1, nullptr, nullptr, nullptr, 0xC406);
+    for (auto _ : state) {
+        term.key(keys::TAB);
+        term.key(keys::END);
+        for (int i = 0; i < 10; ++i) term.key(keys::PGUP);
+        term.key(keys::HOME);
+        term.key(keys::ESC);
+        ShowDialog(app, dialog, 1, fillProc);
+    }
+    kit::endKit();
+    kit::useTerminal(nullptr);
+    state.SetItemsProcessed(state.iterations());
+}
+
+}  // namespace
+
+BENCHMARK(BM_OpenAndScrollListDialog)->Arg(8)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK_MAIN();
