@@ -46,6 +46,10 @@ Window* hitTest(int x, int y) {
 void mouseEvent(MESSAGE msg, int x, int y) {
     auto& st = state();
     Window* hit = hitTest(x, y);
+    // The first click may have closed what was there (a button that ends its
+    // dialog, a menu selection): the second must not land on what came next.
+    if (msg == DOUBLE_CLICK && hit != st.lastClicked) return;
+    st.lastClicked = hit;
     Window* top = inputOverlay();
     if (top && top->cls == POPDOWNMENU) {
         if (hit && inside(hit, top)) {
@@ -62,7 +66,6 @@ void mouseEvent(MESSAGE msg, int x, int y) {
         return;
     }
     if (hit) SendMsg(hit, msg, x, y);
-    (void)st;
 }
 
 void dragTo(int x, int y) {

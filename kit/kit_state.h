@@ -46,6 +46,7 @@ struct KitState {
     MouseMode mouseMode = MouseMode::None;
     KeyMode keyMode = KeyMode::None;
     Window* mouseTarget = nullptr;
+    Window* lastClicked = nullptr;  // a double click counts only on the window of its first click
     int mouseX = 0, mouseY = 0;
 };
 

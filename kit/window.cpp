@@ -77,6 +77,7 @@ void destroyWindow(Window* wnd) {
     purgeMessages(wnd);
     if (st.focus == wnd) st.focus = nullptr;
     if (st.app == wnd) st.app = nullptr;
+    if (st.lastClicked == wnd) st.lastClicked = nullptr;
     if (st.mouseTarget == wnd) {
         st.mouseTarget = nullptr;
         st.mouseMode = MouseMode::None;

@@ -504,8 +504,13 @@ Event CursesTerminal::nextEvent(int timeoutMs) {
             s.pending.pop_front();
             return e;
         }
-        if (termsignals::quitRequested()) return Event{Event::Kind::Quit};
-        if (!s.active) return Event{};
+        // Without the terminal there is nobody left to ask.
+        if (termsignals::quitRequested() || !s.active) return Event{Event::Kind::Quit};
+        if (s.dragTrackingPending) {
+            wrefresh(stdscr);
+            writeAll(dragTrackingOn);
+            s.dragTrackingPending = false;
+        }
         if (termsignals::takeResize()) {
             s.followTerminalSize();
             return Event{Event::Kind::Resize};

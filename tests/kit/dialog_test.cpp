@@ -322,3 +322,17 @@ TEST_F(DialogTest, MomentaryNoticeStaysUntilClosed) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(DialogTest, ADoubleClickOnAButtonPressesItOnce) {
+    int dialogs = 0;
+    term.doubleClick(26, 19);  // OK: the first click ends the dialog
+    term.then([&] { ++dialogs; });
+    term.key(keys::ESC);       // the second dialog is still open
+    EXPECT_TRUE(show());
+    EXPECT_FALSE(show()) << "the double click did not reach the next dialog";
+    EXPECT_EQ(dialogs, 1);
+}
+
+}  // namespace
