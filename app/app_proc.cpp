@@ -18,17 +18,9 @@ constexpr const char* aboutText =
     "published in Dr. Dobb's Journal\n"
     "    ------------------------ \n";
 
-void releaseList(platform::HeapPtr<SelectionList>& list) {
-    if (!list) return;
-    listFreeAll(list.get());
-    list.reset();
-}
-
 // Exit answered Yes: the lists that exist, then the selection buffers.
 void releaseSharedState() {
-    releaseList(scsiList);
-    releaseList(ethList);
-    releaseList(cdList);
+    releaseDriverLists();
     selScsi.reset();
     selEth.reset();
     selCD.reset();

@@ -11,6 +11,20 @@ char floppyDrive[driveTextSize] = "";
 char cdromDrive[driveTextSize] = "";
 char dosPath[dosPathSize] = "";
 
+namespace {
+void releaseList(platform::HeapPtr<SelectionList>& list) {
+    if (!list) return;
+    listFreeAll(list.get());
+    list.reset();
+}
+}  // namespace
+
+void releaseDriverLists() {
+    releaseList(scsiList);
+    releaseList(ethList);
+    releaseList(cdList);
+}
+
 void initSharedState() {
     appWindow = nullptr;
     autoMakeDisks = 1;

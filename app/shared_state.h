@@ -25,5 +25,9 @@ extern char floppyDrive[driveTextSize];
 extern char cdromDrive[driveTextSize];
 extern char dosPath[dosPathSize];
 
+// Empties and releases each of the three lists that exists, in order; the
+// program then holds no lists.
+void releaseDriverLists();
+
 // Puts every shared value back to its start-up state (start of each run).
 void initSharedState();

@@ -1,7 +1,9 @@
 #pragma once
+// The procedures of the three driver selection dialogs. They are one design:
+// each shows its kind's list, mirrors the highlighted line in the edit box
+// and the selection buffer, and accepts on OK only a listed text.
 #include "kit/kit.h"
 
-// The procedures of the three driver selection dialogs.
 int SelectScsiProc(WINDOW wnd, MESSAGE msg, PARAM p1, PARAM p2);
 int SelectEthernetProc(WINDOW wnd, MESSAGE msg, PARAM p1, PARAM p2);
 int SelectCDRomProc(WINDOW wnd, MESSAGE msg, PARAM p1, PARAM p2);

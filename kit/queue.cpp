@@ -37,8 +37,11 @@ void deliverPosted() {
         st.queue.pop_front();
         if (m.msg == STOP) {
             st.stopDelivered = true;
-            if (Terminal* term = activeTerminal()) term->stop();
-            continue;
+            if (Terminal* term = st.terminal) term->stop();
+            // The run is over: the closed application window and all that
+            // was left with it go now.
+            destroyAllWindows();
+            return;
         }
         SendMsg(m.wnd, m.msg, m.p1, m.p2);
     }

@@ -1,4 +1,5 @@
 #pragma once
+// The driver selection dialogs: SCSI card, Ethernet card, CD-ROM drive.
 #include "kit/kit.h"
 
 extern const DialogDef SelectScsiDlg;

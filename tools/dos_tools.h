@@ -1,10 +1,13 @@
 #pragma once
+// Run Defrag, Run FDisk and Run Fips from the File menu.
 #include "kit/kit.h"
 
 enum class DosTool { Defrag, Fdisk };
 
-// Warns, asks once for the DOS directory, runs the tool from it.
+// Warns, asks once per run for the DOS directory, runs the tool from it and
+// redraws the application window wnd afterwards.
 void runDosTool(WINDOW wnd, DosTool tool);
+// The procedure of DosInfo: presets and stores dosPath.
 int DosInfoProc(WINDOW wnd, MESSAGE msg, PARAM p1, PARAM p2);
-// Points the user to the FIPS documentation on the CD.
+// Points the user to the FIPS documentation on the CD; runs nothing.
 void showFipsNotice();

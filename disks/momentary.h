@@ -1,0 +1,19 @@
+#pragma once
+#include "kit/kit.h"
+
+// A notice on the screen while the work below it goes on; it closes when it
+// goes out of scope, or earlier with close().
+class Momentary {
+public:
+    explicit Momentary(const char* text) : window_(ShowMomentary(text)) {}
+    Momentary(const Momentary&) = delete;
+    Momentary& operator=(const Momentary&) = delete;
+    ~Momentary() { close(); }
+    void close() {
+        if (window_) SendMsg(window_, CLOSE_WINDOW, 0, 0);
+        window_ = nullptr;
+    }
+
+private:
+    WINDOW window_;
+};

@@ -1,0 +1,154 @@
+#include "disks/write_disks.h"
+
+#include <array>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <string_view>
+
+#include "app/shared_state.h"
+#include "disks/image_index.h"
+#include "disks/momentary.h"
+#include "kit/kit.h"
+#include "platform/process.h"
+
+namespace {
+
+constexpr const char* noTextsMessage = "Malloc of buf failed!";
+constexpr const char* noFieldsMessage =
+    "Malloc of cScsiDriver, cEthDriver, cCDDriver or cNumber failed!";
+constexpr const char* noMatchMessage = "Couldn't determine image number.";
+constexpr const char* determiningNotice = "Determining Image Number...\n     Please wait...";
+constexpr char cannotOpen[] = "Can not open\n";
+constexpr const char* createdTitle = "Tolvane Utility";
+constexpr const char* createdMessage = "Disk Created Successfully";
+constexpr const char* failedMessage = "Disk NOT created successfully";
+constexpr const char* skippedTitle = "Make Disks";
+
+constexpr std::size_t rawritePathSize = 30;
+constexpr std::size_t argumentSize = lineBufferSize;
+// Room for the whole message whatever path it names (a path is at most a
+// line buffer long).
+constexpr std::size_t errorTextSize = sizeof cannotOpen - 1 + lineBufferSize;
+
+// One floppy of the three. A boot floppy's image depends on the choices and
+// the version; the other two are the same for every machine.
+struct FloppyStep {
+    const char* question;
+    const char* skipped;
+    const char* writingNotice;
+    const char* fixedImage;  // null: the boot image
+};
+
+constexpr std::array<FloppyStep, 3> floppySteps{{
+    {"Please insert the 'Tolvane Boot' disk\nPress Yes to create boot disk image",
+     "Not creating boot disk image", "Writing disk...\n     Please wait...", nullptr},
+    {"Please insert the 'Tolvane Root' disk \nPress Yes to create the root disk image",
+     "Not creating root disk image", "Writing disk...\n      Please wait...", "rootdisk.img"},
+    {"Please insert the 'Tolvane Recovery' disk \nPress Yes to create rescue disk image",
+     "Not creating rescue disk image", "Writing disk...\n      Please wait...", "rescue.img"},
+}};
+
+// The texts of one call, released together when it returns.
+struct WriteTexts {
+    platform::HeapBlock rawritePath, line, versionPath, errorText;
+
+    bool take() {
+        rawritePath = platform::heapTake(rawritePathSize, true);
+        line = rawritePath ? platform::heapTake(lineBufferSize, true) : platform::HeapBlock{};
+        versionPath = line ? platform::heapTake(lineBufferSize, true) : platform::HeapBlock{};
+        errorText = versionPath ? platform::heapTake(errorTextSize, true) : platform::HeapBlock{};
+        return static_cast<bool>(errorText);
+    }
+};
+
+// The two argument texts of one floppy.
+struct ToolArguments {
+    platform::HeapBlock image, drive;
+
+    bool take() {
+        image = platform::heapTake(argumentSize, true);
+        drive = image ? platform::heapTake(argumentSize, true) : platform::HeapBlock{};
+        return static_cast<bool>(drive);
+    }
+};
+
+void reportCannotOpen(const WriteTexts& texts, const char* path) {
+    std::snprintf(texts.errorText.get(), texts.errorText.size(), "%s%s", cannotOpen, path);
+    ErrorMessage(texts.errorText.get());
+}
+
+// The image number, or -1 after the failure was told.
+std::int16_t chooseImage(const WriteTexts& texts, const char* indexPath) {
+    std::int16_t imageNumber = -1;
+    Momentary notice(determiningNotice);
+    const ScanResult result = scanImageNumber(indexPath, selScsi.get(), selEth.get(), selCD.get(), imageNumber);
+    notice.close();
+    switch (result) {
+    case ScanResult::Matched: return imageNumber;
+    case ScanResult::CannotOpen: reportCannotOpen(texts, indexPath); break;
+    case ScanResult::OutOfMemory: ErrorMessage(noFieldsMessage); break;
+    case ScanResult::NoMatch: ErrorMessage(noMatchMessage); break;
+    }
+    return -1;
+}
+
+// The image argument of a floppy. The boot image's directory is the version
+// read again now; false when that cannot be read (already told).
+bool buildImageArgument(const FloppyStep& step, const WriteTexts& texts, std::int16_t imageNumber,
+                        char* image) {
+    const char letter = cdromDrive[0];
+    if (step.fixedImage) {
+        std::snprintf(image, argumentSize, "-f %c:\\images\\%s", letter, step.fixedImage);
+        return true;
+    }
+    if (!readVersionText(texts.versionPath.get(), texts.line.get(), lineBufferSize)) {
+        reportCannotOpen(texts, texts.versionPath.get());
+        return false;
+    }
+    // Four digits with leading zeros; numbers past 9999 simply take more.
+    std::snprintf(image, argumentSize, "-f %c:\\images\\%s\\boot%04d.img", letter, texts.line.get(),
+                  static_cast<int>(imageNumber));
+    return true;
+}
+
+void runRawrite(const WriteTexts& texts, const ToolArguments& arguments) {
+    const std::string_view program = texts.rawritePath.get();
+    const std::string_view args[] = {program, arguments.image.get(), arguments.drive.get(), "-n"};
+    if (platform::runProgram(program, args) == 0) MessageBox(createdTitle, createdMessage);
+    else ErrorMessage(failedMessage);
+}
+
+// One floppy, whatever became of the one before.
+void writeFloppy(const FloppyStep& step, const WriteTexts& texts, std::int16_t imageNumber) {
+    if (!YesNoBox(step.question)) {
+        MessageBox(skippedTitle, step.skipped);
+        return;
+    }
+    // The notice stays behind the result box and goes when this floppy is done.
+    Momentary notice(step.writingNotice);
+    ToolArguments arguments;
+    if (!arguments.take()) {
+        ErrorMessage(noTextsMessage);
+        return;
+    }
+    if (!buildImageArgument(step, texts, imageNumber, arguments.image.get())) return;
+    std::snprintf(arguments.drive.get(), argumentSize, "-d %c:", floppyDrive[0]);
+    runRawrite(texts, arguments);
+}
+
+}  // namespace
+
+void writeDisks(const char* indexPath) {
+    WriteTexts texts;
+    if (!texts.take()) {
+        ErrorMessage(noTextsMessage);
+        return;
+    }
+    std::snprintf(texts.rawritePath.get(), rawritePathSize, "%c:\\dos\\rawrite.exe", cdromDrive[0]);
+    buildVersionPath(texts.versionPath.get(), texts.versionPath.size(), cdromDrive[0]);
+
+    const std::int16_t imageNumber = chooseImage(texts, indexPath);
+    if (imageNumber < 0) return;
+    for (const FloppyStep& step : floppySteps) writeFloppy(step, texts, imageNumber);
+}

@@ -1,0 +1,8 @@
+#pragma once
+// The dialogs of the Make Disks sequence: the introduction, the drive
+// letters and the closing notice on disk partitions.
+#include "kit/kit.h"
+
+extern const DialogDef MakeDisksDlg;
+extern const DialogDef SelectDrives;
+extern const DialogDef TolvaneInfo;

@@ -1,0 +1,510 @@
+// The Make Disks sequence with the whole program on the scripted terminal:
+// its dialogs, the drive letters, the reading of the CD and its failures,
+// the card questions, and the heap running out on the way.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/shared_state.h"
+#include "kit/canvas.h"
+#include "platform/heap.h"
+#include "scenario/program_script.h"
+
+using namespace scenario;
+using testsupport::ProgramRun;
+using testsupport::screenDump;
+
+namespace {
+
+constexpr const char* twoCardIndex =
+    "# make disks fixture\n"
+    "0001; None; None; ATAPI IDE CD-ROM\n"
+    "0002; Adaptec AHA-1542; 3Com 3C509; None\n";
+
+constexpr const char* introText = "Welcome to the Tolvane";
+constexpr const char* drivesTitle = "Select Your Drives";
+constexpr const char* noticeText = "The Tolvane Desktop Environment requires at least two";
+constexpr const char* lettersMissing = "You MUST enter both Floppy and CD-Rom Drive Letters!";
+constexpr int floppyFieldX = 22 + 18, floppyFieldY = 6 + 4, cdFieldY = 6 + 6;
+
+bool haveLists() { return scsiList && ethList && cdList; }
+
+std::vector<std::string> walk(SelectionList* list) {
+    std::vector<std::string> out;
+    for (const char* t = listFirst(list); t; t = listNext(list)) out.emplace_back(t);
+    return out;
+}
+
+// The CD-ROM dialog cancelled with its buffer empty matches no index line;
+// then the closing notice.
+void finishAtCdRomDialog(kit::ScriptedTerminal& t) {
+    t.key(keys::ESC);
+    t.then([&] { EXPECT_TRUE(t.contains("Couldn't determine image number.")) << screenDump(t); });
+    t.key(keys::ENTER);
+    t.then([&] { EXPECT_TRUE(t.contains(noticeText)) << screenDump(t); });
+    t.key(keys::ESC);
+}
+
+// ---- The three dialogs drawn from their tables -------------------------------
+
+struct TextAt {
+    const char* text;
+    int x, y;
+};
+
+struct LayoutCase {
+    const char* name;
+    std::function<void(kit::ScriptedTerminal&)> reach;
+    std::function<void(kit::ScriptedTerminal&)> leave;
+    const char* title;
+    int left, top, width, height;
+    std::vector<TextAt> texts;  // inside the dialog
+    int okX, cancelX, buttonRow;
+};
+
+void PrintTo(const LayoutCase& c, std::ostream* out) { *out << c.name; }
+
+const std::vector<LayoutCase> layoutCases{
+    {"MakeDisksDlg", [](kit::ScriptedTerminal&) {}, toMainScreen, "Tolvane Information", 15, 5, 50, 14,
+     {{"Welcome to the Tolvane", 2, 1},
+      {"boot/root/emergency disk creation utility.", 2, 2},
+      {"This utility will create a boot disk, a root", 2, 3},
+      {"disk, and an 'emergency' root disk that can", 2, 4},
+      {"be used to recover from system failures. You", 2, 5},
+      {"will need three formatted 3.5\" HD floppy", 2, 6},
+      {"disks.  Mark them 'Tolvane Boot','Tolvane", 2, 7},
+      {"Root' and 'Tolvane Recovery'.", 2, 8}},
+     14, 31, 10},
+    {"SelectDrives", acceptIntro,
+     [](kit::ScriptedTerminal& t) {
+         t.key(keys::ESC);
+         t.key(keys::ESC);
+     },
+     "Select Your Drives", 22, 6, 36, 13,
+     {{"Enter the letter for your floppy", 2, 1},
+      {"drive and your CD-Rom Drive.", 2, 2},
+      {"Floppy Drive:", 4, 4},
+      {"CD-Rom Drive:", 4, 6}},
+     9, 21, 9},
+    {"TolvaneInfo", [](kit::ScriptedTerminal& t) { t.key(keys::ESC); },
+     [](kit::ScriptedTerminal& t) { t.key(keys::ESC); }, "Tolvane Information", 8, 1, 64, 23,
+     {{"The Tolvane Desktop Environment requires at least two", 2, 1},
+      {"partitions: A Linux partition, and a Linux Swap partition.", 2, 2},
+      {"These partitions need to be marked (or 'tagged') with a", 2, 3},
+      {"partition type of 83 for the Linux partition, and a type", 2, 4},
+      {"of 82 for the Linux Swap partition.", 2, 5},
+      {"Your Linux partition should be at least 100Mb and the Swap", 2, 7},
+      {"partition should be 16 to 32Mb.", 2, 8},
+      {"Before partitioning you may wish to run FIPS, which can", 2, 10},
+      {"'shrink' your DOS parition to free up space for your Linux", 2, 11},
+      {"partitions.  Before running FIPS, you need to defrag your", 2, 12},
+      {"DOS partition.", 2, 13},
+      {"You may run FIPS   by selecting: File | Fips", 2, 15},
+      {"         or Defrag by selecting: File | Defrag", 2, 16},
+      {"         or Fdisk  by selecting: File | Fdisk", 2, 17}},
+     16, 32, 19},
+};
+
+class MakeDisksLayout : public ::testing::TestWithParam<LayoutCase> {};
+
+TEST_P(MakeDisksLayout, DialogIsCentredWithItsTextsAtTheirColumnsAndLines) {
+    const LayoutCase& c = GetParam();
+    ProgramRun run;
+    auto& t = run.term;
+    c.reach(t);
+    t.then([&] {
+        const std::string title = std::string(" ") + c.title + " ";
+        EXPECT_EQ(t.find(title).second, c.top) << screenDump(t);
+        EXPECT_EQ(t.charAt(c.left, c.top), kit::glyph::dtl);
+        EXPECT_EQ(t.charAt(c.left + c.width - 1, c.top + c.height - 1), kit::glyph::dbr);
+        for (const TextAt& text : c.texts) {
+            // Where the text begins, it must stand in full.
+            const std::string row = t.line(c.top + text.y);
+            EXPECT_EQ(row.substr(static_cast<std::size_t>(c.left + text.x), std::string(text.text).size()), text.text)
+                << "row " << text.y << screenDump(t);
+        }
+        const std::string buttons = t.line(c.top + c.buttonRow);
+        EXPECT_EQ(buttons.substr(static_cast<std::size_t>(c.left + c.okX), 8), "   OK   ");
+        EXPECT_EQ(buttons.substr(static_cast<std::size_t>(c.left + c.cancelX), 8), " Cancel ");
+    });
+    c.leave(t);
+    quitProgram(t);
+    EXPECT_EQ(run.run(), 0);
+    EXPECT_FALSE(t.scriptExhausted());
+}
+
+INSTANTIATE_TEST_SUITE_P(Dialogs, MakeDisksLayout, ::testing::ValuesIn(layoutCases), ByName{});
+
+// ---- Cancelling and the drive letters ------------------------------------------
+
+struct CancelCase {
+    const char* name;
+    std::vector<int> keys;
+};
+
+void PrintTo(const CancelCase& c, std::ostream* out) { *out << c.name; }
+
+class MakeDisksCancel : public ::testing::TestWithParam<CancelCase> {};
+
+TEST_P(MakeDisksCancel, OnlyTheClosingNoticeFollowsAndNothingIsRead) {
+    FixtureCd cd(twoCardIndex);
+    ProgramRun run;
+    auto& t = run.term;
+    for (int key : GetParam().keys) t.key(key);
+    t.then([&] {
+        EXPECT_TRUE(t.contains(noticeText)) << screenDump(t);
+        EXPECT_FALSE(t.contains(introText));
+        EXPECT_FALSE(t.contains(drivesTitle));
+        EXPECT_FALSE(haveLists());
+    });
+    t.key(keys::ESC);
+    t.then([&] { EXPECT_FALSE(t.contains(noticeText)) << screenDump(t); });
+    quitProgram(t);
+    EXPECT_EQ(run.run(), 0);
+    EXPECT_FALSE(t.scriptExhausted());
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, MakeDisksCancel,
+                         ::testing::Values(CancelCase{"EscAtIntro", {keys::ESC}},
+                                           CancelCase{"CancelButtonAtIntro", {keys::TAB, keys::ENTER}},
+                                           CancelCase{"EscAtDrives", {keys::ENTER, keys::ESC}},
+                                           CancelCase{"CancelButtonAtDrives",
+                                                      {keys::ENTER, keys::TAB, keys::TAB, keys::TAB, keys::ENTER}}),
+                         ByName{});
+
+struct LetterCase {
+    const char* name;
+    const char* floppy;
+    const char* cd;
+};
+
+void PrintTo(const LetterCase& c, std::ostream* out) { *out << c.name; }
+
+class OneLetterOnly : public ::testing::TestWithParam<LetterCase> {};
+
+TEST_P(OneLetterOnly, RefusedOnTheStatusBarAndTheLetterKeptForTheNextRun) {
+    const LetterCase c = GetParam();
+    FixtureCd cd(twoCardIndex);
+    ProgramRun run;
+    auto& t = run.term;
+    acceptIntro(t);
+    t.keys(c.floppy);
+    t.key(keys::TAB);
+    t.keys(c.cd);
+    t.key(keys::TAB);  // the OK button gains the focus: no OK yet
+    t.then([&] { EXPECT_FALSE(statusShows(t, lettersMissing)) << t.line(24); });
+    t.key(keys::ENTER);
+    t.then([&] {
+        EXPECT_TRUE(t.contains(drivesTitle)) << "the dialog stays" << screenDump(t);
+        EXPECT_TRUE(statusShows(t, lettersMissing)) << t.line(24);
+        EXPECT_STREQ(floppyDrive, c.floppy);
+        EXPECT_STREQ(cdromDrive, c.cd);
+    });
+    t.key(keys::ESC);
+    t.then([&] { EXPECT_TRUE(t.contains(noticeText)) << screenDump(t); });
+    t.key(keys::ESC);
+    openMakeDisks(t);
+    acceptIntro(t);
+    t.then([&] {
+        EXPECT_EQ(fieldText(t, floppyFieldX, floppyFieldY, 4), c.floppy) << screenDump(t);
+        EXPECT_EQ(fieldText(t, floppyFieldX, cdFieldY, 4), c.cd);
+    });
+    t.key(keys::ESC);
+    t.key(keys::ESC);
+    quitProgram(t);
+    EXPECT_EQ(run.run(), 0);
+    EXPECT_FALSE(t.scriptExhausted());
+}
+
+INSTANTIATE_TEST_SUITE_P(Fields, OneLetterOnly,
+                         ::testing::Values(LetterCase{"FloppyOnly", "A", ""}, LetterCase{"CdRomOnly", "", "D"}),
+                         ByName{});
+
+TEST(MakeDisks, LowerCaseLettersWithAColonAreKeptAsTypedAndReadTheCd) {
+    FixtureCd cd(twoCardIndex);
+    ProgramRun run;
+    auto& t = run.term;
+    startToQuestions(t, "a:", "d:");
+    t.then([&] {
+        EXPECT_STREQ(floppyDrive, "a:");
+        EXPECT_STREQ(cdromDrive, "d:");
+        EXPECT_TRUE(t.contains("Do you have a SCSI card?")) << screenDump(t);
+        ASSERT_TRUE(haveLists());
+        EXPECT_EQ(walk(scsiList.get()), (std::vector<std::string>{" None", " Adaptec AHA-1542"}));
+    });
+    t.keys("n");
+    t.keys("n");
+    finishAtCdRomDialog(t);
+    quitProgram(t);
+    EXPECT_EQ(run.run(), 0);
+    EXPECT_FALSE(t.scriptExhausted());
+}
+
+// ---- The card questions and a second run ----------------------------------------
+
+// First run: both cards chosen in their dialogs (the second lines).
+void chooseBothCards(kit::ScriptedTerminal& t) {
+    startToQuestions(t);
+    t.keys("y");
+    t.key(keys::TAB);
+    t.key(keys::DOWN);
+    t.key(keys::ENTER);
+    t.keys("y");
+    t.key(keys::TAB);
+    t.key(keys::DOWN);
+    t.key(keys::ENTER);
+    t.then([&] {
+        EXPECT_STREQ(selScsi.get(), " Adaptec AHA-1542");
+        EXPECT_EQ(scsiIndex, 1);
+        EXPECT_STREQ(selEth.get(), " 3Com 3C509");
+        EXPECT_EQ(ethIndex, 1);
+    });
+}
+
+TEST(MakeDisks, NoToBothQuestionsGivesNoneAndIndexZeroEvenAfterAnEarlierChoice) {
+    FixtureCd cd(twoCardIndex);
+    ProgramRun run;
+    auto& t = run.term;
+    chooseBothCards(t);
+    finishAtCdRomDialog(t);
+    openMakeDisks(t);
+    acceptIntro(t);
+    t.key(keys::ENTER);  // the letters of the first run stand in the fields
+    t.keys("n");
+    t.keys("n");
+    t.then([&] {
+        EXPECT_TRUE(t.contains("Select CD-Rom Device")) << "no question for the CD-ROM drive" << screenDump(t);
+        EXPECT_STREQ(selScsi.get(), " None");
+        EXPECT_EQ(scsiIndex, 0);
+        EXPECT_STREQ(selEth.get(), " None");
+        EXPECT_EQ(ethIndex, 0);
+    });
+    finishAtCdRomDialog(t);
+    quitProgram(t);
+    EXPECT_EQ(run.run(), 0);
+    EXPECT_FALSE(t.scriptExhausted());
+}
+
+TEST(MakeDisks, ASecondRunReplacesTheListsAndKeepsTheChoices) {
+    FixtureCd cd(twoCardIndex);
+    ProgramRun run;
+    auto& t = run.term;
+    chooseBothCards(t);
+    finishAtCdRomDialog(t);
+    const SelectionList* firstScsi = nullptr;
+    t.then([&] {
+        firstScsi = scsiList.get();
+        cd.dir.write(FixtureCd::indexPart, "0000;BusLogic BT-946C;NE2000;Sony CDU-31A\n");
+    });
+    // A run cancelled at its introduction keeps everything.
+    openMakeDisks(t);
+    t.key(keys::ESC);
+    t.key(keys::ESC);
+    t.then([&] {
+        EXPECT_EQ(scsiList.get(), firstScsi);
+        EXPECT_EQ(walk(scsiList.get()), (std::vector<std::string>{" None", " Adaptec AHA-1542"}));
+    });
+    openMakeDisks(t);
+    acceptIntro(t);
+    t.key(keys::ENTER);
+    t.then([&] {
+        ASSERT_TRUE(haveLists());
+        EXPECT_EQ(walk(scsiList.get()), std::vector<std::string>{"BusLogic BT-946C"});
+        EXPECT_EQ(walk(ethList.get()), std::vector<std::string>{"NE2000"});
+        EXPECT_EQ(walk(cdList.get()), std::vector<std::string>{"Sony CDU-31A"});
+        EXPECT_STREQ(selScsi.get(), " Adaptec AHA-1542");
+        EXPECT_STREQ(selEth.get(), " 3Com 3C509");
+    });
+    t.keys("y");
+    t.then([&] {
+        const std::string edit = fieldText(t, 3 + 16, 2 + 4, 54);
+        EXPECT_EQ(edit, " Adaptec AHA-1542") << "the choice shown again" << screenDump(t);
+        EXPECT_EQ(fieldText(t, 6, 9, 67), "BusLogic BT-946C");
+    });
+    t.key(keys::ESC);
+    t.keys("n");
+    finishAtCdRomDialog(t);
+    quitProgram(t);
+    EXPECT_EQ(run.run(), 0);
+    EXPECT_FALSE(t.scriptExhausted());
+}
+
+// ---- Reading the CD fails ------------------------------------------------------------
+
+struct ReadFailure {
+    const char* name;
+    std::function<void(const FixtureCd&)> spoil;
+    const char* cdLetter;
+    std::vector<const char*> firstBox;  // lines of the first error box
+    bool needsNonRoot = false;
+};
+
+void PrintTo(const ReadFailure& c, std::ostream* out) { *out << c.name; }
+
+void removeFile(const FixtureCd& cd, std::string_view relative) {
+    std::filesystem::remove(cd.dir.file(relative));
+}
+
+const std::vector<ReadFailure> readFailures{
+    {"MissingVersionFile", [](const FixtureCd& cd) { removeFile(cd, "images/version"); }, "D",
+     {"Can not open", "D:\\images\\version"}},
+    {"EmptyVersionFile", [](const FixtureCd& cd) { cd.dir.write("images/version", ""); }, "D",
+     {"Can not open", "D:\\images\\version"}},
+    {"VersionFileIsADirectory",
+     [](const FixtureCd& cd) {
+         removeFile(cd, "images/version");
+         cd.dir.makeDir("images/version");
+     },
+     "D", {"Can not open", "D:\\images\\version"}},
+    {"MissingIndex", [](const FixtureCd& cd) { removeFile(cd, FixtureCd::indexPart); }, "D",
+     {"Can not open", "D:\\images\\1.00\\image.idx"}},
+    {"IndexIsADirectory",
+     [](const FixtureCd& cd) {
+         removeFile(cd, FixtureCd::indexPart);
+         cd.dir.makeDir(FixtureCd::indexPart);
+     },
+     "D", {"Can not open", "D:\\images\\1.00\\image.idx"}},
+    {"UnreadableIndex",
+     [](const FixtureCd& cd) { std::filesystem::permissions(cd.dir.file(FixtureCd::indexPart), std::filesystem::perms::none); },
+     "D", {"Can not open", "D:\\images\\1.00\\image.idx"}, true},
+    {"ShortVersionLine", [](const FixtureCd& cd) { cd.dir.write("images/version", "1\n"); }, "D",
+     {"Can not open", "D:\\images\\1", "\\image.idx"}},
+    {"UnmappedDriveLetter", [](const FixtureCd&) {}, "Q", {"Can not open", "Q:\\images\\version"}},
+    {"NoLetter", [](const FixtureCd&) {}, "1", {"Can not open", "1:\\images\\version"}},
+};
+
+class MakeDisksReadFailure : public ::testing::TestWithParam<ReadFailure> {};
+
+// The failure in its own box while the reading notice still stands, then
+// "Couldn't parse file" alone, then the main screen with no lists and no
+// closing notice.
+TEST_P(MakeDisksReadFailure, ReportedTwiceAndTheProgramHoldsNoLists) {
+    const ReadFailure& c = GetParam();
+    if (c.needsNonRoot && ::geteuid() == 0) GTEST_SKIP() << "root reads any file";
+    ScopedEnv noQ("DOS_DRIVE_Q", nullptr);
+    FixtureCd cd(twoCardIndex);
+    c.spoil(cd);
+    ProgramRun run;
+    auto& t = run.term;
+    startToQuestions(t, "A", c.cdLetter);
+    t.then([&] {
+        int row = -1;
+        for (const char* line : c.firstBox) {
+            const auto at = t.find(line);
+            EXPECT_GE(at.second, 0) << line << screenDump(t);
+            if (row >= 0) {
+                EXPECT_EQ(at.second, row + 1) << line;
+            }
+            row = at.second;
+        }
+        EXPECT_TRUE(t.contains("Error"));
+        EXPECT_FALSE(t.contains("Couldn't parse file"));
+    });
+    t.key(keys::ENTER);
+    t.then([&] {
+        EXPECT_TRUE(t.contains("Couldn't parse file")) << screenDump(t);
+        EXPECT_FALSE(t.contains("Please wait...")) << "the notice is gone first";
+        EXPECT_FALSE(t.contains("Can not open"));
+    });
+    t.key(keys::ENTER);
+    t.then([&] {
+        EXPECT_FALSE(t.contains(noticeText)) << "no closing notice" << screenDump(t);
+        EXPECT_FALSE(t.contains("Couldn't parse file"));
+        EXPECT_FALSE(haveLists());
+        EXPECT_FALSE(scsiList || ethList || cdList);
+    });
+    openDriverDialog(t, 'e');
+    t.then([&] { EXPECT_EQ(fieldText(t, 8 + 5, 2 + 7, 49), "") << "an empty list" << screenDump(t); });
+    t.key(keys::ESC);
+    quitProgram(t);
+    EXPECT_EQ(run.run(), 0);
+    EXPECT_FALSE(t.scriptExhausted());
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, MakeDisksReadFailure, ::testing::ValuesIn(readFailures), ByName{});
+
+TEST(MakeDisks, ExitAfterAFailedParseEndsTheRunWithNothingLeft) {
+    FixtureCd cd(twoCardIndex);
+    removeFile(cd, FixtureCd::indexPart);
+    const long before = platform::heapOutstanding();
+    auto run = std::make_unique<ProgramRun>();
+    auto& t = run->term;
+    startToQuestions(t);
+    t.key(keys::ENTER);
+    t.key(keys::ENTER);
+    t.key(keys::ALT_X);
+    t.then([&] { EXPECT_TRUE(t.contains("Exit Tolvane Disk Utility?")) << screenDump(t); });
+    t.keys("y");
+    EXPECT_EQ(run->run(), 0);
+    EXPECT_FALSE(t.scriptExhausted());
+    EXPECT_TRUE(t.stopped());
+    run.reset();  // the kit gives back its windows
+    EXPECT_EQ(platform::heapOutstanding(), before);
+}
+
+// ---- The heap running out ------------------------------------------------------------
+
+struct HeapCase {
+    const char* name;
+    bool atLists;  // false: the run's working texts
+    int nth;
+    const char* message;
+};
+
+void PrintTo(const HeapCase& c, std::ostream* out) { *out << c.name; }
+
+class MakeDisksHeap : public ::testing::TestWithParam<HeapCase> {};
+
+// The message, no closing notice, no lists, and every block given back.
+TEST_P(MakeDisksHeap, FailureIsToldAndNothingLeaks) {
+    const HeapCase c = GetParam();
+    FixtureCd cd(twoCardIndex);
+    const long before = platform::heapOutstanding();
+    auto run = std::make_unique<ProgramRun>();
+    auto& t = run->term;
+    if (c.atLists) {
+        acceptIntro(t);
+        t.keys("A");
+        t.key(keys::TAB);
+        t.keys("D");
+        t.then([&] { platform::heapFailAt(c.nth); });
+        t.key(keys::ENTER);
+    } else {
+        toMainScreen(t);
+        t.key(keys::ALT_F);
+        t.then([&] { platform::heapFailAt(c.nth); });
+        t.keys("m");
+    }
+    t.then([&] {
+        EXPECT_TRUE(t.contains(c.message)) << screenDump(t);
+        EXPECT_FALSE(t.contains(introText));
+    });
+    t.key(keys::ENTER);
+    t.then([&] {
+        EXPECT_FALSE(t.contains(c.message));
+        EXPECT_FALSE(t.contains(noticeText)) << screenDump(t);
+        EXPECT_FALSE(scsiList || ethList || cdList);
+    });
+    quitProgram(t);
+    EXPECT_EQ(run->run(), 0);
+    platform::heapFailAt(0);
+    EXPECT_FALSE(t.scriptExhausted());
+    run.reset();  // the kit gives back its windows
+    EXPECT_EQ(platform::heapOutstanding(), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(Requests, MakeDisksHeap,
+                         ::testing::Values(HeapCase{"VersionPath", false, 1, "Malloc of buf failed!"},
+                                           HeapCase{"VersionLine", false, 2, "Malloc of buf failed!"},
+                                           HeapCase{"IndexPath", false, 3, "Malloc of buf failed!"},
+                                           HeapCase{"ScsiList", true, 1, "Can not allocate memory for lists"},
+                                           HeapCase{"EthList", true, 2, "Can not allocate memory for lists"},
+                                           HeapCase{"CdList", true, 3, "Can not allocate memory for lists"}),
+                         ByName{});
+
+}  // namespace

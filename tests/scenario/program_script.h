@@ -1,0 +1,155 @@
+#pragma once
+// Shared pieces of the whole-program scenarios: a fixture CD as a drive
+// letter, a stand-in rawrite.exe that logs what it was given, and the key
+// sequences that walk the program's screens.
+#include <cstdlib>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "kit/keys.h"
+#include "kit/terminal/scripted_terminal.h"
+#include "support/scripted_run.h"
+#include "support/temp_dir.h"
+
+namespace scenario {
+
+// An environment variable for one test; what was there before comes back.
+class ScopedEnv {
+public:
+    ScopedEnv(std::string name, const char* value) : name_(std::move(name)) {
+        if (const char* old = std::getenv(name_.c_str())) old_ = old;
+        if (value) ::setenv(name_.c_str(), value, 1);
+        else ::unsetenv(name_.c_str());
+    }
+    ~ScopedEnv() {
+        if (old_) ::setenv(name_.c_str(), old_->c_str(), 1);
+        else ::unsetenv(name_.c_str());
+    }
+    ScopedEnv(const ScopedEnv&) = delete;
+    ScopedEnv& operator=(const ScopedEnv&) = delete;
+
+private:
+    std::string name_;
+    std::optional<std::string> old_;
+};
+
+// One run of a logging stand-in tool: the arguments it received.
+using ToolRun = std::vector<std::string>;
+
+// A stand-in program: appends each argument on a line of its own to its log,
+// then a line "--end--", and ends with the exit logic given (shell code).
+inline std::string loggingTool(const testsupport::TempDir& dir, std::string_view relative,
+                               std::string_view logName, std::string_view exitLogic = "exit 0") {
+    std::string body = "for a in \"$@\"; do printf '%s\\n' \"$a\" >> '" + dir.file(logName) + "'; done\n";
+    body += "printf -- '--end--\\n' >> '" + dir.file(logName) + "'\n";
+    body += exitLogic;
+    return dir.script(relative, body);
+}
+
+inline std::vector<ToolRun> toolRuns(const testsupport::TempDir& dir, std::string_view logName) {
+    std::vector<ToolRun> runs;
+    if (!dir.exists(logName)) return runs;
+    std::istringstream in(dir.read(logName));
+    ToolRun current;
+    for (std::string line; std::getline(in, line);) {
+        if (line == "--end--") {
+            runs.push_back(current);
+            current.clear();
+        } else {
+            current.push_back(line);
+        }
+    }
+    return runs;
+}
+
+// A CD with "images/version" and "images/1.00/image.idx", mapped to a drive
+// letter for the test's lifetime.
+class FixtureCd {
+public:
+    explicit FixtureCd(std::string_view index, std::string_view version = "1.00\n", char letter = 'D')
+        : drive_(std::string("DOS_DRIVE_") + letter, dir.path().c_str()) {
+        dir.write("images/version", version);
+        dir.write(indexPart, index);
+    }
+
+    static constexpr std::string_view indexPart = "images/1.00/image.idx";
+    static constexpr std::string_view toolLog = "rawrite.log";
+
+    // dos/rawrite.exe as a logging stand-in ending with the shell code given.
+    void tool(std::string_view exitLogic = "exit 0") const {
+        loggingTool(dir, "dos/rawrite.exe", toolLog, exitLogic);
+    }
+    std::vector<ToolRun> runs() const { return toolRuns(dir, toolLog); }
+
+    testsupport::TempDir dir;
+
+private:
+    ScopedEnv drive_;
+};
+
+// Names a parameterised case after its table row's name field.
+struct ByName {
+    template <typename Row>
+    std::string operator()(const ::testing::TestParamInfo<Row>& row) const {
+        return row.param.name;
+    }
+};
+
+// ---- Screens ---------------------------------------------------------------
+
+inline bool statusShows(const kit::ScriptedTerminal& t, std::string_view text) {
+    return t.line(t.rows() - 1).find(text) != std::string::npos;
+}
+
+// The text of an edit box: the row from its column on, without trailing blanks.
+inline std::string fieldText(const kit::ScriptedTerminal& t, int x, int y, int width) {
+    std::string s = t.line(y).substr(static_cast<std::size_t>(x), static_cast<std::size_t>(width));
+    while (!s.empty() && s.back() == ' ') s.pop_back();
+    return s;
+}
+
+// ---- Key sequences ------------------------------------------------------------
+
+// MakeDisksDlg: OK has the focus when it opens.
+inline void acceptIntro(kit::ScriptedTerminal& t) { t.key(keys::ENTER); }
+
+// SelectDrives: the floppy field has the focus; Tab goes to the CD-ROM field.
+inline void enterDrives(kit::ScriptedTerminal& t, std::string_view floppy, std::string_view cd) {
+    t.keys(floppy);
+    t.key(keys::TAB);
+    t.keys(cd);
+    t.key(keys::ENTER);
+}
+
+// From start-up to the first card question, the CD read.
+inline void startToQuestions(kit::ScriptedTerminal& t, std::string_view floppy = "A",
+                             std::string_view cd = "D") {
+    acceptIntro(t);
+    enterDrives(t, floppy, cd);
+}
+
+// Make Disks cancelled at its introduction, its closing notice put away.
+inline void toMainScreen(kit::ScriptedTerminal& t) {
+    t.key(keys::ESC);
+    t.key(keys::ESC);
+}
+
+inline void openMakeDisks(kit::ScriptedTerminal& t) {
+    t.key(keys::ALT_F);
+    t.keys("m");
+}
+
+// Drivers menu: 's' Scsi, 'e' Ethernet, 'c' CD-Rom.
+inline void openDriverDialog(kit::ScriptedTerminal& t, char letter) {
+    t.key(keys::ALT_D);
+    t.keys(std::string(1, letter));
+}
+
+inline void quitProgram(kit::ScriptedTerminal& t) { t.key(keys::ALT_F4); }
+
+}  // namespace scenario
