@@ -5,8 +5,13 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/ensure-packages.sh
 jobs=$(nproc 2>/dev/null || echo 2)
-cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build build -j "$jobs" --target tolvane-disk-utility rawrite sample_cd
-export DOS_DRIVE_D="${DOS_DRIVE_D:-$PWD/build/sample-cd}"
-export DOS_DRIVE_A="${DOS_DRIVE_A:-$PWD/build/floppy-a.img}"
-exec build/tolvane-disk-utility
+# TOLVANE_BUILD_DIR picks another build tree (the tests use their own).
+build_dir="${TOLVANE_BUILD_DIR:-build}"
+if [ ! -f "$build_dir/CMakeCache.txt" ]; then
+  cmake -S . -B "$build_dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+fi
+cmake --build "$build_dir" -j "$jobs" --target tolvane-disk-utility rawrite sample_cd >/dev/null
+build_dir=$(cd "$build_dir" && pwd)
+export DOS_DRIVE_D="${DOS_DRIVE_D:-$build_dir/sample-cd}"
+export DOS_DRIVE_A="${DOS_DRIVE_A:-$build_dir/floppy-a.img}"
+exec "$build_dir/tolvane-disk-utility"

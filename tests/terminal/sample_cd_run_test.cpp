@@ -1,0 +1,152 @@
+// The README's run command in a pseudo-terminal: the whole job on the sample
+// CD, three floppies written into an image file and checked afterwards. And
+// the Make Disks sequence on a small fixture CD whose writer only logs.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <sys/wait.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "support/pty/pty_harness.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace ptytest;
+
+constexpr int buildMs = 240000;  // the run command checks the build first
+constexpr int stepMs = 20000;
+
+std::string readFile(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+struct Scratch {
+    fs::path path;
+    Scratch() {
+        std::string pattern = (fs::temp_directory_path() / "tolvane-run-XXXXXX").string();
+        if (::mkdtemp(pattern.data())) path = pattern;
+    }
+    ~Scratch() {
+        std::error_code ec;
+        fs::remove_all(path, ec);
+    }
+};
+
+std::vector<std::string> baseEnvironment(const fs::path& home) {
+    std::vector<std::string> env{"TERM=xterm-256color", "LANG=C.UTF-8", "PATH=/usr/sbin:/usr/bin:/sbin:/bin",
+                                 "HOME=" + home.string()};
+    for (const char* name : {"ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"})
+        if (const char* v = std::getenv(name)) env.push_back(std::string(name) + "=" + v);
+    return env;
+}
+
+// Answers one question box or notice and waits for what comes next.
+void step(PtySession& pty, std::string_view keys, std::string_view next) {
+    pty.send(keys);
+    ASSERT_TRUE(pty.waitForText(next, stepMs)) << "waiting for '" << next << "'\n" << pty.screenText();
+}
+
+// Through the drive letters and the three driver choices: no SCSI card, no
+// Ethernet card, the first CD-ROM drive of the list.
+void chooseDrivers(PtySession& pty) {
+    step(pty, xterm::enter, "Select Your Drives");
+    step(pty, "a\td\r", "Do you have a SCSI card?");
+    step(pty, "n", "Do you have an ethernet card?");
+    step(pty, "n", "Select CD-Rom Device");
+    step(pty, "\t\r", "Please insert the 'Tolvane Boot' disk");
+}
+
+TEST(SampleCdRun, TheRunCommandWritesAndVerifiesThreeFloppies) {
+    Scratch scratch;
+    const fs::path floppy = scratch.path / "floppy-a.img";
+    const fs::path cd = fs::path(TOLVANE_BUILD_DIR) / "sample-cd";
+    PtyOptions o;
+    o.argv = {"/bin/bash", std::string(TOLVANE_SOURCE_DIR) + "/scripts/run.sh"};
+    o.env = baseEnvironment(scratch.path);
+    o.env.push_back("TOLVANE_BUILD_DIR=" + std::string(TOLVANE_BUILD_DIR));
+    o.env.push_back("DOS_DRIVE_A=" + floppy.string());
+    o.cwd = scratch.path.string();
+    PtySession pty(std::move(o));
+    ASSERT_TRUE(pty.started());
+    ASSERT_TRUE(pty.waitForText("Welcome to the Tolvane", buildMs)) << pty.screenText();
+    chooseDrivers(pty);
+
+    // No SCSI, no Ethernet, the ATAPI drive: the index's first data line.
+    step(pty, "y", "Disk Created Successfully");
+    EXPECT_EQ(readFile(floppy), readFile(cd / "images" / "1.00" / "boot0006.img"));
+    step(pty, xterm::enter, "Please insert the 'Tolvane Root' disk");
+    step(pty, "y", "Disk Created Successfully");
+    EXPECT_EQ(readFile(floppy), readFile(cd / "images" / "rootdisk.img"));
+    step(pty, xterm::enter, "Please insert the 'Tolvane Recovery' disk");
+    step(pty, "y", "Disk Created Successfully");
+    step(pty, xterm::enter, "The Tolvane Desktop Environment requires at least two");
+    step(pty, xterm::enter, "F1=Help");
+    pty.send(xterm::alt('x'));
+    ASSERT_TRUE(pty.waitForText("Exit Tolvane Disk Utility?", stepMs)) << pty.screenText();
+    pty.send("y");
+    ASSERT_TRUE(pty.waitForExit(stepMs));
+    ASSERT_TRUE(WIFEXITED(pty.waitStatus()));
+    EXPECT_EQ(WEXITSTATUS(pty.waitStatus()), 0);
+    EXPECT_FALSE(pty.altScreen());
+
+    const std::string written = readFile(floppy);
+    EXPECT_EQ(written.size(), 1474560u);
+    EXPECT_EQ(written, readFile(cd / "images" / "rescue.img"));
+    EXPECT_EQ(written.rfind("TOLVANE SAMPLE IMAGE rescue.img", 0), 0u);
+}
+
+TEST(FixtureCdRun, TheSequenceRunsTheWriterWithItsArguments) {
+    Scratch scratch;
+    const fs::path cd = scratch.path / "cd";
+    fs::create_directories(cd / "images" / "2.10");
+    fs::create_directories(cd / "dos");
+    std::ofstream(cd / "images" / "version") << "2.10\n";
+    std::ofstream(cd / "images" / "2.10" / "image.idx") << "# fixture\n"
+                                                           "0001; None; None; Acme CD\n"
+                                                           "0002; None; None; Other CD\n";
+    const fs::path log = scratch.path / "writer.log";
+    {
+        std::ofstream tool(cd / "dos" / "rawrite.exe");
+        tool << "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done >> '" << log.string() << "'\n";
+    }
+    ::chmod((cd / "dos" / "rawrite.exe").c_str(), 0755);
+
+    PtyOptions o;
+    o.argv = {TOLVANE_BINARY};
+    o.env = baseEnvironment(scratch.path);
+    o.env.push_back("DOS_DRIVE_D=" + cd.string());
+    o.cwd = scratch.path.string();
+    PtySession pty(std::move(o));
+    ASSERT_TRUE(pty.started());
+    ASSERT_TRUE(pty.waitForText("Welcome to the Tolvane", stepMs)) << pty.screenText();
+    step(pty, xterm::enter, "Select Your Drives");
+    step(pty, "a\td\r", "Do you have a SCSI card?");
+    step(pty, "n", "Do you have an ethernet card?");
+    step(pty, "n", "Select CD-Rom Device");
+    // The second drive of the list, highlighted with the arrow key.
+    pty.send(xterm::tab);
+    pty.send(xterm::down);
+    step(pty, xterm::enter, "Please insert the 'Tolvane Boot' disk");
+    step(pty, "y", "Disk Created Successfully");
+    step(pty, xterm::enter, "Please insert the 'Tolvane Root' disk");
+    step(pty, "n", "Not creating root disk image");
+    step(pty, xterm::enter, "Please insert the 'Tolvane Recovery' disk");
+    step(pty, "n", "Not creating rescue disk image");
+    step(pty, xterm::enter, "The Tolvane Desktop Environment requires at least two");
+    step(pty, xterm::enter, "F1=Help");
+    pty.send(xterm::altF4);
+    ASSERT_TRUE(pty.waitForExit(stepMs));
+    EXPECT_EQ(WEXITSTATUS(pty.waitStatus()), 0);
+    // The writer gets the DOS command line split at its blanks, the letters as typed.
+    EXPECT_EQ(readFile(log), "-f\nd:\\images\\2.10\\boot0002.img\n-d\na:\n-n\n");
+}
+
+}  // namespace
