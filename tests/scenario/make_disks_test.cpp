@@ -52,19 +52,11 @@ void finishAtCdRomDialog(kit::ScriptedTerminal& t) {
 
 // ---- The three dialogs drawn from their tables -------------------------------
 
-struct TextAt {
-    const char* text;
-    int x, y;
-};
-
 struct LayoutCase {
     const char* name;
     std::function<void(kit::ScriptedTerminal&)> reach;
     std::function<void(kit::ScriptedTerminal&)> leave;
-    const char* title;
-    int left, top, width, height;
-    std::vector<TextAt> texts;  // inside the dialog
-    int okX, cancelX, buttonRow;
+    DialogDrawing drawing;
 };
 
 void PrintTo(const LayoutCase& c, std::ostream* out) { *out << c.name; }
@@ -117,21 +109,7 @@ TEST_P(MakeDisksLayout, DialogIsCentredWithItsTextsAtTheirColumnsAndLines) {
     ProgramRun run;
     auto& t = run.term;
     c.reach(t);
-    t.then([&] {
-        const std::string title = std::string(" ") + c.title + " ";
-        EXPECT_EQ(t.find(title).second, c.top) << screenDump(t);
-        EXPECT_EQ(t.charAt(c.left, c.top), kit::glyph::dtl);
-        EXPECT_EQ(t.charAt(c.left + c.width - 1, c.top + c.height - 1), kit::glyph::dbr);
-        for (const TextAt& text : c.texts) {
-            // Where the text begins, it must stand in full.
-            const std::string row = t.line(c.top + text.y);
-            EXPECT_EQ(row.substr(static_cast<std::size_t>(c.left + text.x), std::string(text.text).size()), text.text)
-                << "row " << text.y << screenDump(t);
-        }
-        const std::string buttons = t.line(c.top + c.buttonRow);
-        EXPECT_EQ(buttons.substr(static_cast<std::size_t>(c.left + c.okX), 8), "   OK   ");
-        EXPECT_EQ(buttons.substr(static_cast<std::size_t>(c.left + c.cancelX), 8), " Cancel ");
-    });
+    t.then([&] { expectDialogDrawn(t, c.drawing); });
     c.leave(t);
     quitProgram(t);
     EXPECT_EQ(run.run(), 0);

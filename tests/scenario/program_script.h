@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include "kit/canvas.h"
 #include "kit/keys.h"
 #include "kit/terminal/scripted_terminal.h"
 #include "support/scripted_run.h"
@@ -101,6 +102,35 @@ struct ByName {
 };
 
 // ---- Screens ---------------------------------------------------------------
+
+// A dialog as its table puts it on the screen: frame, title line, texts at
+// their columns and lines from the top left corner, the two buttons.
+struct TextAt {
+    const char* text;
+    int x, y;
+};
+
+struct DialogDrawing {
+    const char* title;
+    int left, top, width, height;
+    std::vector<TextAt> texts;
+    int okX, cancelX, buttonRow;
+};
+
+inline void expectDialogDrawn(const kit::ScriptedTerminal& t, const DialogDrawing& d) {
+    EXPECT_EQ(t.find(std::string(" ") + d.title + " ").second, d.top) << testsupport::screenDump(t);
+    EXPECT_EQ(t.charAt(d.left, d.top), kit::glyph::dtl);
+    EXPECT_EQ(t.charAt(d.left + d.width - 1, d.top + d.height - 1), kit::glyph::dbr);
+    for (const TextAt& text : d.texts) {
+        // Where the text begins, it must stand in full.
+        const std::string row = t.line(d.top + text.y);
+        EXPECT_EQ(row.substr(static_cast<std::size_t>(d.left + text.x), std::string(text.text).size()), text.text)
+            << "row " << text.y << testsupport::screenDump(t);
+    }
+    const std::string buttons = t.line(d.top + d.buttonRow);
+    EXPECT_EQ(buttons.substr(static_cast<std::size_t>(d.left + d.okX), 8), "   OK   ");
+    EXPECT_EQ(buttons.substr(static_cast<std::size_t>(d.left + d.cancelX), 8), " Cancel ");
+}
 
 inline bool statusShows(const kit::ScriptedTerminal& t, std::string_view text) {
     return t.line(t.rows() - 1).find(text) != std::string::npos;

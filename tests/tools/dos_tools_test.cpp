@@ -79,18 +79,10 @@ void typePath(kit::ScriptedTerminal& t, std::string_view path) {
 
 // ---- The two dialogs drawn from their tables --------------------------------------
 
-struct TextAt {
-    const char* text;
-    int x, y;
-};
-
 struct LayoutCase {
     const char* name;
     int enters;  // OKs from the File menu's Run Defrag to the dialog
-    const char* title;
-    int left, top, width, height;
-    std::vector<TextAt> texts;
-    int okX, cancelX, buttonRow;
+    DialogDrawing drawing;
 };
 
 void PrintTo(const LayoutCase& c, std::ostream* out) { *out << c.name; }
@@ -130,19 +122,7 @@ TEST_P(ToolDialogLayout, DialogIsCentredWithItsTextsAtTheirColumnsAndLines) {
     toMainScreen(t);
     runDefrag(t);
     for (int i = 0; i < c.enters; ++i) t.key(keys::ENTER);
-    t.then([&] {
-        EXPECT_EQ(t.find(std::string(" ") + c.title + " ").second, c.top) << screenDump(t);
-        EXPECT_EQ(t.charAt(c.left, c.top), kit::glyph::dtl);
-        EXPECT_EQ(t.charAt(c.left + c.width - 1, c.top + c.height - 1), kit::glyph::dbr);
-        for (const TextAt& text : c.texts) {
-            const std::string row = t.line(c.top + text.y);
-            EXPECT_EQ(row.substr(static_cast<std::size_t>(c.left + text.x), std::string(text.text).size()), text.text)
-                << "row " << text.y << screenDump(t);
-        }
-        const std::string buttons = t.line(c.top + c.buttonRow);
-        EXPECT_EQ(buttons.substr(static_cast<std::size_t>(c.left + c.okX), 8), "   OK   ");
-        EXPECT_EQ(buttons.substr(static_cast<std::size_t>(c.left + c.cancelX), 8), " Cancel ");
-    });
+    t.then([&] { expectDialogDrawn(t, c.drawing); });
     for (int i = 0; i <= c.enters; ++i) t.key(keys::ESC);
     quitProgram(t);
     EXPECT_EQ(run.run(), 0);
