@@ -115,7 +115,9 @@ TEST(FixtureCdRun, TheSequenceRunsTheWriterWithItsArguments) {
     const fs::path log = scratch.path / "writer.log";
     {
         std::ofstream tool(cd / "dos" / "rawrite.exe");
-        tool << "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done >> '" << log.string() << "'\n";
+        // It also writes garbage all over the screen, as a careless tool may.
+        tool << "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done >> '" << log.string() << "'\n"
+             << "printf '\\033[2J'; i=0; while [ $i -lt 200 ]; do printf 'GARBAGE '; i=$((i+1)); done\n";
     }
     ::chmod((cd / "dos" / "rawrite.exe").c_str(), 0755);
 
@@ -136,6 +138,8 @@ TEST(FixtureCdRun, TheSequenceRunsTheWriterWithItsArguments) {
     pty.send(xterm::down);
     step(pty, xterm::enter, "Please insert the 'Tolvane Boot' disk");
     step(pty, "y", "Disk Created Successfully");
+    EXPECT_TRUE(pty.waitForNoText("GARBAGE", stepMs)) << "repainted after the tool\n" << pty.screenText();
+    EXPECT_TRUE(pty.contains("Tolvane Disk Utility Version 1.0")) << pty.screenText();
     step(pty, xterm::enter, "Please insert the 'Tolvane Root' disk");
     step(pty, "n", "Not creating root disk image");
     step(pty, xterm::enter, "Please insert the 'Tolvane Recovery' disk");
