@@ -67,7 +67,8 @@ int dialogKey(Window* dlg, int key) {
     case keys::SHIFT_TAB:
     case keys::LEFT:
     case keys::UP: moveFocusInDialog(dlg, -1); return 1;
-    case keys::ESC: SendMsg(dlg, COMMAND, ID_CANCEL, 0); return 1;
+    case keys::ESC:
+    case keys::ALT_F4: SendMsg(dlg, COMMAND, ID_CANCEL, 0); return 1;  // Alt+F4 closes the window it is pressed in
     case keys::ENTER: SendMsg(dlg, COMMAND, ID_OK, 0); return 1;
     case keys::F1: helpForControl(state().focus ? state().focus : dlg); return 1;
     default: return hotKey(dlg, key) ? 1 : 0;

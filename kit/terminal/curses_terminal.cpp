@@ -442,7 +442,12 @@ void CursesTerminal::present(const ScreenBuffer& screen) {
         if (s.repaintAll) clearok(curscr, TRUE);
         s.repaintAll = false;
         werase(stdscr);  // what the buffer does not cover stays blank
+        s.shadow.assign(screen.cells.size(), Cell{});
+        s.shadowWidth = screen.width;
+        s.shadowHeight = screen.height;
+        s.shadowValid = true;
     }
+    // Cells beyond the terminal's edge are clipped.
     const int w = std::min(screen.width, COLS);
     const int h = std::min(screen.height, LINES);
     for (int y = 0; y < h; ++y) {
@@ -452,31 +457,20 @@ void CursesTerminal::present(const ScreenBuffer& screen) {
             const Cell c = screen.cells[i];
             if (!full && s.shadow[i] == c) continue;
             s.drawCell(x, y, c);
+            s.shadow[i] = c;
             changed = true;
         }
-    }
-    if (full) {
-        s.shadow = screen.cells;
-        s.shadowWidth = screen.width;
-        s.shadowHeight = screen.height;
-        s.shadowValid = true;
-    } else {
-        for (int y = 0; y < h; ++y)
-            for (int x = 0; x < w; ++x) {
-                const std::size_t i = static_cast<std::size_t>(y) * static_cast<std::size_t>(screen.width) +
-                                      static_cast<std::size_t>(x);
-                s.shadow[i] = screen.cells[i];
-            }
     }
 
     const bool wantCursor = screen.cursorVisible && screen.cursorX >= 0 && screen.cursorY >= 0 &&
                             screen.cursorX < COLS && screen.cursorY < LINES;
-    if (wantCursor != s.cursorShown) {
-        curs_set(wantCursor ? 1 : 0);
-        s.cursorShown = wantCursor;
+    const bool showCursor = wantCursor && !s.cursorShown;
+    if (!wantCursor && s.cursorShown) {
+        curs_set(0);  // hidden before drawing
+        s.cursorShown = false;
         changed = true;
     }
-    if (wantCursor && (screen.cursorX != s.cursorX || screen.cursorY != s.cursorY)) changed = true;
+    if (wantCursor && (showCursor || screen.cursorX != s.cursorX || screen.cursorY != s.cursorY)) changed = true;
     if (!changed && !s.dragTrackingPending) return;
     leaveok(stdscr, wantCursor ? FALSE : TRUE);
     if (wantCursor) {
@@ -485,6 +479,10 @@ void CursesTerminal::present(const ScreenBuffer& screen) {
         s.cursorY = screen.cursorY;
     }
     wrefresh(stdscr);
+    if (showCursor) {
+        curs_set(1);  // shown once it stands where typing goes
+        s.cursorShown = true;
+    }
     if (s.dragTrackingPending) {
         writeAll(dragTrackingOn);
         s.dragTrackingPending = false;

@@ -122,6 +122,7 @@ TEST_P(DialogEnds, KeysEndTheDialogAsTheyShould) {
 
 INSTANTIATE_TEST_SUITE_P(Keys, DialogEnds,
                          ::testing::Values(EndCase{"Escape", {keys::ESC}, false},
+                                           EndCase{"AltF4ClosesTheDialog", {keys::ALT_F4}, false},
                                            EndCase{"EnterInEditBox", {keys::ENTER}, true},
                                            EndCase{"AltO", {keys::altKey('o')}, true},
                                            EndCase{"AltC", {keys::altKey('c')}, false},

@@ -1,0 +1,52 @@
+// Terminals of other sizes, and a terminal resized while the program runs.
+#include <gtest/gtest.h>
+
+#include "terminal/program_run.h"
+
+namespace termtest {
+namespace {
+
+bool statusLineAt(ptytest::PtySession& p, int row) { return p.row(row).find("F1=Help") != std::string::npos; }
+
+TEST(TerminalSize, ResizeMidRunRedrawsAtTheNewSize) {
+    ProgramRun run;
+    ASSERT_TRUE(run.reachMainScreen()) << run.dump();
+    auto& p = run.pty();
+
+    p.resize(100, 30);
+    ASSERT_TRUE(p.waitFor([&] { return statusLineAt(p, 29); }, stepMs)) << run.dump();
+    EXPECT_TRUE(p.waitFor([&] { return p.cell(98, 15).text == "\u2591"; }, stepMs)) << run.dump();
+    EXPECT_NE(p.row(0).find("Tolvane Disk Utility Version 1.0"), std::string::npos) << run.dump();
+
+    p.resize(60, 20);
+    ASSERT_TRUE(p.waitFor([&] { return statusLineAt(p, 19); }, stepMs)) << run.dump();
+    EXPECT_FALSE(p.exited());
+
+    p.send(ptytest::xterm::altF4);
+    run.expectRestoredExit();
+}
+
+TEST(TerminalSize, ATerminalSmallerThan80x24StillRunsAndEnds) {
+    ProgramRun run(RunSettings{60, 20, {}});
+    ASSERT_TRUE(run.reachMainScreen()) << run.dump();
+    auto& p = run.pty();
+    EXPECT_TRUE(statusLineAt(p, 19)) << run.dump();
+    p.send(ptytest::xterm::altF4);
+    run.expectRestoredExit();
+}
+
+TEST(TerminalSize, ResizeWhileADialogIsOpenKeepsTheDialogOnScreen) {
+    ProgramRun run;
+    ASSERT_TRUE(run.reachMainScreen()) << run.dump();
+    auto& p = run.pty();
+    p.send(ptytest::xterm::alt('x'));
+    ASSERT_TRUE(p.waitForText("Exit Tolvane Disk Utility?", stepMs)) << run.dump();
+    p.resize(70, 22);
+    ASSERT_TRUE(p.waitFor([&] { return statusLineAt(p, 21); }, stepMs)) << run.dump();
+    EXPECT_TRUE(p.waitForText("Exit Tolvane Disk Utility?", stepMs)) << run.dump();
+    p.send("y");
+    run.expectRestoredExit();
+}
+
+}  // namespace
+}  // namespace termtest
