@@ -11,15 +11,9 @@
 
 using testsupport::ProgramRun;
 using testsupport::screenDump;
+using testsupport::toMainScreen;
 
 namespace {
-
-// The program starts into Make Disks; cancelling it and its closing notice
-// leaves the main screen.
-void toMainScreen(kit::ScriptedTerminal& t) {
-    t.key(keys::ESC);
-    t.key(keys::ESC);
-}
 
 void quitAtOnce(kit::ScriptedTerminal& t) { t.key(keys::ALT_F4); }
 

@@ -12,14 +12,10 @@
 
 using testsupport::ProgramRun;
 using testsupport::screenDump;
+using testsupport::toMainScreen;
 using testsupport::TempDir;
 
 namespace {
-
-void toMainScreen(kit::ScriptedTerminal& t) {
-    t.key(keys::ESC);
-    t.key(keys::ESC);
-}
 
 // "~DOS" shares its hot key with "Run ~Defrag", which comes first: go up
 // from the top of the File menu past Exit.

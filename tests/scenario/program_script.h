@@ -163,11 +163,7 @@ inline void startToQuestions(kit::ScriptedTerminal& t, std::string_view floppy =
     enterDrives(t, floppy, cd);
 }
 
-// Make Disks cancelled at its introduction, its closing notice put away.
-inline void toMainScreen(kit::ScriptedTerminal& t) {
-    t.key(keys::ESC);
-    t.key(keys::ESC);
-}
+using testsupport::toMainScreen;
 
 inline void openMakeDisks(kit::ScriptedTerminal& t) {
     t.key(keys::ALT_F);

@@ -1,6 +1,7 @@
 #include "support/scripted_run.h"
 
 #include "app/main_entry.h"
+#include "kit/keys.h"
 #include "kit/kit.h"
 #include "kit/runtime.h"
 
@@ -33,6 +34,11 @@ KitSession::KitSession(kit::ScriptedTerminal& term) {
 KitSession::~KitSession() {
     kit::endKit();
     kit::useTerminal(nullptr);
+}
+
+void toMainScreen(kit::ScriptedTerminal& term) {
+    term.key(keys::ESC);
+    term.key(keys::ESC);
 }
 
 std::string screenDump(const kit::ScriptedTerminal& term) { return "\n" + term.text() + "\n"; }

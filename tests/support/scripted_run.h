@@ -32,6 +32,10 @@ public:
     ~KitSession();
 };
 
+// The program starts into Make Disks: cancelling its introduction and then
+// its closing notice leaves the main screen.
+void toMainScreen(kit::ScriptedTerminal& term);
+
 // The screen as text, for failure messages.
 std::string screenDump(const kit::ScriptedTerminal& term);
 
