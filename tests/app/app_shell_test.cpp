@@ -387,3 +387,32 @@ TEST(AppShell, SmallAndResizedTerminalsClip) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(AppShell, SystemMenuMoveAndSizeFollowTheArrowKeys) {
+    ProgramRun run;
+    toMainScreen(run.term);
+    run.term.key(keys::ALT_MINUS);
+    run.term.key('m');
+    for (int i = 0; i < 3; ++i) run.term.key(keys::RIGHT);
+    run.term.key(keys::DOWN);
+    run.term.key(keys::ENTER);
+    run.term.then([&] {
+        EXPECT_EQ(run.term.find("Tolvane Disk Utility Version 1.0"), std::make_pair(27, 1)) << screenDump(run.term);
+    });
+    run.term.key(keys::ALT_MINUS);
+    run.term.key('s');
+    for (int i = 0; i < 10; ++i) run.term.key(keys::LEFT);
+    for (int i = 0; i < 5; ++i) run.term.key(keys::UP);
+    run.term.key(keys::ENTER);
+    run.term.then([&] {
+        EXPECT_EQ(run.term.find("F1=Help"), std::make_pair(4, 20)) << screenDump(run.term);
+        EXPECT_EQ(run.term.charAt(72, 20), 188) << "the lower right corner moved in";
+    });
+    run.term.key(keys::ALT_F4);
+    EXPECT_EQ(run.run(), 0);
+    EXPECT_FALSE(run.term.scriptExhausted());
+}
+
+}  // namespace
