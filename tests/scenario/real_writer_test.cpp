@@ -1,0 +1,86 @@
+// The Make Disks sequence with our own writer on the CD, and image files that
+// are missing, empty or larger than a floppy: each floppy is reported on its
+// own, and a floppy is written only from a sound image.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "scenario/program_script.h"
+#include "support/scripted_run.h"
+
+namespace scenario {
+namespace {
+
+using testsupport::ProgramRun;
+using testsupport::screenDump;
+
+constexpr const char* index1 = "#\n0001; None; None; Acme CD\n";
+constexpr std::size_t floppySize = 1474560;
+
+std::string image(char fill) { return std::string(floppySize, fill); }
+
+struct ImageCase {
+    const char* name;
+    std::optional<std::string> boot, root, rescue;  // no value: the file is missing
+    bool bootOk, rootOk, rescueOk;
+};
+
+void PrintTo(const ImageCase& c, std::ostream* out) { *out << c.name; }
+
+const std::vector<ImageCase> imageCases{
+    {"AllSound", image('b'), image('r'), image('s'), true, true, true},
+    {"BootMissing", std::nullopt, image('r'), image('s'), false, true, true},
+    {"RootEmpty", image('b'), std::string(), image('s'), true, false, true},
+    {"RescueLargerThanAnyFloppy", image('b'), image('r'), std::string(3 * floppySize, 's'), true, true, false},
+    {"NoneThere", std::nullopt, std::nullopt, std::nullopt, false, false, false},
+};
+
+class RealWriter : public ::testing::TestWithParam<ImageCase> {};
+
+TEST_P(RealWriter, EachFloppyIsWrittenOnlyFromASoundImage) {
+    const ImageCase& c = GetParam();
+    FixtureCd cd(index1);
+    std::filesystem::create_directories(cd.dir.file("dos"));
+    std::filesystem::copy_file(TOLVANE_RAWRITE, cd.dir.file("dos/rawrite.exe"));
+    if (c.boot) cd.dir.write("images/1.00/boot0001.img", *c.boot);
+    if (c.root) cd.dir.write("images/rootdisk.img", *c.root);
+    if (c.rescue) cd.dir.write("images/rescue.img", *c.rescue);
+    const std::string floppy = cd.dir.write("floppy.img", "untouched");
+    ScopedEnv floppyDrive("DOS_DRIVE_A", floppy.c_str());
+
+    ProgramRun run;
+    auto& t = run.term;
+    startToQuestions(t);
+    t.keys("n");
+    t.keys("n");
+    t.key(keys::TAB);
+    t.key(keys::ENTER);
+    std::string afterBoot, afterRoot;
+    const auto answer = [&](bool ok, std::string* written) {
+        t.keys("y");
+        t.then([&t, ok] {
+            EXPECT_TRUE(t.contains(ok ? "Disk Created Successfully" : "Disk NOT created successfully"))
+                << screenDump(t);
+        });
+        t.key(keys::ENTER);
+        if (written) t.then([&cd, written] { *written = cd.dir.read("floppy.img"); });
+    };
+    answer(c.bootOk, &afterBoot);
+    answer(c.rootOk, &afterRoot);
+    answer(c.rescueOk, nullptr);
+    t.key(keys::ESC);
+    t.key(keys::ALT_F4);
+    EXPECT_EQ(run.run(), 0);
+    EXPECT_FALSE(t.scriptExhausted());
+
+    EXPECT_EQ(afterBoot, c.bootOk ? *c.boot : std::string("untouched"));
+    const std::string beforeRoot = afterBoot;
+    EXPECT_EQ(afterRoot, c.rootOk ? *c.root : beforeRoot);
+    EXPECT_EQ(cd.dir.read("floppy.img"), c.rescueOk ? *c.rescue : afterRoot);
+}
+
+INSTANTIATE_TEST_SUITE_P(Images, RealWriter, ::testing::ValuesIn(imageCases), ByName{});
+
+}  // namespace
+}  // namespace scenario
