@@ -252,3 +252,29 @@ TEST(RunEnvironment, OutOfMemoryClosesTellsAndEndsWithStatusZero) {
 }
 
 }  // namespace
+
+namespace {
+
+// The application window, its menu bar and its status bar are the first
+// three blocks of the run; the selection buffers come next.
+TEST(RunEnvironment, WithoutRoomForTheDriverChoicesTheRunEndsAfterSayingSo) {
+    for (int failing = 4; failing <= 6; ++failing) {
+        ProgramRun run;
+        bool told = false;
+        run.term.then([&] {
+            told = run.term.contains("Out of memory for the driver choices.");
+            EXPECT_FALSE(run.term.contains("Welcome to the Tolvane")) << "no Make Disks run";
+        });
+        run.term.key(keys::ENTER);
+        run.term.then([&] { ADD_FAILURE() << "the run went on"; });
+        const long before = platform::heapOutstanding();
+        platform::heapFailAt(failing);
+        const int status = run.run();
+        platform::heapFailAt(0);
+        EXPECT_EQ(status, 0);
+        EXPECT_TRUE(told) << "buffer " << failing - 3;
+        EXPECT_EQ(platform::heapOutstanding(), before) << "buffer " << failing - 3;
+    }
+}
+
+}  // namespace
