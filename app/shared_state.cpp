@@ -11,18 +11,11 @@ char floppyDrive[driveTextSize] = "";
 char cdromDrive[driveTextSize] = "";
 char dosPath[dosPathSize] = "";
 
-namespace {
-void releaseList(platform::HeapPtr<SelectionList>& list) {
-    if (!list) return;
-    listFreeAll(list.get());
-    list.reset();
-}
-}  // namespace
-
 void releaseDriverLists() {
-    releaseList(scsiList);
-    releaseList(ethList);
-    releaseList(cdList);
+    // Every entry of every list first, then the list records, in the same order.
+    for (auto* list : {&scsiList, &ethList, &cdList})
+        if (*list) listFreeAll(list->get());
+    for (auto* list : {&scsiList, &ethList, &cdList}) list->reset();
 }
 
 void initSharedState() {

@@ -71,7 +71,6 @@ bool splitDataLine(const char* line, char* cNumber, char* cScsiDriver, char* cEt
     // The fourth runs to the end of what was read; its last character is the
     // line end (or, without one, simply the last character) and is dropped.
     if (!skipSeparators(rest)) return false;
-    if (rest == "\n") return false;  // only the line end: three fields
     rest.remove_suffix(1);
     return copyField(rest, cCDDriver);
 }

@@ -88,6 +88,8 @@ int popDownKey(Window* menu, int key) {
     default: break;
     }
     char letter = keys::altLetter(key);
+    // Alt+letter opens the menu bar's menus from inside a menu as well.
+    if (letter && !menu->systemMenu && SendMsg(menu->parent, KEYBOARD, key, 0)) return 1;
     if (!letter && key > ' ' && key < 127) letter = static_cast<char>(std::tolower(key));
     if (letter) {
         const int i = itemWithHotKey(menu, letter);

@@ -416,3 +416,40 @@ TEST(AppShell, SystemMenuMoveAndSizeFollowTheArrowKeys) {
 }
 
 }  // namespace
+
+namespace {
+
+struct SwitchCase {
+    const char* name;
+    int first, second;
+    const char* shown;     // an item of the menu that must be open
+    const char* notShown;  // what must not have happened
+};
+
+class MenuSwitch : public ::testing::TestWithParam<SwitchCase> {};
+
+TEST_P(MenuSwitch, AltLetterInAnOpenMenuOpensThatMenu) {
+    const SwitchCase c = GetParam();
+    ProgramRun run;
+    toMainScreen(run.term);
+    run.term.key(c.first);
+    run.term.key(c.second);
+    run.term.then([&] {
+        EXPECT_TRUE(run.term.contains(c.shown)) << screenDump(run.term);
+        EXPECT_FALSE(run.term.contains(c.notShown)) << screenDump(run.term);
+    });
+    run.term.key(keys::ESC);
+    run.term.key(keys::ALT_F4);
+    EXPECT_EQ(run.run(), 0);
+    EXPECT_FALSE(run.term.scriptExhausted());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Keys, MenuSwitch,
+    ::testing::Values(SwitchCase{"FileThenDrivers", keys::ALT_F, keys::ALT_D, "Ethernet", "Warning..."},
+                      SwitchCase{"FileThenFileAgain", keys::ALT_F, keys::ALT_F, "Run Defrag", "FIPS.DOC"},
+                      SwitchCase{"DriversThenHelp", keys::ALT_D, keys::ALT_H, "About...", "Ethernet"},
+                      SwitchCase{"HelpThenFile", keys::ALT_H, keys::ALT_F, "Make Disks", "About..."}),
+    [](const auto& p) { return std::string(p.param.name); });
+
+}  // namespace

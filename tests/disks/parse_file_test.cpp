@@ -59,7 +59,8 @@ const IndexCase indexCases[] = {
      {std::string(200, 'E'), "B"}, {std::string(106, 'C'), "C"}},
     {"PieceOfLongLineIsALineOfItsOwn", longLineThenDataPiece, {"P"}, {"Q"}, {"R"}},
     {"LinesOutsideTheFormatAddNothing",
-     "\n1;A;B\n2;A;B;\n" + std::string(256, 'n') + ";A;B;C\n3;C;D;E\n", {"C"}, {"D"}, {"E"}},
+     "\n1;A;B\n" + std::string(256, 'n') + ";A;B;C\n3;C;D;E\n", {"C"}, {"D"}, {"E"}},
+    {"FourthFieldOfOnlyTheLineEndIsEmpty", "2;A;B;\n3;C;D;E\n", {"A", "C"}, {"B", "D"}, {"", "E"}},
     {"FieldsOf255Fit", "0;" + std::string(255, 'a') + ";b;c\n1;a;b;" + std::string(255, 'c') + "\n",
      {std::string(255, 'a'), "a"}, {"b"}, {"c", std::string(255, 'c')}},
 };

@@ -45,7 +45,8 @@ const SplitCase splitCases[] = {
     {"EmptyLine", "\n", false, "", "", "", ""},
     {"OnlySeparators", ";;;;;;\n", false, "", "", "", ""},
     {"ThreeFields", "1;A;B\n", false, "", "", "", ""},
-    {"ThreeFieldsAndSeparator", "1;A;B;\n", false, "", "", "", ""},
+    {"FourthFieldOfOnlyTheLineEnd", "1;A;B;\n", true, "1", "A", "B", ""},
+    {"ThreeFieldsAndSeparatorAtTheEnd", "1;A;B;", false, "", "", "", ""},
     {"ThreeFieldsAndSeparatorsWithoutLineEnd", "1;A;B;;", false, "", "", "", ""},
     {"OneField", "no separators at all\n", false, "", "", "", ""},
 };
