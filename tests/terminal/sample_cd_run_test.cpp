@@ -12,6 +12,7 @@
 #include <string>
 
 #include "support/pty/pty_harness.h"
+#include "terminal/program_run.h"
 
 namespace {
 
@@ -27,18 +28,6 @@ std::string readFile(const fs::path& p) {
     s << in.rdbuf();
     return s.str();
 }
-
-struct Scratch {
-    fs::path path;
-    Scratch() {
-        std::string pattern = (fs::temp_directory_path() / "tolvane-run-XXXXXX").string();
-        if (::mkdtemp(pattern.data())) path = pattern;
-    }
-    ~Scratch() {
-        std::error_code ec;
-        fs::remove_all(path, ec);
-    }
-};
 
 std::vector<std::string> baseEnvironment(const fs::path& home) {
     std::vector<std::string> env{"TERM=xterm-256color", "LANG=C.UTF-8", "PATH=/usr/sbin:/usr/bin:/sbin:/bin",
@@ -65,15 +54,16 @@ void chooseDrivers(PtySession& pty) {
 }
 
 TEST(SampleCdRun, TheRunCommandWritesAndVerifiesThreeFloppies) {
-    Scratch scratch;
-    const fs::path floppy = scratch.path / "floppy-a.img";
+    termtest::ScratchDir scratchDir;
+    const fs::path& scratch = scratchDir.path();
+    const fs::path floppy = scratch / "floppy-a.img";
     const fs::path cd = fs::path(TOLVANE_BUILD_DIR) / "sample-cd";
     PtyOptions o;
     o.argv = {"/bin/bash", std::string(TOLVANE_SOURCE_DIR) + "/scripts/run.sh"};
-    o.env = baseEnvironment(scratch.path);
+    o.env = baseEnvironment(scratch);
     o.env.push_back("TOLVANE_BUILD_DIR=" + std::string(TOLVANE_BUILD_DIR));
     o.env.push_back("DOS_DRIVE_A=" + floppy.string());
-    o.cwd = scratch.path.string();
+    o.cwd = scratch.string();
     PtySession pty(std::move(o));
     ASSERT_TRUE(pty.started());
     ASSERT_TRUE(pty.waitForText("Welcome to the Tolvane", buildMs)) << pty.screenText();
@@ -104,15 +94,16 @@ TEST(SampleCdRun, TheRunCommandWritesAndVerifiesThreeFloppies) {
 }
 
 TEST(FixtureCdRun, TheSequenceRunsTheWriterWithItsArguments) {
-    Scratch scratch;
-    const fs::path cd = scratch.path / "cd";
+    termtest::ScratchDir scratchDir;
+    const fs::path& scratch = scratchDir.path();
+    const fs::path cd = scratch / "cd";
     fs::create_directories(cd / "images" / "2.10");
     fs::create_directories(cd / "dos");
     std::ofstream(cd / "images" / "version") << "2.10\n";
     std::ofstream(cd / "images" / "2.10" / "image.idx") << "# fixture\n"
                                                            "0001; None; None; Acme CD\n"
                                                            "0002; None; None; Other CD\n";
-    const fs::path log = scratch.path / "writer.log";
+    const fs::path log = scratch / "writer.log";
     {
         std::ofstream tool(cd / "dos" / "rawrite.exe");
         // It also writes garbage all over the screen, as a careless tool may.
@@ -123,9 +114,9 @@ TEST(FixtureCdRun, TheSequenceRunsTheWriterWithItsArguments) {
 
     PtyOptions o;
     o.argv = {TOLVANE_BINARY};
-    o.env = baseEnvironment(scratch.path);
+    o.env = baseEnvironment(scratch);
     o.env.push_back("DOS_DRIVE_D=" + cd.string());
-    o.cwd = scratch.path.string();
+    o.cwd = scratch.string();
     PtySession pty(std::move(o));
     ASSERT_TRUE(pty.started());
     ASSERT_TRUE(pty.waitForText("Welcome to the Tolvane", stepMs)) << pty.screenText();
