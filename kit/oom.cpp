@@ -1,4 +1,5 @@
 // Running out of memory ends the run after telling the user.
+#include <algorithm>
 #include <string_view>
 
 #include "kit/canvas.h"
