@@ -3,18 +3,9 @@
 #include <array>
 
 #include "tables/commands.h"
+#include "tables/controls.h"
 
 namespace {
-
-// A text line of the introduction and the notice: one row, the full width.
-constexpr ControlDef line(int x, int y, int w, const char* text) {
-    return {TEXT, x, y, 1, w, text, ID_TEXT, "ID_TEXT"};
-}
-
-constexpr ControlDef okButton(int x, int y) { return {BUTTON, x, y, 1, 8, "   ~OK   ", ID_OK, "ID_OK", 1}; }
-constexpr ControlDef cancelButton(int x, int y) {
-    return {BUTTON, x, y, 1, 8, " ~Cancel ", ID_CANCEL, "ID_CANCEL", 1};
-}
 
 constexpr std::array<ControlDef, 11> makeDisksControls{{
     line(2, 1, 44, "Welcome to the Tolvane"),

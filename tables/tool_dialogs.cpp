@@ -3,17 +3,9 @@
 #include <array>
 
 #include "tables/commands.h"
+#include "tables/controls.h"
 
 namespace {
-
-constexpr ControlDef line(int x, int y, int w, const char* text) {
-    return {TEXT, x, y, 1, w, text, ID_TEXT, "ID_TEXT"};
-}
-
-constexpr ControlDef okButton(int x, int y) { return {BUTTON, x, y, 1, 8, "   ~OK   ", ID_OK, "ID_OK", 1}; }
-constexpr ControlDef cancelButton(int x, int y) {
-    return {BUTTON, x, y, 1, 8, " ~Cancel ", ID_CANCEL, "ID_CANCEL", 1};
-}
 
 constexpr std::array<ControlDef, 16> warningControls{{
     line(2, 1, 58, "You are about to run an external program.  This can"),
