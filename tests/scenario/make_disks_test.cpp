@@ -229,13 +229,9 @@ TEST(MakeDisks, LowerCaseLettersWithAColonAreKeptAsTypedAndReadTheCd) {
 void chooseBothCards(kit::ScriptedTerminal& t) {
     startToQuestions(t);
     t.keys("y");
-    t.key(keys::TAB);
-    t.key(keys::DOWN);
-    t.key(keys::ENTER);
+    chooseSecondLine(t);
     t.keys("y");
-    t.key(keys::TAB);
-    t.key(keys::DOWN);
-    t.key(keys::ENTER);
+    chooseSecondLine(t);
     t.then([&] {
         EXPECT_STREQ(selScsi.get(), " Adaptec AHA-1542");
         EXPECT_EQ(scsiIndex, 1);

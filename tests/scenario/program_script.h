@@ -165,6 +165,14 @@ inline void startToQuestions(kit::ScriptedTerminal& t, std::string_view floppy =
 
 using testsupport::toMainScreen;
 
+// In an open driver dialog: into the list, down to its second line, Enter
+// (which accepts it and closes the dialog).
+inline void chooseSecondLine(kit::ScriptedTerminal& t) {
+    t.key(keys::TAB);
+    t.key(keys::DOWN);
+    t.key(keys::ENTER);
+}
+
 inline void openMakeDisks(kit::ScriptedTerminal& t) {
     t.key(keys::ALT_F);
     t.keys("m");

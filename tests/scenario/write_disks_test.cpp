@@ -40,9 +40,7 @@ void chooseTypicalDrivers(kit::ScriptedTerminal& t, std::string_view floppy = "A
     startToQuestions(t, floppy, cd);
     t.keys("n");
     t.keys("y");
-    t.key(keys::TAB);
-    t.key(keys::DOWN);
-    t.key(keys::ENTER);
+    chooseSecondLine(t);
     t.key(keys::TAB);
     t.key(keys::ENTER);
 }
@@ -195,13 +193,9 @@ const std::vector<NoFloppyCase> noFloppyCases{
      [](kit::ScriptedTerminal& t, const FixtureCd&) {
          startToQuestions(t);
          t.keys("y");
-         t.key(keys::TAB);
-         t.key(keys::DOWN);
-         t.key(keys::ENTER);
+         chooseSecondLine(t);
          t.keys("y");
-         t.key(keys::TAB);
-         t.key(keys::DOWN);
-         t.key(keys::ENTER);
+         chooseSecondLine(t);
          t.key(keys::TAB);
          t.key(keys::ENTER);
      },
@@ -211,9 +205,7 @@ const std::vector<NoFloppyCase> noFloppyCases{
          startToQuestions(t);
          t.keys("n");
          t.keys("y");
-         t.key(keys::TAB);
-         t.key(keys::DOWN);
-         t.key(keys::ENTER);
+         chooseSecondLine(t);
          t.key(keys::TAB);
          t.then([&] { std::filesystem::remove(cd.dir.file(FixtureCd::indexPart)); });
          t.key(keys::ENTER);
@@ -372,9 +364,7 @@ TEST_P(WriteDisksHeap, FailureIsToldAndEveryBlockGoesBack) {
     startToQuestions(t);
     t.keys("n");
     t.keys("y");
-    t.key(keys::TAB);
-    t.key(keys::DOWN);
-    t.key(keys::ENTER);
+    chooseSecondLine(t);
     t.key(keys::TAB);
     if (!c.atBootQuestion) {
         t.then([&] { platform::heapFailAt(c.nth); });
