@@ -1,7 +1,7 @@
 #include "app/app_proc.h"
 
-#include "app/shared_state.h"
 #include "disks/driver_dialogs.h"
+#include "disks/driver_state.h"
 #include "disks/make_disks.h"
 #include "tables/commands.h"
 #include "tables/driver_dialogs.h"
@@ -18,17 +18,9 @@ constexpr const char* aboutText =
     "published in Dr. Dobb's Journal\n"
     "    ------------------------ \n";
 
-// Exit answered Yes: the lists that exist, then the selection buffers.
-void releaseSharedState() {
-    releaseDriverLists();
-    selScsi.reset();
-    selEth.reset();
-    selCD.reset();
-}
-
 int exitQuestion(WINDOW wnd, MESSAGE msg, PARAM p1, PARAM p2) {
     if (!ShowMessage(nullptr, nullptr, "Exit Tolvane Disk Utility?", MessageKind::Question)) return 0;
-    releaseSharedState();
+    driverChoices().release();  // the lists that exist, then the selection buffers
     return DefaultWndProc(wnd, msg, p1, p2);
 }
 
@@ -36,7 +28,7 @@ int exitQuestion(WINDOW wnd, MESSAGE msg, PARAM p1, PARAM p2) {
 
 int AppProc(WINDOW wnd, MESSAGE msg, PARAM p1, PARAM p2) {
     if (msg != COMMAND) return DefaultWndProc(wnd, msg, p1, p2);
-    switch (static_cast<int>(p1 & 0xFFFF)) {
+    switch (CommandOf(p1)) {
     case ID_FIPS: showFipsNotice(); return 1;
     case ID_MAKEDISKS: makeDisks(wnd); return 1;
     case ID_DEFRAG: runDosTool(wnd, DosTool::Defrag); return 1;

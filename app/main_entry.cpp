@@ -1,41 +1,45 @@
 #include "app/main_entry.h"
 
+#include <cstdint>
+
 #include "app/app_proc.h"
-#include "app/shared_state.h"
+#include "disks/driver_state.h"
 #include "kitfiles/config.h"
 #include "platform/display.h"
+#include "tables/app_name.h"
 #include "tables/commands.h"
 #include "tables/main_menu.h"
+#include "tools/dos_tools.h"
 
 namespace {
 
 constexpr int appAttributes = 0xC406;  // moveable, sizeable, min/max box, frame, status bar
 
-// The three selection buffers, each empty. Without them no driver choice can
-// be kept, so the run cannot go on.
-bool takeSelectionBuffers() {
-    for (platform::HeapBlock* buffer : {&selScsi, &selEth, &selCD}) {
-        *buffer = platform::heapTake(selectionBufferSize);
-        if (!*buffer) return false;
-        buffer->get()[0] = '\0';
-    }
-    return true;
+// What the parts keep for the whole run, as it is at start-up. Tests run the
+// program more than once in one process, so each run starts and ends with it.
+void resetRunState() {
+    driverChoices().reset();
+    resetDosPath();
 }
 
 }  // namespace
 
 int tolvaneMain(int argc, char** argv) {
-    initSharedState();
+    resetRunState();
+    // The first Make Disks run comes by itself, once.
+    std::int16_t autoMakeDisks = 1;
     if (!StartKit()) return 0;
     SetAppName(appName);
     SetArguments(argc, argv);
     if (!LoadSettings())
         kitfiles::configRecord().setScreenLines(platform::screenHeightByRule());
-    appWindow = MakeWindow(APPLICATION, "Tolvane Disk Utility Version 1.0", 0, 0, -1, -1, &MainMenu,
-                           nullptr, AppProc, appAttributes);
+    WINDOW appWindow = MakeWindow(APPLICATION, "Tolvane Disk Utility Version 1.0", 0, 0, -1, -1,
+                                  &MainMenu, nullptr, AppProc, appAttributes);
     LoadHelp();
     SendMsg(appWindow, SETFOCUS, 1, 0);
-    if (!takeSelectionBuffers()) {
+    // Without the selection buffers no driver choice can be kept, so the run
+    // cannot go on.
+    if (!driverChoices().takeSelections()) {
         ErrorMessage("Out of memory for the driver choices.");
         SendMsg(appWindow, CLOSE_WINDOW, 0, 0);
     } else if (autoMakeDisks) {
@@ -44,6 +48,6 @@ int tolvaneMain(int argc, char** argv) {
     }
     while (DispatchMessages()) {
     }
-    initSharedState();
+    resetRunState();
     return 0;
 }

@@ -12,7 +12,7 @@
 #include <map>
 #include <string>
 
-#include "app/shared_state.h"
+#include "disks/driver_state.h"
 #include "disks/image_index.h"
 #include "disks/selection_list.h"
 #include "platform/heap.h"
@@ -86,7 +86,7 @@ IndexFiles& files() {
 }
 
 void freshLists() {
-    for (auto* list : {&scsiList, &ethList, &cdList}) {
+    for (auto* list : driverChoices().lists()) {
         list->reset(platform::heapNew<SelectionList>());
         listInit(list->get());
     }
@@ -94,7 +94,7 @@ void freshLists() {
 
 long listedNames() {
     long n = 0;
-    for (auto* list : {&scsiList, &ethList, &cdList})
+    for (auto* list : driverChoices().lists())
         for (const char* t = listFirst(list->get()); t; t = listNext(list->get())) ++n;
     return n;
 }
@@ -112,9 +112,9 @@ void BM_parseFile(benchmark::State& state) {
         }
     }
     state.counters["names"] = static_cast<double>(listedNames());
-    scsiList.reset();
-    ethList.reset();
-    cdList.reset();
+    driverChoices().scsiList.reset();
+    driverChoices().ethList.reset();
+    driverChoices().cdList.reset();
     state.SetItemsProcessed(state.iterations() * lines);
     state.SetBytesProcessed(state.iterations() * files().bytes(lines));
 }

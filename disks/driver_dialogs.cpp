@@ -5,7 +5,7 @@
 #include <cstring>
 #include <limits>
 
-#include "app/shared_state.h"
+#include "disks/driver_state.h"
 #include "tables/commands.h"
 
 namespace {
@@ -14,24 +14,25 @@ namespace {
 struct DriverKind {
     int editCommand;
     int listCommand;
-    platform::HeapPtr<SelectionList>* list;  // null inside: no list read yet
-    platform::HeapBlock* selection;          // selectionBufferSize bytes
-    std::int16_t* index;
+    platform::HeapPtr<SelectionList> DriverChoices::*list;  // null inside: no list read yet
+    platform::HeapBlock DriverChoices::*selection;          // selectionBufferSize bytes
+    std::int16_t DriverChoices::*index;
     const char* refusal;
 };
 
 enum Kind { Scsi, Ethernet, CdRom };
 
 constexpr std::array<DriverKind, 3> driverKinds{{
-    {ID_SELECTSCSI, ID_SCSIDEVICE, &scsiList, &selScsi, &scsiIndex,
-     "You MUST enter a Scsi Device or None!"},
-    {ID_SELECTETH, ID_ETHDEVICE, &ethList, &selEth, &ethIndex,
-     "You MUST enter an Ethernet Device or None!"},
-    {ID_SELECTCDROM, ID_CDROMDEVICE, &cdList, &selCD, &cdIndex,
-     "You MUST enter a CD-Rom Device or None!"},
+    {ID_SELECTSCSI, ID_SCSIDEVICE, &DriverChoices::scsiList, &DriverChoices::selScsi,
+     &DriverChoices::scsiIndex, "You MUST enter a Scsi Device or None!"},
+    {ID_SELECTETH, ID_ETHDEVICE, &DriverChoices::ethList, &DriverChoices::selEth,
+     &DriverChoices::ethIndex, "You MUST enter an Ethernet Device or None!"},
+    {ID_SELECTCDROM, ID_CDROMDEVICE, &DriverChoices::cdList, &DriverChoices::selCD,
+     &DriverChoices::cdIndex, "You MUST enter a CD-Rom Device or None!"},
 }};
 
-char* selectionText(const DriverKind& kind) { return kind.selection->get(); }
+char* selectionText(const DriverKind& kind) { return (driverChoices().*kind.selection).get(); }
+SelectionList* driverList(const DriverKind& kind) { return (driverChoices().*kind.list).get(); }
 
 // The edit box always shows the selection buffer after the list box wrote it.
 void mirrorSelection(const DriverKind& kind, WINDOW dlg) {
@@ -46,7 +47,7 @@ void fillDialog(const DriverKind& kind, WINDOW dlg) {
     WINDOW listBox = ControlWindow(dlg, kind.listCommand);
     AddAttribute(listBox, VSCROLLBAR);
     mirrorSelection(kind, dlg);
-    if (SelectionList* list = kind.list->get())
+    if (SelectionList* list = driverList(kind))
         for (const char* text = listFirst(list); text; text = listNext(list))
             SendMsg(listBox, ADDTEXT, reinterpret_cast<PARAM>(text), 0);
     SendMsg(listBox, SHOW_WINDOW, 0, 0);
@@ -55,7 +56,7 @@ void fillDialog(const DriverKind& kind, WINDOW dlg) {
 // The position of the selection in its list, counted from 0; -1 when it is
 // not listed. Exact comparison: case and blanks count.
 int lookUp(const DriverKind& kind) {
-    SelectionList* list = kind.list->get();
+    SelectionList* list = driverList(kind);
     if (!list) return -1;
     int position = 0;
     for (const char* text = listFirst(list); text; text = listNext(list), ++position)
@@ -69,12 +70,12 @@ bool acceptChoice(const DriverKind& kind, WINDOW dlg) {
     GetControlText(dlg, kind.editCommand, selectionText(kind), selectionBufferSize);
     const int position = lookUp(kind);
     if (position < 0) {
-        SendMsg(GetParent(dlg), ADDSTATUS, reinterpret_cast<PARAM>(kind.refusal), 0);
+        RefuseWithStatus(dlg, kind.refusal);
         return false;
     }
     // The index is a 16-bit record; a position beyond it keeps the last one.
     constexpr int lastIndex = std::numeric_limits<std::int16_t>::max();
-    *kind.index = static_cast<std::int16_t>(position < lastIndex ? position : lastIndex);
+    driverChoices().*kind.index = static_cast<std::int16_t>(position < lastIndex ? position : lastIndex);
     return true;
 }
 
@@ -99,7 +100,7 @@ int driverDialogProc(const DriverKind& kind, WINDOW dlg, MESSAGE msg, PARAM p1, 
     if (msg == INITIATE_DIALOG) {
         fillDialog(kind, dlg);
     } else if (msg == COMMAND) {
-        const int command = static_cast<int>(p1 & 0xFFFF);
+        const int command = CommandOf(p1);
         if (command == kind.listCommand) listNotice(kind, dlg, p2);
         else if (command == ID_OK && p2 == 0 && !acceptChoice(kind, dlg)) return 0;
     }

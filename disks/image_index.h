@@ -22,7 +22,8 @@ bool readVersionText(const char* versionPath, char* versionLine, int size);
 bool splitDataLine(const char* line, char* cNumber, char* cScsiDriver, char* cEthDriver,
                    char* cCDDriver);
 
-// Reads the index into scsiList, ethList and cdList (which must exist).
+// Reads the index into the scsiList, ethList and cdList of driverChoices()
+// (which must exist).
 // 1 on success; 0 after reporting a failure in an error box.
 int parseFile(const char* indexPath);
 

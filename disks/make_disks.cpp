@@ -3,8 +3,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "app/shared_state.h"
 #include "disks/driver_dialogs.h"
+#include "disks/driver_state.h"
 #include "disks/image_index.h"
 #include "disks/write_disks.h"
 #include "disks/momentary.h"
@@ -39,11 +39,12 @@ struct RunTexts {
 // Three new, empty lists in place of any earlier ones; none at all when the
 // heap cannot give all three.
 bool makeNewLists() {
-    releaseDriverLists();
-    for (platform::HeapPtr<SelectionList>* list : {&scsiList, &ethList, &cdList}) {
+    DriverChoices& choices = driverChoices();
+    choices.releaseLists();
+    for (platform::HeapPtr<SelectionList>* list : choices.lists()) {
         list->reset(platform::heapNew<SelectionList>());
         if (!*list) {
-            releaseDriverLists();
+            choices.releaseLists();
             return false;
         }
         listInit(list->get());
@@ -55,7 +56,7 @@ bool makeNewLists() {
 // read is reported like an index that cannot be opened; the run then ends as
 // a failed reading does.
 bool parseIndex(RunTexts& texts) {
-    const char letter = cdromDrive[0];
+    const char letter = driverChoices().cdromDrive[0];
     buildVersionPath(texts.versionPath.get(), texts.versionPath.size(), letter);
     if (!readVersionText(texts.versionPath.get(), texts.versionLine.get(), lineBufferSize)) {
         // The line buffer holds nothing now: it carries the message.
@@ -75,7 +76,7 @@ bool readDriverLists(RunTexts& texts) {
     notice.close();
     if (parsed) return true;
     ErrorMessage(parseFailedMessage);
-    releaseDriverLists();
+    driverChoices().releaseLists();
     return false;
 }
 
@@ -85,10 +86,11 @@ void setNoDriver(platform::HeapBlock& selection, std::int16_t& index) {
 }
 
 void chooseDrivers(WINDOW wnd) {
+    DriverChoices& choices = driverChoices();
     if (YesNoBox("Do you have a SCSI card?")) ShowDialog(wnd, SelectScsiDlg, 1, SelectScsiProc);
-    else setNoDriver(selScsi, scsiIndex);
+    else setNoDriver(choices.selScsi, choices.scsiIndex);
     if (YesNoBox("Do you have an ethernet card?")) ShowDialog(wnd, SelectEthernetDlg, 1, SelectEthernetProc);
-    else setNoDriver(selEth, ethIndex);
+    else setNoDriver(choices.selEth, choices.ethIndex);
     // Every machine is asked for its CD-ROM drive: the list offers None.
     ShowDialog(wnd, SelectCDRomDlg, 1, SelectCDRomProc);
 }
@@ -114,20 +116,10 @@ void makeDisks(WINDOW wnd) {
 }
 
 int SelectDrivesProc(WINDOW wnd, MESSAGE msg, PARAM p1, PARAM p2) {
-    if (msg == CREATE_WINDOW) {
-        const int result = DefaultWndProc(wnd, msg, p1, p2);
-        SetControlText(wnd, ID_FLOPPYLETTER, floppyDrive);
-        SetControlText(wnd, ID_CDROMLETTER, cdromDrive);
-        return result;
-    }
-    // Focus notices of the OK button are no OK.
-    if (msg == COMMAND && (p1 & 0xFFFF) == ID_OK && p2 == 0) {
-        GetControlText(wnd, ID_FLOPPYLETTER, floppyDrive, driveTextSize);
-        GetControlText(wnd, ID_CDROMLETTER, cdromDrive, driveTextSize);
-        if (floppyDrive[0] == '\0' || cdromDrive[0] == '\0') {
-            SendMsg(GetParent(wnd), ADDSTATUS, reinterpret_cast<PARAM>(lettersMissing), 0);
-            return 0;
-        }
-    }
-    return DefaultWndProc(wnd, msg, p1, p2);
+    DriverChoices& choices = driverChoices();
+    const RequiredField letters[] = {
+        {ID_FLOPPYLETTER, choices.floppyDrive, driveTextSize},
+        {ID_CDROMLETTER, choices.cdromDrive, driveTextSize},
+    };
+    return RequiredFieldsProc(letters, lettersMissing, wnd, msg, p1, p2);
 }

@@ -3,7 +3,7 @@
 #include <string_view>
 #include <unordered_set>
 
-#include "app/shared_state.h"
+#include "disks/driver_state.h"
 #include "disks/image_index.h"
 #include "disks/line_fields.h"
 #include "kit/kit.h"
@@ -60,7 +60,8 @@ int parseFile(const char* indexPath) {
         return 0;
     }
 
-    DriverList scsi{*scsiList}, eth{*ethList}, cd{*cdList};
+    DriverChoices& choices = driverChoices();
+    DriverList scsi{*choices.scsiList}, eth{*choices.ethList}, cd{*choices.cdList};
     while (file.getLine(buf.get(), lineBufferSize)) {
         if (buf.get()[0] == '#') continue;
         LineFields fields;

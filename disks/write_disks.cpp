@@ -6,7 +6,7 @@
 #include <cstring>
 #include <string_view>
 
-#include "app/shared_state.h"
+#include "disks/driver_state.h"
 #include "disks/image_index.h"
 #include "disks/momentary.h"
 #include "kit/kit.h"
@@ -82,7 +82,9 @@ void reportCannotOpen(const WriteTexts& texts, const char* path) {
 std::int16_t chooseImage(const WriteTexts& texts, const char* indexPath) {
     std::int16_t imageNumber = -1;
     Momentary notice(determiningNotice);
-    const ScanResult result = scanImageNumber(indexPath, selScsi.get(), selEth.get(), selCD.get(), imageNumber);
+    const DriverChoices& choices = driverChoices();
+    const ScanResult result = scanImageNumber(indexPath, choices.selScsi.get(), choices.selEth.get(),
+                                              choices.selCD.get(), imageNumber);
     notice.close();
     switch (result) {
     case ScanResult::Matched: return imageNumber;
@@ -97,7 +99,7 @@ std::int16_t chooseImage(const WriteTexts& texts, const char* indexPath) {
 // read again now; false when that cannot be read (already told).
 bool buildImageArgument(const FloppyStep& step, const WriteTexts& texts, std::int16_t imageNumber,
                         char* image) {
-    const char letter = cdromDrive[0];
+    const char letter = driverChoices().cdromDrive[0];
     if (step.fixedImage) {
         std::snprintf(image, argumentSize, "-f %c:\\images\\%s", letter, step.fixedImage);
         return true;
@@ -133,7 +135,7 @@ void writeFloppy(const FloppyStep& step, const WriteTexts& texts, std::int16_t i
         return;
     }
     if (!buildImageArgument(step, texts, imageNumber, arguments.image.get())) return;
-    std::snprintf(arguments.drive.get(), argumentSize, "-d %c:", floppyDrive[0]);
+    std::snprintf(arguments.drive.get(), argumentSize, "-d %c:", driverChoices().floppyDrive[0]);
     runRawrite(texts, arguments);
 }
 
@@ -145,8 +147,9 @@ void writeDisks(const char* indexPath) {
         ErrorMessage(noTextsMessage);
         return;
     }
-    std::snprintf(texts.rawritePath.get(), rawritePathSize, "%c:\\dos\\rawrite.exe", cdromDrive[0]);
-    buildVersionPath(texts.versionPath.get(), texts.versionPath.size(), cdromDrive[0]);
+    const char cdLetter = driverChoices().cdromDrive[0];
+    std::snprintf(texts.rawritePath.get(), rawritePathSize, "%c:\\dos\\rawrite.exe", cdLetter);
+    buildVersionPath(texts.versionPath.get(), texts.versionPath.size(), cdLetter);
 
     const std::int16_t imageNumber = chooseImage(texts, indexPath);
     if (imageNumber < 0) return;

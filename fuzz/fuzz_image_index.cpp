@@ -12,7 +12,7 @@
 #include <string>
 #include <string_view>
 
-#include "app/shared_state.h"
+#include "disks/driver_state.h"
 #include "disks/image_index.h"
 #include "disks/selection_list.h"
 #include "platform/heap.h"
@@ -72,19 +72,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     splitPieces({reinterpret_cast<const char*>(data), size});
 
     const long heapBefore = platform::heapOutstanding();
-    for (auto* list : {&scsiList, &ethList, &cdList}) {
+    for (auto* list : driverChoices().lists()) {
         list->reset(platform::heapNew<SelectionList>());
         listInit(list->get());
     }
     check(parseFile(indexPath) == 1);
-    checkEntries(*scsiList);
-    checkEntries(*ethList);
-    checkEntries(*cdList);
+    checkEntries(*driverChoices().scsiList);
+    checkEntries(*driverChoices().ethList);
+    checkEntries(*driverChoices().cdList);
 
     // The first names listed came from a data line, so some line matches them.
-    const char* scsi = listFirst(scsiList.get());
-    const char* eth = listFirst(ethList.get());
-    const char* cdName = listFirst(cdList.get());
+    const char* scsi = listFirst(driverChoices().scsiList.get());
+    const char* eth = listFirst(driverChoices().ethList.get());
+    const char* cdName = listFirst(driverChoices().cdList.get());
     std::int16_t imageNumber = 0;
     const ScanResult result = scanImageNumber(indexPath, scsi ? scsi : "", eth ? eth : "",
                                               cdName ? cdName : "", imageNumber);
@@ -96,9 +96,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     readVersionText(indexPath, version.data(), lineBufferSize);
     check(std::strlen(version.data()) <= 4);
 
-    scsiList.reset();
-    ethList.reset();
-    cdList.reset();
+    driverChoices().scsiList.reset();
+    driverChoices().ethList.reset();
+    driverChoices().cdList.reset();
     check(platform::heapOutstanding() == heapBefore);
     return 0;
 }

@@ -5,7 +5,6 @@
 
 #include "kit/classes/classes.h"
 #include "kit/kit_state.h"
-#include "tables/commands.h"
 
 namespace kit {
 Rect centredRect(int width, int height);

@@ -4,7 +4,6 @@
 
 #include "kit/classes/classes.h"
 #include "kit/kit_state.h"
-#include "tables/commands.h"
 
 namespace kit {
 namespace {

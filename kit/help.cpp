@@ -18,7 +18,7 @@ void helpForControl(Window* control) {
     if (dlg->cls != DIALOG) {
         // Message boxes: the first button is ID_OK, the second ID_CANCEL.
         const char* buttonHelp = control && control->cls == BUTTON
-                                     ? (control->command == 51 ? "ID_OK" : "ID_CANCEL")
+                                     ? (control->command == ID_OK ? "ID_OK" : "ID_CANCEL")
                                      : nullptr;
         if (buttonHelp && showHelpTopic(control, buttonHelp)) return;
         if (showHelpTopic(dlg, "MsgBox")) return;

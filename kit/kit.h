@@ -56,10 +56,20 @@ enum : int {
 
 using WNDPROC = int (*)(WINDOW, MESSAGE, PARAM, PARAM);
 
-// Command identifiers of the kit itself.
+// Command identifiers of the kit itself. The standard ones are also the
+// program's: its buttons and menu selections send them, and the kit's
+// dialogs, message boxes and application window answer them.
 enum : int {
+    ID_DOS = 7,
+    ID_EXIT = 8,
+    ID_OK = 51,
+    ID_CANCEL = 52,
+    ID_HELP = 53,
     ID_SYSRESTORE = 200, ID_SYSMOVE, ID_SYSSIZE, ID_SYSMINIMIZE, ID_SYSMAXIMIZE, ID_SYSCLOSE,
 };
+
+// The command identifier a COMMAND carries in the low 16 bits of p1.
+constexpr int CommandOf(PARAM p1) { return static_cast<int>(p1 & 0xFFFF); }
 
 // ---- Menu tables ----------------------------------------------------------
 
@@ -141,6 +151,24 @@ void GetControlText(WINDOW dialog, int command, char* buffer, int size);
 void SetControlText(WINDOW dialog, int command, const char* text);
 // Copies the list box's selected line; copies nothing when none is selected.
 void GetListText(WINDOW dialog, char* buffer, int size, int command);
+
+// Refuses what the user gave a dialog: the text goes to the status bar of
+// the dialog's parent (the application window) and the dialog stays open.
+void RefuseWithStatus(WINDOW dialog, const char* text);
+
+// An edit field the user must fill, and the buffer of size bytes that
+// presets it and keeps what was typed.
+struct RequiredField {
+    int command;
+    char* buffer;
+    int size;
+};
+// The procedure of a dialog whose fields must all be filled. Made: each
+// field shows its buffer. OK (not a focus notice): each field is copied back
+// to its buffer, and while any is empty the OK is refused with the refusal
+// text. Everything else is the dialog's default handling.
+int RequiredFieldsProc(std::span<const RequiredField> fields, const char* refusal, WINDOW wnd,
+                       MESSAGE msg, PARAM p1, PARAM p2);
 
 void AddAttribute(WINDOW wnd, int attrib);
 void ClearAttribute(WINDOW wnd, int attrib);

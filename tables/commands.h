@@ -1,14 +1,14 @@
 #pragma once
 // Command identifiers of the program. The same names, as texts, are the help
-// names of the selections and controls that carry them.
+// names of the selections and controls that carry them. The kit's standard
+// commands (ID_OK, ID_CANCEL, ID_HELP, ID_EXIT, ID_DOS) come with kit/kit.h.
+#include "kit/kit.h"
 
 enum : int {
     ID_FIPS = 0,
     ID_MAKEDISKS = 1,
     ID_DEFRAG = 2,
     ID_FDISK = 3,
-    ID_DOS = 7,
-    ID_EXIT = 8,
     ID_SCSI = 9,
     ID_ETH = 10,
     ID_CDROM = 11,
@@ -21,9 +21,6 @@ enum : int {
     ID_TEXT = 43,
     ID_ETHDEVICE = 46,
     ID_CDROMDEVICE = 47,
-    ID_OK = 51,
-    ID_CANCEL = 52,
-    ID_HELP = 53,
     ID_SCSIDEVICE = 75,
     ID_CDROMLETTER = 76,
 };

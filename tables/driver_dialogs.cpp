@@ -3,6 +3,7 @@
 #include <array>
 
 #include "tables/commands.h"
+#include "tables/controls.h"
 
 namespace {
 
@@ -11,32 +12,32 @@ namespace {
 constexpr int listHeight = 10;
 
 constexpr std::array<ControlDef, 6> scsiControls{{
-    {TEXT, 2, 1, 1, 53, "Please select your SCSI card from those listed below.", ID_TEXT, "ID_TEXT"},
+    line(2, 1, 53, "Please select your SCSI card from those listed below."),
     {TEXT, 2, 4, 1, 12, "Scsi Device:", ID_SELECTSCSI, "ID_SELECTSCSI"},
     {EDITBOX, 16, 4, 1, 54, nullptr, ID_SELECTSCSI, "ID_SELECTSCSI"},
     {LISTBOX, 2, 6, listHeight, 69, nullptr, ID_SCSIDEVICE, "ID_SCSIDEVICE"},
-    {BUTTON, 25, 17, 1, 8, "   ~OK   ", ID_OK, "ID_OK", 1},
-    {BUTTON, 37, 17, 1, 8, " ~Cancel ", ID_CANCEL, "ID_CANCEL", 1},
+    okButton(25, 17),
+    cancelButton(37, 17),
 }};
 
 constexpr std::array<ControlDef, 7> ethernetControls{{
-    {TEXT, 2, 1, 1, 58, "Please select your ethernet card from those listed below.", ID_TEXT, "ID_TEXT"},
-    {TEXT, 2, 2, 1, 41, "                   ", ID_TEXT, "ID_TEXT"},
+    line(2, 1, 58, "Please select your ethernet card from those listed below."),
+    line(2, 2, 41, "                   "),
     {TEXT, 2, 4, 1, 16, "Ethernet Device:", ID_SELECTETH, "ID_SELECTETH"},
     {EDITBOX, 19, 4, 1, 41, nullptr, ID_SELECTETH, "ID_SELECTETH"},
     {LISTBOX, 4, 6, listHeight, 51, nullptr, ID_ETHDEVICE, "ID_ETHDEVICE"},
-    {BUTTON, 20, 17, 1, 8, "   ~OK   ", ID_OK, "ID_OK", 1},
-    {BUTTON, 32, 17, 1, 8, " ~Cancel ", ID_CANCEL, "ID_CANCEL", 1},
+    okButton(20, 17),
+    cancelButton(32, 17),
 }};
 
 constexpr std::array<ControlDef, 7> cdRomControls{{
-    {TEXT, 2, 1, 1, 51, "Do you have one of the following CD-ROM drives?", ID_TEXT, "ID_TEXT"},
-    {TEXT, 2, 2, 1, 51, "If so, select it, otherwise select None.", ID_TEXT, "ID_TEXT"},
+    line(2, 1, 51, "Do you have one of the following CD-ROM drives?"),
+    line(2, 2, 51, "If so, select it, otherwise select None."),
     {TEXT, 2, 4, 1, 14, "CD-Rom Device:", ID_SELECTCDROM, "ID_SELECTCDROM"},
     {EDITBOX, 16, 4, 1, 59, nullptr, ID_SELECTCDROM, "ID_SELECTCDROM"},
     {LISTBOX, 2, 6, listHeight, 74, nullptr, ID_CDROMDEVICE, "ID_CDROMDEVICE"},
-    {BUTTON, 28, 17, 1, 8, "   ~OK   ", ID_OK, "ID_OK", 1},
-    {BUTTON, 40, 17, 1, 8, " ~Cancel ", ID_CANCEL, "ID_CANCEL", 1},
+    okButton(28, 17),
+    cancelButton(40, 17),
 }};
 
 }  // namespace

@@ -2,9 +2,9 @@
 
 #include <array>
 #include <cstdio>
+#include <cstring>
 #include <string_view>
 
-#include "app/shared_state.h"
 #include "platform/heap.h"
 #include "platform/process.h"
 #include "tables/commands.h"
@@ -57,6 +57,10 @@ void runTool(const ToolInfo& info, char* toolCommand) {
 
 }  // namespace
 
+char dosPath[dosPathSize] = "";
+
+void resetDosPath() { std::memset(dosPath, 0, sizeof dosPath); }
+
 void runDosTool(WINDOW wnd, DosTool tool) {
     if (!ShowDialog(wnd, Warning, 1, DefaultWndProc)) return;
     {
@@ -71,20 +75,8 @@ void runDosTool(WINDOW wnd, DosTool tool) {
 }
 
 int DosInfoProc(WINDOW wnd, MESSAGE msg, PARAM p1, PARAM p2) {
-    if (msg == CREATE_WINDOW) {
-        const int result = DefaultWndProc(wnd, msg, p1, p2);
-        SetControlText(wnd, ID_DOSDRIVEPATH, dosPath);
-        return result;
-    }
-    // Focus notices of the OK button are no OK.
-    if (msg == COMMAND && (p1 & 0xFFFF) == ID_OK && p2 == 0) {
-        GetControlText(wnd, ID_DOSDRIVEPATH, dosPath, dosPathSize);
-        if (dosPath[0] == '\0') {
-            SendMsg(GetParent(wnd), ADDSTATUS, reinterpret_cast<PARAM>(noPathMessage), 0);
-            return 0;
-        }
-    }
-    return DefaultWndProc(wnd, msg, p1, p2);
+    const RequiredField path[] = {{ID_DOSDRIVEPATH, dosPath, dosPathSize}};
+    return RequiredFieldsProc(path, noPathMessage, wnd, msg, p1, p2);
 }
 
 void showFipsNotice() { MessageBox(fipsTitle, fipsText); }

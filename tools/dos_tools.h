@@ -7,6 +7,13 @@ enum class DosTool { Defrag, Fdisk };
 // Warns, asks once per run for the DOS directory, runs the tool from it and
 // redraws the application window wnd afterwards.
 void runDosTool(WINDOW wnd, DosTool tool);
+inline constexpr int dosPathSize = 80;
+// The user's DOS directory, at most 79 characters: empty at the start of a
+// run, set once by DosInfo and shared by Run Defrag and Run FDisk.
+extern char dosPath[dosPathSize];
+// Empties dosPath (start and end of each run).
+void resetDosPath();
+
 // The procedure of DosInfo: presets and stores dosPath.
 int DosInfoProc(WINDOW wnd, MESSAGE msg, PARAM p1, PARAM p2);
 // Points the user to the FIPS documentation on the CD; runs nothing.

@@ -6,7 +6,6 @@
 #include "kit/kit_state.h"
 #include "kitfiles/config.h"
 #include "platform/display.h"
-#include "tables/commands.h"
 
 namespace kit {
 namespace {
@@ -168,7 +167,7 @@ int applicationProc(Window* wnd, MESSAGE msg, PARAM p1, PARAM p2) {
     case KEYBOARD: return applicationKey(wnd, static_cast<int>(p1));
     case LEFT_BUTTON: return applicationClick(wnd, static_cast<int>(p1), static_cast<int>(p2));
     case COMMAND:
-        if (applicationCommand(wnd, static_cast<int>(p1 & 0xFFFF))) return 1;
+        if (applicationCommand(wnd, CommandOf(p1))) return 1;
         return normalProc(wnd, msg, p1, p2);
     case ADDSTATUS: {
         const char* text = reinterpret_cast<const char*>(p1);

@@ -3,7 +3,6 @@
 
 #include "kit/classes/classes.h"
 #include "kit/kit_state.h"
-#include "tables/commands.h"
 
 namespace kit {
 namespace {
@@ -119,7 +118,7 @@ int dialogProc(Window* wnd, MESSAGE msg, PARAM p1, PARAM p2) {
     case KEYBOARD: return dialogKey(wnd, static_cast<int>(p1));
     case LEFT_BUTTON: return dialogClick(wnd, static_cast<int>(p1), static_cast<int>(p2));
     case COMMAND: {
-        const int command = static_cast<int>(p1 & 0xFFFF);
+        const int command = CommandOf(p1);
         if (p2 != 0) return 1;  // focus notices
         if (command == ID_OK || command == ID_CANCEL) endDialog(wnd, command);
         else if (command == ID_HELP) helpForControl(state().focus ? state().focus : wnd);

@@ -1,7 +1,6 @@
 // Message boxes: a dialog whose question form also answers to Y and N.
 #include "kit/classes/classes.h"
 #include "kit/kit_state.h"
-#include "tables/commands.h"
 
 namespace kit {
 

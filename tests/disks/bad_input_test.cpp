@@ -70,9 +70,9 @@ TEST_P(BadIndexCases, ParseAndScanReadItSafely) {
 
     EXPECT_EQ(parseFile(indexDosPath), 1);
     EXPECT_EQ(platform::heapOutstanding(), heapBefore + 2 * lists.entries());
-    EXPECT_TRUE(entriesFit(*scsiList));
-    EXPECT_TRUE(entriesFit(*ethList));
-    EXPECT_TRUE(entriesFit(*cdList));
+    EXPECT_TRUE(entriesFit(*driverChoices().scsiList));
+    EXPECT_TRUE(entriesFit(*driverChoices().ethList));
+    EXPECT_TRUE(entriesFit(*driverChoices().cdList));
 
     std::int16_t imageNumber = 0;
     const ScanResult result = scanImageNumber(indexDosPath, "A", "B", "C", imageNumber);

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "app/shared_state.h"
+#include "disks/driver_state.h"
 #include "disks/selection_list.h"
 #include "platform/heap.h"
 
@@ -14,15 +14,15 @@ using Texts = std::vector<std::string>;
 class DriverLists {
 public:
     DriverLists() {
-        for (auto* list : {&scsiList, &ethList, &cdList}) {
+        for (auto* list : driverChoices().lists()) {
             list->reset(platform::heapNew<SelectionList>());
             listInit(list->get());
         }
     }
     ~DriverLists() {
-        scsiList.reset();
-        ethList.reset();
-        cdList.reset();
+        driverChoices().scsiList.reset();
+        driverChoices().ethList.reset();
+        driverChoices().cdList.reset();
     }
     DriverLists(const DriverLists&) = delete;
     DriverLists& operator=(const DriverLists&) = delete;
@@ -33,9 +33,9 @@ public:
         for (const char* t = listFirst(&list); t; t = listNext(&list)) out.emplace_back(t);
         return out;
     }
-    Texts scsi() const { return texts(*scsiList); }
-    Texts eth() const { return texts(*ethList); }
-    Texts cd() const { return texts(*cdList); }
+    Texts scsi() const { return texts(*driverChoices().scsiList); }
+    Texts eth() const { return texts(*driverChoices().ethList); }
+    Texts cd() const { return texts(*driverChoices().cdList); }
     long entries() const { return static_cast<long>(scsi().size() + eth().size() + cd().size()); }
 };
 

@@ -108,7 +108,7 @@ TEST_P(CannotOpenCases, ShowsCanNotOpenWithThePath) {
     const Shown shown = parseWithKit(indexDosPath);
     expectErrorBox(shown, {"Can not open", indexDosPath});
     EXPECT_EQ(platform::heapOutstanding(), heapBefore);
-    EXPECT_TRUE(listIsEmpty(scsiList.get()));
+    EXPECT_TRUE(listIsEmpty(driverChoices().scsiList.get()));
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, CannotOpenCases, testing::ValuesIn(openCases),

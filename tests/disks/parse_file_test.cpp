@@ -91,7 +91,8 @@ TEST(ParseFile, EntriesAreBlocksOf256Bytes) {
     DriverLists lists;
     ASSERT_EQ(parseFile(indexDosPath), 1);
     // Users of the lists may copy a whole 256-byte entry (checked under ASan).
-    for (SelectionList* list : {scsiList.get(), ethList.get(), cdList.get()}) {
+    DriverChoices& choices = driverChoices();
+    for (SelectionList* list : {choices.scsiList.get(), choices.ethList.get(), choices.cdList.get()}) {
         const char* text = listFirst(list);
         ASSERT_NE(text, nullptr);
         std::array<char, fieldBufferSize> copy{};
@@ -107,7 +108,7 @@ TEST(ParseFile, NamesAlreadyListedAreNotAddedAgain) {
     for (const char* text : {"A", "Q"}) {
         platform::HeapBlock block = platform::heapTake(fieldBufferSize);
         std::strcpy(block.get(), text);
-        ASSERT_EQ(listAppend(scsiList.get(), block), 1);
+        ASSERT_EQ(listAppend(driverChoices().scsiList.get(), block), 1);
     }
     ASSERT_EQ(parseFile(indexDosPath), 1);
     EXPECT_EQ(lists.scsi(), (Texts{"A", "Q", "Z"}));
@@ -145,7 +146,7 @@ TEST(ParseFile, IndexThatCannotBeOpenedFails) {
     EXPECT_EQ(parseFile(indexDosPath), 0);
     EXPECT_EQ(parseFile("1:\\images\\1.00\\image.idx"), 0);
     EXPECT_EQ(platform::heapOutstanding(), heapBefore);
-    EXPECT_TRUE(listIsEmpty(scsiList.get()));
+    EXPECT_TRUE(listIsEmpty(driverChoices().scsiList.get()));
 }
 
 // Every heap request parseFile makes, failed in turn: the result is 0, and

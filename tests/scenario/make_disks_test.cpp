@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "app/shared_state.h"
+#include "disks/driver_state.h"
 #include "kit/canvas.h"
 #include "platform/heap.h"
 #include "scenario/program_script.h"
@@ -32,7 +32,7 @@ constexpr const char* noticeText = "The Tolvane Desktop Environment requires at 
 constexpr const char* lettersMissing = "You MUST enter both Floppy and CD-Rom Drive Letters!";
 constexpr int floppyFieldX = 22 + 18, floppyFieldY = 6 + 4, cdFieldY = 6 + 6;
 
-bool haveLists() { return scsiList && ethList && cdList; }
+bool haveLists() { return driverChoices().scsiList && driverChoices().ethList && driverChoices().cdList; }
 
 std::vector<std::string> walk(SelectionList* list) {
     std::vector<std::string> out;
@@ -180,8 +180,8 @@ TEST_P(OneLetterOnly, RefusedOnTheStatusBarAndTheLetterKeptForTheNextRun) {
     t.then([&] {
         EXPECT_TRUE(t.contains(drivesTitle)) << "the dialog stays" << screenDump(t);
         EXPECT_TRUE(statusShows(t, lettersMissing)) << t.line(24);
-        EXPECT_STREQ(floppyDrive, c.floppy);
-        EXPECT_STREQ(cdromDrive, c.cd);
+        EXPECT_STREQ(driverChoices().floppyDrive, c.floppy);
+        EXPECT_STREQ(driverChoices().cdromDrive, c.cd);
     });
     t.key(keys::ESC);
     t.then([&] { EXPECT_TRUE(t.contains(noticeText)) << screenDump(t); });
@@ -209,11 +209,11 @@ TEST(MakeDisks, LowerCaseLettersWithAColonAreKeptAsTypedAndReadTheCd) {
     auto& t = run.term;
     startToQuestions(t, "a:", "d:");
     t.then([&] {
-        EXPECT_STREQ(floppyDrive, "a:");
-        EXPECT_STREQ(cdromDrive, "d:");
+        EXPECT_STREQ(driverChoices().floppyDrive, "a:");
+        EXPECT_STREQ(driverChoices().cdromDrive, "d:");
         EXPECT_TRUE(t.contains("Do you have a SCSI card?")) << screenDump(t);
         ASSERT_TRUE(haveLists());
-        EXPECT_EQ(walk(scsiList.get()), (std::vector<std::string>{" None", " Adaptec AHA-1542"}));
+        EXPECT_EQ(walk(driverChoices().scsiList.get()), (std::vector<std::string>{" None", " Adaptec AHA-1542"}));
     });
     t.keys("n");
     t.keys("n");
@@ -233,10 +233,10 @@ void chooseBothCards(kit::ScriptedTerminal& t) {
     t.keys("y");
     chooseSecondLine(t);
     t.then([&] {
-        EXPECT_STREQ(selScsi.get(), " Adaptec AHA-1542");
-        EXPECT_EQ(scsiIndex, 1);
-        EXPECT_STREQ(selEth.get(), " 3Com 3C509");
-        EXPECT_EQ(ethIndex, 1);
+        EXPECT_STREQ(driverChoices().selScsi.get(), " Adaptec AHA-1542");
+        EXPECT_EQ(driverChoices().scsiIndex, 1);
+        EXPECT_STREQ(driverChoices().selEth.get(), " 3Com 3C509");
+        EXPECT_EQ(driverChoices().ethIndex, 1);
     });
 }
 
@@ -253,10 +253,10 @@ TEST(MakeDisks, NoToBothQuestionsGivesNoneAndIndexZeroEvenAfterAnEarlierChoice) 
     t.keys("n");
     t.then([&] {
         EXPECT_TRUE(t.contains("Select CD-Rom Device")) << "no question for the CD-ROM drive" << screenDump(t);
-        EXPECT_STREQ(selScsi.get(), " None");
-        EXPECT_EQ(scsiIndex, 0);
-        EXPECT_STREQ(selEth.get(), " None");
-        EXPECT_EQ(ethIndex, 0);
+        EXPECT_STREQ(driverChoices().selScsi.get(), " None");
+        EXPECT_EQ(driverChoices().scsiIndex, 0);
+        EXPECT_STREQ(driverChoices().selEth.get(), " None");
+        EXPECT_EQ(driverChoices().ethIndex, 0);
     });
     finishAtCdRomDialog(t);
     quitProgram(t);
@@ -272,7 +272,7 @@ TEST(MakeDisks, ASecondRunReplacesTheListsAndKeepsTheChoices) {
     finishAtCdRomDialog(t);
     const SelectionList* firstScsi = nullptr;
     t.then([&] {
-        firstScsi = scsiList.get();
+        firstScsi = driverChoices().scsiList.get();
         cd.dir.write(FixtureCd::indexPart, "0000;BusLogic BT-946C;NE2000;Sony CDU-31A\n");
     });
     // A run cancelled at its introduction keeps everything.
@@ -280,19 +280,19 @@ TEST(MakeDisks, ASecondRunReplacesTheListsAndKeepsTheChoices) {
     t.key(keys::ESC);
     t.key(keys::ESC);
     t.then([&] {
-        EXPECT_EQ(scsiList.get(), firstScsi);
-        EXPECT_EQ(walk(scsiList.get()), (std::vector<std::string>{" None", " Adaptec AHA-1542"}));
+        EXPECT_EQ(driverChoices().scsiList.get(), firstScsi);
+        EXPECT_EQ(walk(driverChoices().scsiList.get()), (std::vector<std::string>{" None", " Adaptec AHA-1542"}));
     });
     openMakeDisks(t);
     acceptIntro(t);
     t.key(keys::ENTER);
     t.then([&] {
         ASSERT_TRUE(haveLists());
-        EXPECT_EQ(walk(scsiList.get()), std::vector<std::string>{"BusLogic BT-946C"});
-        EXPECT_EQ(walk(ethList.get()), std::vector<std::string>{"NE2000"});
-        EXPECT_EQ(walk(cdList.get()), std::vector<std::string>{"Sony CDU-31A"});
-        EXPECT_STREQ(selScsi.get(), " Adaptec AHA-1542");
-        EXPECT_STREQ(selEth.get(), " 3Com 3C509");
+        EXPECT_EQ(walk(driverChoices().scsiList.get()), std::vector<std::string>{"BusLogic BT-946C"});
+        EXPECT_EQ(walk(driverChoices().ethList.get()), std::vector<std::string>{"NE2000"});
+        EXPECT_EQ(walk(driverChoices().cdList.get()), std::vector<std::string>{"Sony CDU-31A"});
+        EXPECT_STREQ(driverChoices().selScsi.get(), " Adaptec AHA-1542");
+        EXPECT_STREQ(driverChoices().selEth.get(), " 3Com 3C509");
     });
     t.keys("y");
     t.then([&] {
@@ -390,7 +390,7 @@ TEST_P(MakeDisksReadFailure, ReportedTwiceAndTheProgramHoldsNoLists) {
         EXPECT_FALSE(t.contains(noticeText)) << "no closing notice" << screenDump(t);
         EXPECT_FALSE(t.contains("Couldn't parse file"));
         EXPECT_FALSE(haveLists());
-        EXPECT_FALSE(scsiList || ethList || cdList);
+        EXPECT_FALSE(driverChoices().scsiList || driverChoices().ethList || driverChoices().cdList);
     });
     openDriverDialog(t, 'e');
     t.then([&] { EXPECT_EQ(fieldText(t, 8 + 5, 2 + 7, 49), "") << "an empty list" << screenDump(t); });
@@ -462,7 +462,7 @@ TEST_P(MakeDisksHeap, FailureIsToldAndNothingLeaks) {
     t.then([&] {
         EXPECT_FALSE(t.contains(c.message));
         EXPECT_FALSE(t.contains(noticeText)) << screenDump(t);
-        EXPECT_FALSE(scsiList || ethList || cdList);
+        EXPECT_FALSE(driverChoices().scsiList || driverChoices().ethList || driverChoices().cdList);
     });
     quitProgram(t);
     EXPECT_EQ(run->run(), 0);

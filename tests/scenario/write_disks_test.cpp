@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "app/shared_state.h"
+#include "disks/driver_state.h"
 #include "platform/heap.h"
 #include "scenario/program_script.h"
 
@@ -253,8 +253,8 @@ TEST(WriteDisks, ACancelledDialogsHighlightedLineChoosesTheImage) {
     t.key(keys::TAB);
     t.key(keys::ESC);
     t.then([&] {
-        EXPECT_STREQ(selCD.get(), " ATAPI IDE CD-ROM");
-        EXPECT_EQ(cdIndex, -1);
+        EXPECT_STREQ(driverChoices().selCD.get(), " ATAPI IDE CD-ROM");
+        EXPECT_EQ(driverChoices().cdIndex, -1);
     });
     answerFloppy(t, true, created, "Tolvane Utility");
     answerFloppy(t, false, "Not creating root disk image", "Make Disks");

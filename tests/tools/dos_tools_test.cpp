@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "app/shared_state.h"
+#include "tools/dos_tools.h"
 #include "kit/canvas.h"
 #include "platform/heap.h"
 #include "scenario/program_script.h"
