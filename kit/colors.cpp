@@ -14,9 +14,15 @@ enum : unsigned char {
     INHERIT = 0xFF,
 };
 
+// The configuration record holds the colours of the first classes of CLASS,
+// in its order; a class after them takes its base's (kit/classes/class_table.cpp).
+static_assert(DUMMY + 1 == kitfiles::colorClasses,
+              "the classes of the configuration record's colour table come first, in its order");
+static_assert(CLASS_COUNT >= kitfiles::colorClasses);
+
 // standard, selected, frame, highlight: foreground and background each.
 using ClassColors = std::array<unsigned char, 8>;
-using Table = std::array<ClassColors, CLASS_COUNT>;
+using Table = std::array<ClassColors, kitfiles::colorClasses>;
 
 constexpr ClassColors inherit{INHERIT, INHERIT, INHERIT, INHERIT, INHERIT, INHERIT, INHERIT, INHERIT};
 
@@ -79,6 +85,17 @@ constexpr Table reverseTable = [] {
     return t;
 }();
 
+// Every class of a table is seen: its text stands out from its background,
+// or it takes its parent's colours.
+constexpr bool everyClassVisible(const Table& table) {
+    for (const ClassColors& c : table)
+        if (c != inherit && c[0] == c[1]) return false;
+    return true;
+}
+static_assert(everyClassVisible(colourTable));
+static_assert(everyClassVisible(monoTable));
+static_assert(everyClassVisible(reverseTable));
+
 }  // namespace
 
 void loadBuiltInColors(int scheme) {
@@ -86,7 +103,7 @@ void loadBuiltInColors(int scheme) {
                          : scheme == REVERSE_SCHEME ? reverseTable
                                                     : colourTable;
     auto& cfg = kitfiles::configRecord();
-    for (int cls = 0; cls < CLASS_COUNT; ++cls)
+    for (int cls = 0; cls < kitfiles::colorClasses; ++cls)
         for (int pair = 0; pair < 4; ++pair)
             for (int part = 0; part < 2; ++part)
                 cfg.setColor(cls, pair, part, table[cls][pair * 2 + part]);

@@ -86,7 +86,7 @@ WINDOW ControlWindow(WINDOW dialog, int command) {
     Window* text = nullptr;
     for (Window* ctl : dialog->children) {
         if (ctl->command != command) continue;
-        if (ctl->cls != TEXT) return ctl;
+        if (hasTrait(ctl, FOCUSABLE)) return ctl;
         if (!text) text = ctl;
     }
     return text;

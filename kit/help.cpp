@@ -14,7 +14,7 @@ void helpForControl(Window* control) {
     if (dlg && dlg->dialog && dlg->dialog->helpName && showHelpTopic(dlg, dlg->dialog->helpName))
         return;
     if (!dlg) return;
-    const char* className = dlg->cls == DIALOG ? "DIALOG" : dlg->cls == ERRORBOX ? "ERRORBOX" : "MESSAGEBOX";
+    const char* className = classRow(dlg->cls).name;
     if (dlg->cls != DIALOG) {
         // Message boxes: the first button is ID_OK, the second ID_CANCEL.
         const char* buttonHelp = control && control->cls == BUTTON

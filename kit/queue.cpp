@@ -103,20 +103,7 @@ bool DispatchMessages() {
 
 int DefaultWndProc(WINDOW wnd, MESSAGE msg, PARAM p1, PARAM p2) {
     if (!isWindow(wnd)) return 0;
-    switch (wnd->cls) {
-    case APPLICATION: return applicationProc(wnd, msg, p1, p2);
-    case MENUBAR: return menuBarProc(wnd, msg, p1, p2);
-    case POPDOWNMENU: return popDownProc(wnd, msg, p1, p2);
-    case STATUSBAR: return statusBarProc(wnd, msg, p1, p2);
-    case DIALOG: return dialogProc(wnd, msg, p1, p2);
-    case MESSAGEBOX:
-    case ERRORBOX: return messageBoxProc(wnd, msg, p1, p2);
-    case BUTTON: return buttonProc(wnd, msg, p1, p2);
-    case TEXT: return textProc(wnd, msg, p1, p2);
-    case EDITBOX: return editBoxProc(wnd, msg, p1, p2);
-    case LISTBOX: return listBoxProc(wnd, msg, p1, p2);
-    default: return normalProc(wnd, msg, p1, p2);
-    }
+    return classRow(wnd->cls).proc(wnd, msg, p1, p2);
 }
 
 WINDOW GetParent(WINDOW wnd) { return isWindow(wnd) ? wnd->parent : nullptr; }

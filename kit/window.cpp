@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "kit/classes/class_table.h"
 #include "kit/kit_state.h"
 #include "kitfiles/config.h"
 #include "platform/heap.h"
@@ -33,12 +34,13 @@ Rect clientRect(const Window* wnd) {
 
 void applyClassColors(Window* wnd) {
     const auto& cfg = kitfiles::configRecord();
-    CLASS cls = wnd->cls;
+    // A class beyond the record's colours takes its base's; one whose
+    // colours say "inherit" borrows its parent window's.
+    CLASS cls = colourClassOf(wnd->cls);
     const Window* from = wnd;
-    // A class without colours of its own borrows its parent's.
     while (cfg.color(cls, 0, 0) == 0xFF) {
         from = from ? from->parent : nullptr;
-        cls = from ? from->cls : NORMAL;
+        cls = from ? colourClassOf(from->cls) : NORMAL;
         if (!from && cfg.color(cls, 0, 0) == 0xFF) break;
     }
     for (int p = 0; p < 4; ++p) {

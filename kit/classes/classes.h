@@ -1,7 +1,9 @@
 #pragma once
 // The handler and painter of every window class. Each handler passes what it
-// does not handle on to its base class.
+// does not handle on to its base class; kit/classes/class_table.cpp puts them
+// in the class's row.
 #include "kit/canvas.h"
+#include "kit/classes/class_table.h"
 #include "kit/window.h"
 
 namespace kit {
@@ -18,7 +20,10 @@ int textProc(Window* wnd, MESSAGE msg, PARAM p1, PARAM p2);
 int editBoxProc(Window* wnd, MESSAGE msg, PARAM p1, PARAM p2);
 int listBoxProc(Window* wnd, MESSAGE msg, PARAM p1, PARAM p2);
 
+// Paints a window as its class's row says.
 void paintWindow(Window* wnd, Canvas& canvas);
+// A plain window: its standard colour and, with HASBORDER, a frame.
+void paintNormal(Window* wnd, Canvas& canvas);
 void paintApplication(Window* wnd, Canvas& canvas);
 void paintMenuBar(Window* wnd, Canvas& canvas);
 void paintPopDown(Window* wnd, Canvas& canvas);

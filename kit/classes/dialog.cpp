@@ -50,7 +50,7 @@ bool hotKey(Window* dlg, int key) {
         }
         // A text line's hot key goes to the field it names.
         for (Window* target : dlg->children)
-            if (target->cls != TEXT && target->command == ctl->command && isFocusable(target)) {
+            if (target->command == ctl->command && isFocusable(target)) {
                 setFocus(target);
                 return true;
             }
@@ -88,7 +88,7 @@ int dialogClick(Window* dlg, int x, int y) {
 }  // namespace
 
 bool isFocusable(const Window* ctl) {
-    return ctl->cls != TEXT && ctl->enabled && !ctl->hidden;
+    return hasTrait(ctl, FOCUSABLE) && ctl->enabled && !ctl->hidden;
 }
 
 void moveFocusInDialog(Window* dlg, int direction) {

@@ -7,11 +7,7 @@
 namespace kit {
 namespace {
 
-bool isControl(const Window* wnd) {
-    return wnd && wnd->parent &&
-           (wnd->parent->cls == DIALOG || wnd->parent->cls == MESSAGEBOX ||
-            wnd->parent->cls == ERRORBOX);
-}
+bool isControl(const Window* wnd) { return wnd && hasTrait(wnd->parent, DIALOG_LIKE); }
 
 void changeFocus(Window* wnd) {
     auto& st = state();
@@ -26,12 +22,12 @@ void changeFocus(Window* wnd) {
 
 Window* dialogOf(Window* control) {
     Window* w = control;
-    while (w && w->cls != DIALOG && w->cls != MESSAGEBOX && w->cls != ERRORBOX) w = w->parent;
+    while (w && !hasTrait(w, DIALOG_LIKE)) w = w->parent;
     return w;
 }
 
 void notifyDialog(Window* control, int notice) {
-    if (control->cls != LISTBOX && control->cls != BUTTON && control->cls != EDITBOX) return;
+    if (!hasTrait(control, NOTIFIES_DIALOG)) return;
     if (Window* dlg = dialogOf(control)) SendMsg(dlg, COMMAND, control->command, notice);
 }
 
@@ -83,24 +79,11 @@ int normalProc(Window* wnd, MESSAGE msg, PARAM p1, PARAM p2) {
     }
 }
 
-void paintWindow(Window* wnd, Canvas& canvas) {
-    switch (wnd->cls) {
-    case APPLICATION: paintApplication(wnd, canvas); break;
-    case MENUBAR: paintMenuBar(wnd, canvas); break;
-    case POPDOWNMENU: paintPopDown(wnd, canvas); break;
-    case STATUSBAR: paintStatusBar(wnd, canvas); break;
-    case DIALOG:
-    case MESSAGEBOX:
-    case ERRORBOX: paintDialog(wnd, canvas); break;
-    case BUTTON: paintButton(wnd, canvas); break;
-    case TEXT: paintText(wnd, canvas); break;
-    case EDITBOX: paintEditBox(wnd, canvas); break;
-    case LISTBOX: paintListBox(wnd, canvas); break;
-    default:
-        canvas.fill(wnd->rect, ' ', wnd->colors.attr(STD_COLOR));
-        if (hasAttrib(wnd, HASBORDER)) canvas.frame(wnd->rect, false, wnd->colors.attr(FRAME_COLOR));
-        break;
-    }
+void paintWindow(Window* wnd, Canvas& canvas) { classRow(wnd->cls).paint(wnd, canvas); }
+
+void paintNormal(Window* wnd, Canvas& canvas) {
+    canvas.fill(wnd->rect, ' ', wnd->colors.attr(STD_COLOR));
+    if (hasAttrib(wnd, HASBORDER)) canvas.frame(wnd->rect, false, wnd->colors.attr(FRAME_COLOR));
 }
 
 }  // namespace kit

@@ -1,0 +1,43 @@
+#pragma once
+// Every window class as one row: its base class, its handler, its painter, its
+// name and its traits. DefaultWndProc, the painting of the screen, the colours
+// a window is given and the kit's questions about a class read the row.
+#include <span>
+
+#include "kit/canvas.h"
+#include "kit/window.h"
+
+namespace kit {
+
+using PAINTER = void (*)(Window*, Canvas&);
+
+// What the kit asks about a class.
+enum ClassTrait : int {
+    DIALOG_LIKE = 0x1,      // a dialog or a box: it owns controls and their focus
+    FOCUSABLE = 0x2,        // can take the focus as a dialog's control
+    NOTIFIES_DIALOG = 0x4,  // tells its dialog of focus changes and choices
+};
+
+struct ClassRow {
+    CLASS cls;              // the row's own class: rows are in the order of CLASS
+    CLASS base;             // the class its handler passes the rest to; a class
+                            // beyond the configuration record's colours takes
+                            // the colours of its base
+    WNDPROC proc;
+    PAINTER paint;
+    const char* name;       // as help names the class
+    int traits;
+};
+
+// The row of a class; a class without a row is treated as NORMAL.
+const ClassRow& classRow(CLASS cls);
+bool hasTrait(const Window* wnd, int trait);
+// The class whose colours of the configuration record a class takes.
+CLASS colourClassOf(CLASS cls);
+
+// Classes beyond the kit's own, numbered from CLASS_COUNT on (each row's cls
+// says so). The rows must outlive their use; an empty span removes them.
+// Tests use it.
+void addClasses(std::span<const ClassRow> rows);
+
+}  // namespace kit
