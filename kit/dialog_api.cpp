@@ -63,7 +63,7 @@ Window* makeDialogWindow(CLASS cls, const char* title, Rect rect, Window* parent
 
 using namespace kit;
 
-bool ShowDialog(WINDOW parent, const DialogDef& dialog, int /*modal: every dialog here is*/, WNDPROC proc) {
+bool ShowDialog(WINDOW parent, const DialogDef& dialog, int /*modal: every dialog is*/, WNDPROC proc) {
     if (!canShow()) return false;
     Rect r = centredRect(dialog.w, dialog.h);
     if (dialog.x >= 0) r = Rect::of(dialog.x, r.top, dialog.w, dialog.h);

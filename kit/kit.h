@@ -130,7 +130,9 @@ void PostMsg(WINDOW wnd, MESSAGE msg, PARAM p1, PARAM p2);
 bool DispatchMessages();
 int DefaultWndProc(WINDOW wnd, MESSAGE msg, PARAM p1, PARAM p2);
 
-// Modal when modal is non-zero. True when the dialog ended with ID_OK.
+// Shows the dialog and returns when it ends: true when it ended with ID_OK.
+// Every dialog is modal, whatever modal says (the program passes non-zero);
+// the kit has no dialog that stays open beside the application window.
 bool ShowDialog(WINDOW parent, const DialogDef& dialog, int modal, WNDPROC proc);
 
 enum class MessageKind { Information, Question, Error };

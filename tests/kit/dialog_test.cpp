@@ -337,3 +337,16 @@ TEST_F(DialogTest, ADoubleClickOnAButtonPressesItOnce) {
 }
 
 }  // namespace
+
+namespace {
+
+// A zero modal argument still runs the dialog to its end and gives its answer.
+TEST_F(DialogTest, ShownModallyWhateverModalSays) {
+    bool shownDuringTheCall = false;
+    term.then([&] { shownDuringTheCall = term.contains(" Test Dialog "); });
+    term.key(keys::ENTER);
+    EXPECT_TRUE(ShowDialog(app, testDialog, 0, recordingProc));
+    EXPECT_TRUE(shownDuringTheCall) << screenDump(term);
+}
+
+}  // namespace
