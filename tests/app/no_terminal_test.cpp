@@ -9,12 +9,12 @@
 
 #include <string>
 
-#include "support/temp_dir.h"
+#include "fixture/temp_dir.h"
 
 extern char** environ;
 
 TEST(NoTerminal, EndsSilentlyWithStatusZero) {
-    testsupport::TempDir dir;
+    testfixture::TempDir dir;
     const std::string out = dir.file("out");
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);

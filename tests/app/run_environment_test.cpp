@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <optional>
 #include <string>
 
+#include "fixture/scoped_env.h"
 #include "kit/keys.h"
 #include "kitfiles/config.h"
 #include "platform/heap.h"
@@ -13,7 +15,8 @@
 using testsupport::ProgramRun;
 using testsupport::screenDump;
 using testsupport::toMainScreen;
-using testsupport::TempDir;
+using testfixture::ScopedEnv;
+using testfixture::TempDir;
 
 namespace {
 
@@ -103,7 +106,7 @@ TEST(RunEnvironment, DosShellGoesBackTo25LinesAndReturnsTo43) {
     cfg.record.setScreenLines(43);
     run.programDir.write("Tolvane Disk Utility.cfg", cfg.bytes());
     const std::string comspec = run.programDir.script("shell.sh", "echo ran > \"$(dirname \"$0\")/shell-ran\"");
-    setenv("COMSPEC", comspec.c_str(), 1);
+    ScopedEnv shell("COMSPEC", comspec);
     toMainScreen(run.term);
     chooseDos(run.term);
     run.term.then([&] {
@@ -113,7 +116,6 @@ TEST(RunEnvironment, DosShellGoesBackTo25LinesAndReturnsTo43) {
     });
     run.term.key(keys::ALT_F4);
     EXPECT_EQ(run.run(), 0);
-    unsetenv("COMSPEC");
     EXPECT_EQ(run.term.lineSwitches(), (std::vector<int>{43, 25, 43, 25}));
     EXPECT_TRUE(run.programDir.exists("shell-ran"));
     EXPECT_EQ(run.term.rawWritten(), "To return to Tolvane Disk Utility, execute the DOS exit command.");
@@ -132,8 +134,7 @@ TEST_P(DosShellComspec, TheUserComesBackWhateverTheCommandProcessorDoes) {
     std::string value = c.value ? c.value : "";
     if (value.rfind("script:", 0) == 0) value = run.programDir.script("cmd.sh", value.substr(7));
     if (value == "dir") value = run.programDir.makeDir("a-directory");
-    if (c.value) setenv("COMSPEC", value.c_str(), 1);
-    else unsetenv("COMSPEC");
+    ScopedEnv shell("COMSPEC", c.value ? std::optional<std::string>(value) : std::nullopt);
     toMainScreen(run.term);
     chooseDos(run.term);
     run.term.then([&] { EXPECT_TRUE(run.term.contains("Tolvane Disk Utility Version 1.0")) << screenDump(run.term); });
@@ -141,7 +142,6 @@ TEST_P(DosShellComspec, TheUserComesBackWhateverTheCommandProcessorDoes) {
     run.term.then([&] { EXPECT_TRUE(run.term.contains("Exit Tolvane Disk Utility?")) << "keys still work"; });
     run.term.key('y');
     EXPECT_EQ(run.run(), 0);
-    unsetenv("COMSPEC");
     EXPECT_EQ(run.term.shellVisits(), 1);
     EXPECT_FALSE(run.term.scriptExhausted());
 }

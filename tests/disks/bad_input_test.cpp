@@ -108,10 +108,11 @@ TEST(BadInput, DirectoriesWhereTheFilesShouldBe) {
 
 TEST(BadInput, DriveThatDoesNotExist) {
     DriverLists lists;
-    ::setenv("DOS_DRIVE_Q", "", 1);  // an empty value takes the drive away
-    EXPECT_EQ(parseFile("Q:\\images\\1.00\\image.idx"), 0);
-    EXPECT_EQ(parseFile("?:\\images\\1.00\\image.idx"), 0);
-    ::unsetenv("DOS_DRIVE_Q");
+    {
+        testfixture::ScopedEnv noQ("DOS_DRIVE_Q", "");  // an empty value takes the drive away
+        EXPECT_EQ(parseFile("Q:\\images\\1.00\\image.idx"), 0);
+        EXPECT_EQ(parseFile("?:\\images\\1.00\\image.idx"), 0);
+    }
     std::int16_t imageNumber = 0;
     EXPECT_EQ(scanImageNumber("?:\\images\\1.00\\image.idx", "A", "B", "C", imageNumber),
               ScanResult::CannotOpen);

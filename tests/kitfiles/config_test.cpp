@@ -13,7 +13,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/scratch_dir.h"
+#include "fixture/temp_dir.h"
 
 namespace {
 
@@ -21,7 +21,7 @@ using kitfiles::ConfigRecord;
 using kitfiles::configRecord;
 using kitfiles::configRecordSize;
 using kitfiles::loadSettingsFrom;
-using testfixture::ScratchDir;
+using testfixture::TempDir;
 using Bytes = std::string;
 
 constexpr std::size_t at(int offset) { return static_cast<std::size_t>(offset); }
@@ -64,7 +64,7 @@ class ConfigFile : public ::testing::Test {
 protected:
     void SetUp() override { kitfiles::resetConfig(); }
     void TearDown() override { kitfiles::resetConfig(); }
-    ScratchDir dir;
+    TempDir dir;
 };
 
 TEST_F(ConfigFile, DefaultsMatchTheTable) {
@@ -158,12 +158,12 @@ class ConfigLoading : public ConfigFile, public ::testing::WithParamInterface<Lo
 TEST_P(ConfigLoading, FollowsTheVersionRule) {
     const LoadCase& c = GetParam();
     if (c.setup == Setup::Unreadable && ::geteuid() == 0) GTEST_SKIP() << "root reads every file";
-    const std::string cfg = dir / "Tolvane Disk Utility.cfg";
-    const std::string target = dir / "elsewhere.cfg";
+    const std::string cfg = dir.file("Tolvane Disk Utility.cfg");
+    const std::string target = dir.file("elsewhere.cfg");
     switch (c.setup) {
         case Setup::NoFile: break;
         case Setup::File: dir.write("Tolvane Disk Utility.cfg", c.bytes); break;
-        case Setup::Directory: dir.mkdir("Tolvane Disk Utility.cfg"); break;
+        case Setup::Directory: dir.makeDir("Tolvane Disk Utility.cfg"); break;
         case Setup::Unreadable: dir.write("Tolvane Disk Utility.cfg", c.bytes, 0000); break;
         case Setup::LinkToFile:
             dir.write("elsewhere.cfg", c.bytes);
@@ -286,7 +286,7 @@ TEST_F(ConfigFile, SecondCallTouchesNothing) {
     EXPECT_EQ(loadSettingsFrom(second), 1);
     EXPECT_EQ(recordAsBytes(configRecord()), before);
     EXPECT_EQ(testfixture::readFile(second), otherVersion) << "a second call deleted a file";
-    EXPECT_EQ(loadSettingsFrom(dir / "missing.cfg"), 1);
+    EXPECT_EQ(loadSettingsFrom(dir.file("missing.cfg")), 1);
 }
 
 TEST_F(ConfigFile, DeletedFileCountsAsOpened) {
@@ -298,7 +298,7 @@ TEST_F(ConfigFile, DeletedFileCountsAsOpened) {
 }
 
 TEST_F(ConfigFile, NoFileYetMeansALaterCallStillReads) {
-    EXPECT_EQ(loadSettingsFrom(dir / "missing.cfg"), 0);
+    EXPECT_EQ(loadSettingsFrom(dir.file("missing.cfg")), 0);
     const std::string good = dir.write("good.cfg", withWords({{28, 43}}));
     EXPECT_EQ(loadSettingsFrom(good), 1);
     EXPECT_EQ(configRecord().screenLines(), 43);

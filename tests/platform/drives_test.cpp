@@ -8,12 +8,13 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/scratch_dir.h"
+#include "fixture/scoped_env.h"
+#include "fixture/temp_dir.h"
 
 namespace {
 
-using testfixture::EnvGuard;
-using testfixture::ScratchDir;
+using testfixture::ScopedEnv;
+using testfixture::TempDir;
 
 struct DriveCase {
     const char* name;
@@ -27,12 +28,12 @@ class DriveLetters : public ::testing::TestWithParam<DriveCase> {};
 
 // The environment names Q and d; A, C and D keep their defaults unless named.
 TEST_P(DriveLetters, StandFor) {
-    EnvGuard a("DOS_DRIVE_A", std::nullopt);
-    EnvGuard c("DOS_DRIVE_C", std::nullopt);
-    EnvGuard d("DOS_DRIVE_D", std::nullopt);
-    EnvGuard b("DOS_DRIVE_B", std::nullopt);
-    EnvGuard q("DOS_DRIVE_Q", "/srv/q");
-    EnvGuard z("DOS_DRIVE_Z", "");
+    ScopedEnv a("DOS_DRIVE_A", std::nullopt);
+    ScopedEnv c("DOS_DRIVE_C", std::nullopt);
+    ScopedEnv d("DOS_DRIVE_D", std::nullopt);
+    ScopedEnv b("DOS_DRIVE_B", std::nullopt);
+    ScopedEnv q("DOS_DRIVE_Q", "/srv/q");
+    ScopedEnv z("DOS_DRIVE_Z", "");
     EXPECT_EQ(platform::driveRoot(GetParam().letter), GetParam().root);
 }
 
@@ -57,7 +58,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& test) { return std::string(test.param.name); });
 
 TEST(DriveRoot, EnvironmentOverridesADefault) {
-    EnvGuard d("DOS_DRIVE_D", "/mnt/cd");
+    ScopedEnv d("DOS_DRIVE_D", "/mnt/cd");
     EXPECT_EQ(platform::driveRoot('D'), "/mnt/cd");
     EXPECT_EQ(platform::driveRoot('d'), "/mnt/cd");
 }
@@ -69,12 +70,12 @@ protected:
         dir.write("images/version", "1.00\n");
         dir.write("images/1.00/image.idx", "x\n");
         dir.write("DOS/RAWRITE.EXE", "");
-        dir.mkdir("Mixed/Sub");
+        dir.makeDir("Mixed/Sub");
     }
     std::string root() const { return dir.path(); }
-    ScratchDir dir;
-    EnvGuard drive{"DOS_DRIVE_D", dir.path()};
-    EnvGuard unmapped{"DOS_DRIVE_Q", std::nullopt};
+    TempDir dir;
+    ScopedEnv drive{"DOS_DRIVE_D", dir.path()};
+    ScopedEnv unmapped{"DOS_DRIVE_Q", std::nullopt};
 };
 
 struct PathCase {
@@ -118,12 +119,12 @@ TEST_F(PathTranslation, NoDriveNoPath) {
 }
 
 TEST_F(PathTranslation, RootWithTrailingSlash) {
-    EnvGuard slashed("DOS_DRIVE_E", root() + "/");
+    ScopedEnv slashed("DOS_DRIVE_E", root() + "/");
     EXPECT_EQ(platform::hostPath("E:\\IMAGES\\version"), root() + "/images/version");
 }
 
 TEST_F(PathTranslation, DefaultDriveC) {
-    EnvGuard c("DOS_DRIVE_C", std::nullopt);
+    ScopedEnv c("DOS_DRIVE_C", std::nullopt);
     EXPECT_EQ(platform::hostPath(std::string("C:") + root() + "\\IMAGES"), root() + "/images");
 }
 

@@ -8,12 +8,13 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/scratch_dir.h"
+#include "fixture/scoped_env.h"
+#include "fixture/temp_dir.h"
 
 namespace {
 
-using testfixture::EnvGuard;
-using testfixture::ScratchDir;
+using testfixture::ScopedEnv;
+using testfixture::TempDir;
 
 // Runs a program found on drive T, which the fixture points at its directory.
 class ProgramRuns : public ::testing::Test {
@@ -39,8 +40,8 @@ protected:
         }
         return out;
     }
-    ScratchDir dir;
-    EnvGuard drive{"DOS_DRIVE_T", dir.path()};
+    TempDir dir;
+    ScopedEnv drive{"DOS_DRIVE_T", dir.path()};
 };
 
 struct StatusCase {
@@ -73,9 +74,9 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& test) { return std::string(test.param.name); });
 
 TEST_F(ProgramRuns, CannotStart) {
-    dir.mkdir("folder.exe");
+    dir.makeDir("folder.exe");
     dir.write("garbage.exe", std::string("\x01\x02\x03\x04 not a program\n"), 0755);
-    EnvGuard unmapped("DOS_DRIVE_Q", std::nullopt);
+    ScopedEnv unmapped("DOS_DRIVE_Q", std::nullopt);
     EXPECT_EQ(run("T:\\folder.exe"), -1);    // a directory
     EXPECT_EQ(run("T:\\garbage.exe"), -1);   // exec refuses it
     EXPECT_EQ(run("Q:\\tool.exe"), -1);      // no such drive
@@ -95,7 +96,7 @@ TEST_F(ProgramRuns, CommandLineLongerThanDosAllowsIsRefused) {
 }
 
 TEST_F(ProgramRuns, ChildGetsHostPathAndTheLineSplitAtBlanks) {
-    const std::string log = dir / "argv.log";
+    const std::string log = dir.file("argv.log");
     const std::string program = script(
         "rawrite.exe", "{ printf '%s\\n' \"$0\"; for a in \"$@\"; do printf '[%s]\\n' \"$a\"; done; } > '" +
                            log + "'");
@@ -105,16 +106,16 @@ TEST_F(ProgramRuns, ChildGetsHostPathAndTheLineSplitAtBlanks) {
 }
 
 TEST_F(ProgramRuns, NoArgumentsGiveNoWords) {
-    const std::string log = dir / "count.log";
+    const std::string log = dir.file("count.log");
     script("defrag.exe", "echo $# > '" + log + "'");
     EXPECT_EQ(run("T:\\defrag.exe"), 0);
     EXPECT_EQ(lines(log), std::vector<std::string>{"0"});
 }
 
 TEST_F(ProgramRuns, ChildGetsACopyOfTheEnvironment) {
-    const std::string log = dir / "env.log";
+    const std::string log = dir.file("env.log");
     script("env.exe", "printf '%s\\n' \"$TOLVANE_PROBE\" > '" + log + "'");
-    EnvGuard probe("TOLVANE_PROBE", "value with blanks");
+    ScopedEnv probe("TOLVANE_PROBE", "value with blanks");
     EXPECT_EQ(run("T:\\env.exe"), 0);
     EXPECT_EQ(lines(log), std::vector<std::string>{"value with blanks"});
 }

@@ -9,14 +9,15 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/scratch_dir.h"
+#include "fixture/scoped_env.h"
+#include "fixture/temp_dir.h"
 
 namespace {
 
 using namespace std::string_literals;
 using platform::DosFile;
-using testfixture::EnvGuard;
-using testfixture::ScratchDir;
+using testfixture::ScopedEnv;
+using testfixture::TempDir;
 
 struct TextCase {
     const char* name;
@@ -32,7 +33,7 @@ class TextReading : public ::testing::TestWithParam<TextCase> {};
 
 TEST_P(TextReading, DeliversTheLinesAsDosDoes) {
     const TextCase& c = GetParam();
-    ScratchDir dir;
+    TempDir dir;
     const std::string file = dir.write("case.txt", c.bytes);
     DosFile in;
     ASSERT_TRUE(in.openHost(file.c_str(), c.mode));
@@ -82,7 +83,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& test) { return std::string(test.param.name); });
 
 TEST(TextFile, ManyLinesReadBackUnchanged) {
-    ScratchDir dir;
+    TempDir dir;
     std::string bytes, expected;
     for (int i = 0; i < 100000; ++i) {
         const std::string line = "line " + std::to_string(i) + " | field | other";
@@ -100,7 +101,7 @@ TEST(TextFile, ManyLinesReadBackUnchanged) {
 
 // Whatever position a line end takes in the reader's chunks, it reads the same.
 TEST(TextFile, LineEndsAcrossReadChunks) {
-    ScratchDir dir;
+    TempDir dir;
     struct Tail {
         const char* name;
         std::string tail;
@@ -126,7 +127,7 @@ TEST(TextFile, LineEndsAcrossReadChunks) {
 }
 
 TEST(TextFile, RawReadAfterLineReadContinuesThere) {
-    ScratchDir dir;
+    TempDir dir;
     const std::string file = dir.write("mixed.txt", "one\r\ntwo\r\n");
     DosFile in;
     ASSERT_TRUE(in.openHost(file.c_str(), DosFile::Mode::Text));
@@ -138,7 +139,7 @@ TEST(TextFile, RawReadAfterLineReadContinuesThere) {
 }
 
 TEST(TextFile, RawReadAndRewind) {
-    ScratchDir dir;
+    TempDir dir;
     const std::string file = dir.write("raw.bin", "ab\r\n\x1A" "cd"s);
     DosFile in;
     ASSERT_TRUE(in.openHost(file.c_str()));
@@ -153,7 +154,7 @@ TEST(TextFile, RawReadAndRewind) {
 }
 
 TEST(TextFile, RewindForgetsCtrlZ) {
-    ScratchDir dir;
+    TempDir dir;
     const std::string file = dir.write("z.txt", "a\x1A" "b");
     DosFile in;
     ASSERT_TRUE(in.openHost(file.c_str(), DosFile::Mode::Text));
@@ -166,9 +167,9 @@ TEST(TextFile, RewindForgetsCtrlZ) {
 }
 
 TEST(TextFile, OpensDosPathsThroughTheDrive) {
-    ScratchDir dir;
+    TempDir dir;
     dir.write("images/version", "1.00\r\n");
-    EnvGuard drive("DOS_DRIVE_D", dir.path());
+    ScopedEnv drive("DOS_DRIVE_D", dir.path());
     DosFile in;
     ASSERT_TRUE(in.open("D:\\IMAGES\\VERSION"));
     char line[512];
@@ -177,12 +178,12 @@ TEST(TextFile, OpensDosPathsThroughTheDrive) {
 }
 
 TEST(TextFile, OpenFailures) {
-    ScratchDir dir;
-    dir.mkdir("images");
-    const std::string fifo = dir / "pipe";
+    TempDir dir;
+    dir.makeDir("images");
+    const std::string fifo = dir.file("pipe");
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
-    EnvGuard drive("DOS_DRIVE_D", dir.path());
-    EnvGuard unmapped("DOS_DRIVE_Q", std::nullopt);
+    ScopedEnv drive("DOS_DRIVE_D", dir.path());
+    ScopedEnv unmapped("DOS_DRIVE_Q", std::nullopt);
     DosFile in;
     EXPECT_FALSE(in.open("D:\\images"));               // a directory
     EXPECT_FALSE(in.open("D:\\images\\missing"));      // no such file
@@ -200,14 +201,14 @@ TEST(TextFile, OpenFailures) {
 
 TEST(TextFile, UnreadableFileDoesNotOpen) {
     if (::geteuid() == 0) GTEST_SKIP() << "root reads every file";
-    ScratchDir dir;
+    TempDir dir;
     const std::string file = dir.write("secret.txt", "x\n", 0000);
     DosFile in;
     EXPECT_FALSE(in.openHost(file.c_str()));
 }
 
 TEST(TextFile, MovedHandleKeepsReading) {
-    ScratchDir dir;
+    TempDir dir;
     const std::string file = dir.write("m.txt", "one\ntwo\n");
     DosFile first;
     ASSERT_TRUE(first.openHost(file.c_str(), DosFile::Mode::Text));
@@ -223,14 +224,14 @@ TEST(TextFile, MovedHandleKeepsReading) {
 }
 
 TEST(DeleteHostFile, RemovesFilesAndLinksButNotDirectories) {
-    ScratchDir dir;
+    TempDir dir;
     const std::string file = dir.write("plain.cfg", "x");
     const std::string target = dir.write("target.cfg", "keep");
-    const std::string link = dir / "link.cfg";
+    const std::string link = dir.file("link.cfg");
     ASSERT_EQ(::symlink(target.c_str(), link.c_str()), 0);
-    const std::string dangling = dir / "dangling.cfg";
-    ASSERT_EQ(::symlink((dir / "nowhere").c_str(), dangling.c_str()), 0);
-    const std::string sub = dir.mkdir("sub.cfg");
+    const std::string dangling = dir.file("dangling.cfg");
+    ASSERT_EQ(::symlink((dir.file("nowhere")).c_str(), dangling.c_str()), 0);
+    const std::string sub = dir.makeDir("sub.cfg");
 
     EXPECT_TRUE(platform::deleteHostFile(file.c_str()));
     EXPECT_FALSE(std::filesystem::exists(file));
@@ -245,7 +246,7 @@ TEST(DeleteHostFile, RemovesFilesAndLinksButNotDirectories) {
     EXPECT_FALSE(platform::deleteHostFile(sub.c_str()));
     EXPECT_TRUE(std::filesystem::is_directory(sub));
 
-    EXPECT_FALSE(platform::deleteHostFile((dir / "missing").c_str()));
+    EXPECT_FALSE(platform::deleteHostFile((dir.file("missing")).c_str()));
     EXPECT_FALSE(platform::deleteHostFile(nullptr));
 }
 

@@ -10,12 +10,13 @@
 
 #include "child_run.h"
 #include "files.h"
-#include "temp_dir.h"
+#include "fixture/temp_dir.h"
 
 namespace rawrite_test {
 namespace {
 
 namespace fs = std::filesystem;
+using testfixture::TempDir;
 
 std::optional<std::string> tool(std::string_view name) {
     for (const char* dir : {"/usr/sbin/", "/sbin/", "/usr/bin/", "/bin/"}) {

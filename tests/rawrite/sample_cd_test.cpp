@@ -7,12 +7,13 @@
 
 #include "child_run.h"
 #include "files.h"
-#include "temp_dir.h"
+#include "fixture/temp_dir.h"
 
 namespace rawrite_test {
 namespace {
 
 namespace fs = std::filesystem;
+using testfixture::TempDir;
 
 const fs::path cd = fs::path(TOLVANE_BUILD_DIR) / "sample-cd";
 

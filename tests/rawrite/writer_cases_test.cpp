@@ -13,12 +13,13 @@
 
 #include "child_run.h"
 #include "files.h"
-#include "temp_dir.h"
+#include "fixture/temp_dir.h"
 
 namespace rawrite_test {
 namespace {
 
 namespace fs = std::filesystem;
+using testfixture::TempDir;
 
 enum class After {
     image,      // the target holds exactly the image

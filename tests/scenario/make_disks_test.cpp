@@ -360,7 +360,7 @@ class MakeDisksReadFailure : public ::testing::TestWithParam<ReadFailure> {};
 TEST_P(MakeDisksReadFailure, ReportedTwiceAndTheProgramHoldsNoLists) {
     const ReadFailure& c = GetParam();
     if (c.needsNonRoot && ::geteuid() == 0) GTEST_SKIP() << "root reads any file";
-    ScopedEnv noQ("DOS_DRIVE_Q", nullptr);
+    ScopedEnv noQ("DOS_DRIVE_Q", std::nullopt);
     FixtureCd cd(twoCardIndex);
     c.spoil(cd);
     ProgramRun run;

@@ -14,37 +14,20 @@
 #include "kit/canvas.h"
 #include "kit/keys.h"
 #include "kit/terminal/scripted_terminal.h"
+#include "fixture/scoped_env.h"
+#include "fixture/temp_dir.h"
 #include "support/scripted_run.h"
-#include "support/temp_dir.h"
 
 namespace scenario {
 
-// An environment variable for one test; what was there before comes back.
-class ScopedEnv {
-public:
-    ScopedEnv(std::string name, const char* value) : name_(std::move(name)) {
-        if (const char* old = std::getenv(name_.c_str())) old_ = old;
-        if (value) ::setenv(name_.c_str(), value, 1);
-        else ::unsetenv(name_.c_str());
-    }
-    ~ScopedEnv() {
-        if (old_) ::setenv(name_.c_str(), old_->c_str(), 1);
-        else ::unsetenv(name_.c_str());
-    }
-    ScopedEnv(const ScopedEnv&) = delete;
-    ScopedEnv& operator=(const ScopedEnv&) = delete;
-
-private:
-    std::string name_;
-    std::optional<std::string> old_;
-};
+using testfixture::ScopedEnv;
 
 // One run of a logging stand-in tool: the arguments it received.
 using ToolRun = std::vector<std::string>;
 
 // A stand-in program: appends each argument on a line of its own to its log,
 // then a line "--end--", and ends with the exit logic given (shell code).
-inline std::string loggingTool(const testsupport::TempDir& dir, std::string_view relative,
+inline std::string loggingTool(const testfixture::TempDir& dir, std::string_view relative,
                                std::string_view logName, std::string_view exitLogic = "exit 0") {
     std::string body = "for a in \"$@\"; do printf '%s\\n' \"$a\" >> '" + dir.file(logName) + "'; done\n";
     body += "printf -- '--end--\\n' >> '" + dir.file(logName) + "'\n";
@@ -52,7 +35,7 @@ inline std::string loggingTool(const testsupport::TempDir& dir, std::string_view
     return dir.script(relative, body);
 }
 
-inline std::vector<ToolRun> toolRuns(const testsupport::TempDir& dir, std::string_view logName) {
+inline std::vector<ToolRun> toolRuns(const testfixture::TempDir& dir, std::string_view logName) {
     std::vector<ToolRun> runs;
     if (!dir.exists(logName)) return runs;
     std::istringstream in(dir.read(logName));
@@ -73,7 +56,7 @@ inline std::vector<ToolRun> toolRuns(const testsupport::TempDir& dir, std::strin
 class FixtureCd {
 public:
     explicit FixtureCd(std::string_view index, std::string_view version = "1.00\n", char letter = 'D')
-        : drive_(std::string("DOS_DRIVE_") + letter, dir.path().c_str()) {
+        : drive_(std::string("DOS_DRIVE_") + letter, dir.path()) {
         dir.write("images/version", version);
         dir.write(indexPart, index);
     }
@@ -87,7 +70,7 @@ public:
     }
     std::vector<ToolRun> runs() const { return toolRuns(dir, toolLog); }
 
-    testsupport::TempDir dir;
+    testfixture::TempDir dir;
 
 private:
     ScopedEnv drive_;

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "kit/terminal/scripted_terminal.h"
-#include "support/temp_dir.h"
+#include "fixture/temp_dir.h"
 
 namespace testsupport {
 
@@ -16,7 +16,7 @@ public:
 
     kit::ScriptedTerminal term;
     // The program's own folder: the configuration file is looked for here.
-    TempDir programDir;
+    testfixture::TempDir programDir;
 
     // The program, from start-up to its exit status. The script must be
     // queued on term before.

@@ -28,7 +28,7 @@ const ShellEnd shellEnds[] = {
 class DosShell : public testing::TestWithParam<ShellEnd> {};
 
 TEST_P(DosShell, RunsOnTheUsersScreenInNormalModesAndComesBack) {
-    ScratchDir shellDir;
+    TempDir shellDir;
     const fs::path shell = shellDir.path() / "command.sh";
     {
         std::ofstream out(shell);

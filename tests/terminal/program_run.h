@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include "fixture/temp_dir.h"
 #include "support/pty/pty_harness.h"
 
 namespace termtest {
@@ -28,23 +29,7 @@ inline constexpr int stepMs = 10000;
 
 inline const std::string userScreenLine = "user screen before the start";
 
-class ScratchDir {
-public:
-    ScratchDir() {
-        std::string pattern = (fs::temp_directory_path() / "tolvane-term-XXXXXX").string();
-        if (::mkdtemp(pattern.data()) != nullptr) path_ = pattern;
-    }
-    ~ScratchDir() {
-        std::error_code ec;
-        if (!path_.empty()) fs::remove_all(path_, ec);
-    }
-    ScratchDir(const ScratchDir&) = delete;
-    ScratchDir& operator=(const ScratchDir&) = delete;
-    const fs::path& path() const { return path_; }
-
-private:
-    fs::path path_;
-};
+using testfixture::TempDir;
 
 struct RunSettings {
     int columns = 80;
@@ -178,7 +163,7 @@ public:
     }
 
 private:
-    ScratchDir dir_;
+    TempDir dir_;
     std::unique_ptr<ptytest::PtySession> session_;
 };
 

@@ -54,7 +54,7 @@ void chooseDrivers(PtySession& pty) {
 }
 
 TEST(SampleCdRun, TheRunCommandWritesAndVerifiesThreeFloppies) {
-    termtest::ScratchDir scratchDir;
+    termtest::TempDir scratchDir;
     const fs::path& scratch = scratchDir.path();
     const fs::path floppy = scratch / "floppy-a.img";
     const fs::path cd = fs::path(TOLVANE_BUILD_DIR) / "sample-cd";
@@ -94,7 +94,7 @@ TEST(SampleCdRun, TheRunCommandWritesAndVerifiesThreeFloppies) {
 }
 
 TEST(FixtureCdRun, TheSequenceRunsTheWriterWithItsArguments) {
-    termtest::ScratchDir scratchDir;
+    termtest::TempDir scratchDir;
     const fs::path& scratch = scratchDir.path();
     const fs::path cd = scratch / "cd";
     fs::create_directories(cd / "images" / "2.10");

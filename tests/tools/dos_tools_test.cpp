@@ -32,7 +32,7 @@ constexpr int pathFieldX = 16 + 18, pathFieldY = 8 + 4;
 // The user's DOS drive C with dos\defrag.exe and dos\fdisk.exe.
 class DosDrive {
 public:
-    DosDrive() : drive_("DOS_DRIVE_C", dir.path().c_str()) {}
+    DosDrive() : drive_("DOS_DRIVE_C", dir.path()) {}
 
     void tool(std::string_view name, std::string_view exitLogic = "exit 0", std::string_view folder = "dos") const {
         loggingTool(dir, std::string(folder) + "/" + std::string(name) + ".exe", std::string(name) + ".log",
@@ -40,7 +40,7 @@ public:
     }
     std::vector<ToolRun> runs(std::string_view name) const { return toolRuns(dir, std::string(name) + ".log"); }
 
-    testsupport::TempDir dir;
+    testfixture::TempDir dir;
 
 private:
     ScopedEnv drive_;
