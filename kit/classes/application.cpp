@@ -158,7 +158,7 @@ void closeApplication(Window* app) {
     if (app->menuBar) destroyWindow(app->menuBar);
     if (app->statusBar) destroyWindow(app->statusBar);
     Terminal* term = activeTerminal();
-    if (term && term->rows() != st.linesWhenMade && canSwitchLines(st.linesWhenMade))
+    if (term && term->measuredRows() != st.linesWhenMade && canSwitchLines(st.linesWhenMade))
         term->setLines(st.linesWhenMade);
     PostMsg(app, STOP, 0, 0);
 }

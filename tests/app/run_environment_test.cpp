@@ -119,6 +119,50 @@ TEST(RunEnvironment, DosShellGoesBackTo25LinesAndReturnsTo43) {
     EXPECT_EQ(run.term.rawWritten(), "To return to Tolvane Disk Utility, execute the DOS exit command.");
 }
 
+struct ShellLinesCase {
+    const char* name;
+    int rowsAtStart;
+    int configLines;
+    std::vector<int> switches;  // making, before the shell, after it, at the end
+};
+
+void PrintTo(const ShellLinesCase& c, std::ostream* os) { *os << c.name; }
+
+class DosShellLines : public ::testing::TestWithParam<ShellLinesCase> {};
+
+// The terminal takes a switch of lines only later, with its Resize event: the
+// switch back after the shell must not trust the row count of before.
+TEST_P(DosShellLines, TheConfiguredLinesComeBackAfterTheShell) {
+    const ShellLinesCase c = GetParam();
+    ProgramRun run(80, c.rowsAtStart);
+    ConfigBytes cfg;
+    cfg.record.setScreenLines(c.configLines);
+    run.programDir.write("Tolvane Disk Utility.cfg", cfg.bytes());
+    const std::string comspec = run.programDir.script("shell.sh", "exit 0");
+    setenv("COMSPEC", comspec.c_str(), 1);
+    toMainScreen(run.term);
+    chooseDos(run.term);
+    run.term.then([&] {
+        EXPECT_EQ(run.term.presented().height, c.configLines) << screenDump(run.term);
+        EXPECT_EQ(run.term.find("F1=Help").second, c.configLines - 1) << screenDump(run.term);
+    });
+    chooseDos(run.term);  // a second visit goes the same way
+    run.term.then([&] { EXPECT_EQ(run.term.presented().height, c.configLines); });
+    run.term.key(keys::ALT_F4);
+    EXPECT_EQ(run.run(), 0);
+    unsetenv("COMSPEC");
+    EXPECT_EQ(run.term.lineSwitches(), c.switches);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, DosShellLines,
+    ::testing::Values(ShellLinesCase{"File43On25", 25, 43, {43, 25, 43, 25, 43, 25}},
+                      ShellLinesCase{"File50On25", 25, 50, {50, 25, 50, 25, 50, 25}},
+                      ShellLinesCase{"File25On43", 43, 25, {25, 43, 25, 43, 25, 43}},
+                      ShellLinesCase{"File43On50", 50, 43, {43, 50, 43, 50, 43, 50}},
+                      ShellLinesCase{"File25On25", 25, 25, {}}),
+    [](const auto& p) { return std::string(p.param.name); });
+
 struct ComspecCase {
     const char* name;
     const char* value;  // nullptr unsets; "script:<body>" writes a script
