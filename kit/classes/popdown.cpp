@@ -23,23 +23,13 @@ constexpr PullDownDef systemMenu{"", nullptr, nullptr, -1, 0, systemItems};
 // The window a menu's command goes to, and how the menu is put away.
 Window* ownerOf(Window* menu) { return menu->systemMenu ? menu->parent : state().app; }
 
-void dismiss(Window* menu) {
-    if (menu->systemMenu) {
-        Window* owner = menu->parent;
-        destroyWindow(menu);
-        setFocus(owner);
-    } else {
-        closeMenus(menu->parent);
-    }
-}
-
 void choose(Window* menu, int index) {
     const auto& items = menu->pulldown->items;
     if (index < 0 || index >= static_cast<int>(items.size())) return;
     if (isSeparator(items[index]) || menu->disabledItems[index]) return;
     const int command = items[index].command;
     Window* owner = ownerOf(menu);
-    dismiss(menu);
+    dismissPopDown(menu);
     PostMsg(owner, COMMAND, command, 0);
 }
 
@@ -64,7 +54,7 @@ int popDownKey(Window* menu, int key) {
         menu->selection = firstSelectable(menu, static_cast<int>(items.size()) - 1, -1);
         return 1;
     case keys::ENTER: choose(menu, menu->selection); return 1;
-    case keys::ESC: dismiss(menu); return 1;
+    case keys::ESC: dismissPopDown(menu); return 1;
     case keys::LEFT:
     case keys::RIGHT:
         if (!menu->systemMenu) {
@@ -114,6 +104,16 @@ int popDownClick(Window* menu, int y) {
 }
 
 }  // namespace
+
+void dismissPopDown(Window* menu) {
+    if (menu->systemMenu) {
+        Window* owner = menu->parent;
+        destroyWindow(menu);
+        setFocus(owner);
+    } else {
+        closeMenus(menu->parent);
+    }
+}
 
 void openSystemMenu(Window* wnd) {
     auto& st = state();
