@@ -1,4 +1,5 @@
 // Pull-down menus and the System Menu.
+#include <algorithm>
 #include <array>
 #include <cctype>
 
@@ -117,8 +118,13 @@ void dismissPopDown(Window* menu) {
 
 void openSystemMenu(Window* wnd) {
     auto& st = state();
-    const Rect r = popDownRect(systemMenu, wnd->rect.left + 1, wnd->rect.top + 1,
-                               st.terminal ? st.terminal->columns() : 80);
+    const int columns = st.terminal ? st.terminal->columns() : 80;
+    const int rows = st.terminal ? st.terminal->rows() : 25;
+    Rect r = popDownRect(systemMenu, wnd->rect.left + 1, wnd->rect.top + 1, columns);
+    // Below the control box where it fits; moved up (a minimised window
+    // stands at the bottom) or left until the whole menu is on the screen.
+    const int top = std::clamp(r.top, 0, std::max(0, rows - r.height()));
+    r = Rect::of(r.left, top, r.width(), r.height());
     Window* menu = createWindow(POPDOWNMENU, nullptr, r, HASBORDER | (st.shadows ? SHADOW : 0),
                                 wnd, nullptr);
     if (!menu) return;
