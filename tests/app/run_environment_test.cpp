@@ -65,6 +65,10 @@ TEST_P(ScreenLines, TheDisplayIsSwitchedOnlyAsTheSettingsSay) {
             contents = cfg.bytes();
         } else if (std::string_view(c.configFile) == "other-version") {
             contents = std::string("Version 14\0", 11) + std::string(213, '\x01');
+        } else if (std::string_view(c.configFile) == "version-without-nul") {
+            ConfigBytes cfg;
+            cfg.record.setScreenLines(43);
+            contents = "Version 15!" + cfg.bytes().substr(11);
         }
         run.programDir.write("Tolvane Disk Utility.cfg", contents);
     }
@@ -75,7 +79,8 @@ TEST_P(ScreenLines, TheDisplayIsSwitchedOnlyAsTheSettingsSay) {
     run.term.key(keys::ALT_F4);
     EXPECT_EQ(run.run(), 0);
     EXPECT_EQ(run.term.lineSwitches(), c.switchesAtEnd);
-    if (c.configFile && std::string_view(c.configFile) == "other-version") {
+    if (c.configFile && (std::string_view(c.configFile) == "other-version" ||
+                         std::string_view(c.configFile) == "version-without-nul")) {
         EXPECT_FALSE(run.programDir.exists("Tolvane Disk Utility.cfg")) << "another version is deleted";
     }
     if (c.configFile && std::string_view(c.configFile).empty()) {
@@ -94,6 +99,7 @@ INSTANTIATE_TEST_SUITE_P(
         LinesCase{"File43WithoutEgaOrVga", 25, platform::Adapter::None, "record", 43, {}, 25},
         LinesCase{"File30SwitchesNothing", 25, platform::Adapter::VGA, "record", 30, {}, 25},
         LinesCase{"OtherVersionOnVga50", 50, platform::Adapter::VGA, "other-version", 0, {25, 50}, 25},
+        LinesCase{"VersionWithoutNulOnVga50", 50, platform::Adapter::VGA, "version-without-nul", 0, {25, 50}, 25},
         LinesCase{"EmptyFileOnVga50", 50, platform::Adapter::VGA, "", 0, {25, 50}, 25}),
     [](const auto& p) { return std::string(p.param.name); });
 
