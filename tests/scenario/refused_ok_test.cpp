@@ -1,7 +1,8 @@
 // A refused OK in a driver dialog leaves the choice as it was: after a typed
 // text that no line equals, OK and then Cancel, the selection buffer holds
 // the line last highlighted, or its earlier text when the list box never had
-// the focus.
+// the focus. And an index line with an empty fourth field offers no empty
+// line that an empty choice could match.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -116,5 +117,41 @@ INSTANTIATE_TEST_SUITE_P(
         RefusedCase{"CDRomUntouchedList", 'c', "Select CD-Rom Device", "You MUST enter a CD-Rom Device or None!",
                     false, "", -1}),
     ByName{});
+
+}  // namespace
+
+namespace {
+
+// A line whose fourth field is only its line end gives the CD-ROM list no
+// empty line, so an untouched, empty CD-ROM field is refused and the run
+// writes no floppy.
+TEST(EmptyFourthField, GivesNoEmptyLineAndTheEmptyChoiceIsRefused) {
+    FixtureCd cd("0000; None; None;\n0001; None; None; ATAPI\n");
+    cd.tool();
+    ProgramRun run;
+    auto& t = run.term;
+    startToQuestions(t);
+    t.keys("n");
+    t.keys("n");
+    t.then([&] {
+        ASSERT_TRUE(t.contains("Select CD-Rom Device")) << screenDump(t);
+        EXPECT_EQ(fieldText(t, 3, 9, 72), " ATAPI") << screenDump(t);
+        EXPECT_EQ(fieldText(t, 3, 10, 72), "") << "nothing after the one listed line";
+    });
+    t.key(keys::ENTER);
+    t.then([&] {
+        EXPECT_TRUE(t.contains("Select CD-Rom Device")) << "refused" << screenDump(t);
+        EXPECT_TRUE(statusShows(t, "You MUST enter a CD-Rom Device or None!")) << t.line(24);
+        EXPECT_EQ(cdIndex, -1);
+    });
+    t.key(keys::ESC);
+    t.then([&] { EXPECT_TRUE(t.contains("Couldn't determine image number.")) << screenDump(t); });
+    t.key(keys::ENTER);
+    t.key(keys::ESC);
+    quitProgram(t);
+    EXPECT_EQ(run.run(), 0);
+    EXPECT_FALSE(t.scriptExhausted());
+    EXPECT_TRUE(cd.runs().empty()) << "no floppy written";
+}
 
 }  // namespace
