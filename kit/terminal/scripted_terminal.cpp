@@ -4,7 +4,8 @@ namespace kit {
 
 ScriptedTerminal::ScriptedTerminal(int columns, int rows, platform::Adapter adapter, int videoMode,
                                    bool colour)
-    : columns_(columns), rows_(rows), deviceRows_(rows), adapter_(adapter), videoMode_(videoMode), colour_(colour) {}
+    : columns_(columns), rows_(rows), deviceRows_(rows), adapter_(adapter), videoMode_(videoMode),
+      colour_(colour) {}
 
 void ScriptedTerminal::key(int code) {
     Step s;

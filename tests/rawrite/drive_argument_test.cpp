@@ -54,10 +54,9 @@ TEST_P(DriveArgument, TakesALetterWithOrWithoutItsColon) {
     ChildRun run;
     run.args = {TOLVANE_RAWRITE, "-f", (dir.path() / "image.img").string(), "-d", c.drive, "-n"};
     const std::string target = (dir.path() / "floppy.img").string();
-    run.env["DOS_DRIVE_A"] = c.target && std::string_view(c.target) == "DOS_DRIVE_A" ? target
-                                                                                   : (dir.path() / "a.img").string();
-    run.env["DOS_DRIVE_B"] = c.target && std::string_view(c.target) == "DOS_DRIVE_B" ? target
-                                                                                   : (dir.path() / "b.img").string();
+    run.env["DOS_DRIVE_A"] = (dir.path() / "a.img").string();
+    run.env["DOS_DRIVE_B"] = (dir.path() / "b.img").string();
+    if (c.target) run.env[c.target] = target;
     const ChildResult result = runChild(run);
     ASSERT_TRUE(result.started);
     ASSERT_FALSE(result.timedOut);
@@ -74,7 +73,9 @@ TEST_P(DriveArgument, TakesALetterWithOrWithoutItsColon) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Drives, DriveArgument, ::testing::ValuesIn(driveCases),
-                         [](const ::testing::TestParamInfo<DriveCase>& row) { return std::string(row.param.name); });
+                         [](const ::testing::TestParamInfo<DriveCase>& row) {
+                             return std::string(row.param.name);
+                         });
 
 TEST(DriveArgumentHelp, SaysTheColonMayBeLeftOut) {
     ChildRun run;
