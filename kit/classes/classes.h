@@ -40,6 +40,8 @@ void layoutApplication(Window* app);
 void openMenu(Window* menuBar, int index);
 void closeMenus(Window* menuBar);
 void openSystemMenu(Window* wnd);
+// Puts a pull-down or the System Menu away and gives the focus back.
+void dismissPopDown(Window* menu);
 bool isActiveWindow(const Window* wnd);
 // The F1 chain: control, dialog, class name.
 void helpForControl(Window* control);

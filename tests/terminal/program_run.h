@@ -8,10 +8,12 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <optional>
 #include <string_view>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -51,6 +53,9 @@ struct RunSettings {
     int rows = 25;
     std::vector<std::string> extraEnv;
     std::string lang = "C.UTF-8";
+    // Files put beside the program's copy before it starts (a configuration
+    // file, say): name, contents.
+    std::vector<std::pair<std::string, std::string>> files = {};
 };
 
 // What the child inherits from the test run besides what the test sets.
@@ -65,6 +70,10 @@ public:
         fs::create_directory(dir_.path() / "cd");
         std::error_code ec;
         fs::copy_file(TOLVANE_BINARY, program, ec);
+        for (const auto& [name, contents] : settings.files) {
+            std::ofstream out(dir_.path() / name, std::ios::binary);
+            out << contents;
+        }
         ptytest::PtyOptions o;
         // A shell writes a line on the user's screen first, then becomes the
         // program: that line must be there again when the program has ended.
