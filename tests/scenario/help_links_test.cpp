@@ -125,7 +125,7 @@ TEST_F(HelpLinks, ADoubleClickFollowsACrossReferenceAndAClickOnlySelectsIt) {
     expectWindow("Links");
     expectSelected(0);
     t.doubleClick(drives.x + 1, drives.y);
-    expectWindow("Making disks");
+    expectWindow("Drive letters");
     run.run();
     EXPECT_EQ(t.pendingSteps(), 0u);
 }

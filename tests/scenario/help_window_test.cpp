@@ -208,8 +208,9 @@ TEST(HelpWindow, AWideShortTopicIsSizedToItsText) {
         const auto close = helpButton(t, "  Close ");
         ASSERT_TRUE(close);
         EXPECT_EQ(close->left - box->left, (66 - 40) / 2);
-        EXPECT_EQ(t.charAt(box->left + 61, box->top + 1), '.') << "the whole line is shown";
-        EXPECT_NE(t.charAt(box->left + 60 + 2, box->top + 1), kit::glyph::upArrow) << "no scroll bar";
+        // The text area is 62 wide from column 1; its text from column 2.
+        EXPECT_EQ(t.charAt(box->left + 60, box->top + 1), '.') << "the whole line is shown";
+        EXPECT_EQ(t.charAt(box->left + 62, box->top + 1), ' ') << "no scroll bar";
     });
     run.run();
 }
@@ -300,12 +301,13 @@ TEST(HelpWindow, PlacedBesideTheWindowThatAsked) {
     t.key(keys::F1);
     t.then([&] {
         const auto help = windowTitled(t, "Help on ID_FLOPPYLETTER");
-        const auto dialog = windowTitled(t, "Select Your Drives");
-        ASSERT_TRUE(help && dialog) << screenDump(t);
-        // The 36-column dialog leaves 22 columns on each side, too few for
-        // the help window: it goes to the right edge, level with the dialog.
+        ASSERT_TRUE(help) << screenDump(t);
+        // The 36 x 13 dialog at column 22, line 6 leaves 22 columns on each
+        // side, too few for the help window: it goes to the right edge,
+        // level with the dialog, and leaves the dialog's left part in view.
         EXPECT_EQ(help->right, 79);
-        EXPECT_EQ(help->top, dialog->top);
+        EXPECT_EQ(help->top, 6);
+        EXPECT_EQ(t.charAt(22, 6), kit::glyph::tl) << "the dialog, inactive beneath";
     });
     t.key(keys::ESC);
     t.key(keys::ESC);  // SelectDrives cancelled
