@@ -176,6 +176,18 @@ TEST_F(HelpLinks, ADefinitionOpenedByTheMouseClosesAtTheRelease) {
     EXPECT_EQ(t.pendingSteps(), 0u);
 }
 
+// Opened from the keyboard, a click anywhere closes it as well.
+TEST_F(HelpLinks, ADefinitionOpenedByEnterClosesAtAClickAnywhere) {
+    t.key(keys::SHIFT_TAB);
+    t.key(keys::SHIFT_TAB);
+    t.key(keys::ENTER);
+    t.then([this] { expectPopup(t, true); });
+    t.click(2, 22);  // on the desktop, outside every window
+    t.then([this] { expectPopup(t, false); });
+    run.run();
+    EXPECT_EQ(t.pendingSteps(), 0u);
+}
+
 // A terminal that reports no release: the next event closes it.
 TEST_F(HelpLinks, ADefinitionOpenedByTheMouseWithoutAReleaseClosesAtTheNextKey) {
     t.press(imageIndex.x, imageIndex.y);
