@@ -256,3 +256,34 @@ TEST(HelpLinksOutOfView, TabScrollsTheSelectedLinkIntoView) {
 }
 
 }  // namespace
+
+namespace {
+
+// A link without text cannot be seen or clicked: Tab passes over it. Enter
+// with no link selected does nothing (help has no default button).
+TEST(HelpLinksEmpty, TabPassesOverALinkWithoutTextAndEnterAloneDoesNothing) {
+    ProgramRun run;
+    writeHelpFile(run, {{"Tolvane Disk Utility", "Empty links", {"A [..]<Target> B [..bee]<Target> C"}, "", ""},
+                        {"Target", "Target topic", {"x"}, "", ""}});
+    auto& t = run.term;
+    toMainScreen(t);
+    t.key(keys::F1);
+    t.key(keys::ENTER);
+    t.then([&] {
+        ASSERT_TRUE(windowTitled(t, "Empty links")) << screenDump(t);
+        // "A  B bee C" from column 19, line 9: the link is columns 24-26.
+        EXPECT_EQ(t.line(9).substr(19, 10), "A  B bee C");
+        EXPECT_EQ(t.attrAt(24, 9), helpLink);
+    });
+    t.key(keys::TAB);
+    t.then([&] { EXPECT_EQ(t.attrAt(24, 9), helpSelected) << screenDump(t); });
+    t.key(keys::TAB);
+    t.then([&] {
+        EXPECT_EQ(t.attrAt(24, 9), helpSelected) << "the only link there is to see";
+        EXPECT_EQ(t.attrAt(21, 9), helpText);
+    });
+    run.run();
+    EXPECT_EQ(t.pendingSteps(), 0u);
+}
+
+}  // namespace
