@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "kit/help_state.h"
 #include "scenario/help_script.h"
 #include "scenario/program_script.h"
 
@@ -281,6 +282,32 @@ TEST(HelpLinksEmpty, TabPassesOverALinkWithoutTextAndEnterAloneDoesNothing) {
     t.then([&] {
         EXPECT_EQ(t.attrAt(24, 9), helpSelected) << "the only link there is to see";
         EXPECT_EQ(t.attrAt(21, 9), helpText);
+    });
+    run.run();
+    EXPECT_EQ(t.pendingSteps(), 0u);
+}
+
+}  // namespace
+
+namespace {
+
+// A link or a Next whose topic is not in the file would close help and show
+// nothing, leaving names in the history: the window stays as it is instead.
+TEST(HelpLinksBroken, ALinkOrNextToAMissingTopicLeavesTheWindowAsItIs) {
+    ProgramRun run;
+    writeHelpFile(run, {{"Tolvane Disk Utility", "Broken", {"Go [..nowhere]<Nowhere>."}, "", "Missing"},
+                        {"Other", "Other topic", {"x"}, "", ""}});
+    auto& t = run.term;
+    toMainScreen(t);
+    t.key(keys::F1);
+    std::string shown;
+    t.key(keys::TAB);
+    t.then([&] { shown = t.text(); });
+    t.key(keys::ENTER);
+    t.keys("n");
+    t.then([&] {
+        EXPECT_EQ(t.text(), shown) << screenDump(t);
+        EXPECT_EQ(kit::helpState().history.size(), 1u);
     });
     run.run();
     EXPECT_EQ(t.pendingSteps(), 0u);
