@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "kit/classes/classes.h"
+#include "kit/help_state.h"
 #include "kit/kit_state.h"
 #include "kitfiles/config.h"
 #include "platform/display.h"
@@ -157,6 +158,7 @@ void closeApplication(Window* app) {
     app->hidden = true;
     if (app->menuBar) destroyWindow(app->menuBar);
     if (app->statusBar) destroyWindow(app->statusBar);
+    releaseHelp();
     Terminal* term = activeTerminal();
     if (term && term->measuredRows() != st.linesWhenMade && canSwitchLines(st.linesWhenMade))
         term->setLines(st.linesWhenMade);

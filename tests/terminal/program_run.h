@@ -65,7 +65,8 @@ inline void passThrough(std::vector<std::string>& env, const char* name) {
 
 class ProgramRun {
 public:
-    explicit ProgramRun(const RunSettings& settings = {}) {
+    // besideProgram: files copied into the program's folder before it starts.
+    explicit ProgramRun(const RunSettings& settings = {}, const std::vector<fs::path>& besideProgram = {}) {
         const fs::path program = dir_.path() / "tolvane-disk-utility";
         fs::create_directory(dir_.path() / "cd");
         std::error_code ec;
@@ -74,6 +75,8 @@ public:
             std::ofstream out(dir_.path() / name, std::ios::binary);
             out << contents;
         }
+        for (const fs::path& file : besideProgram)
+            fs::copy_file(file, dir_.path() / file.filename(), ec);
         ptytest::PtyOptions o;
         // A shell writes a line on the user's screen first, then becomes the
         // program: that line must be there again when the program has ended.
