@@ -23,6 +23,8 @@
 #include "kitfiles/help_reader.h"
 
 // Every heap byte the program holds, counted; the benchmark's own allocator.
+// (The compiler cannot see that these new and delete belong together.)
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 namespace {
 std::atomic<long long> liveBytes{0};
 }  // namespace
