@@ -32,7 +32,7 @@ public:
     // Several characters at once from the root: the next runBits bits hold
     // the codes of `count` whole characters (0: the first code is longer),
     // using `bits` of them. A run stops after a line end.
-    static constexpr int runBits = 11;
+    static constexpr int runBits = 12;
     static constexpr int runLength = 4;
     struct Run {
         std::uint8_t bytes[runLength];
