@@ -65,11 +65,15 @@ int lookUp(const DriverKind& kind) {
 }
 
 // OK: what stands in the edit box is the user's choice, typed or taken from
-// the list. True when it is listed.
+// the list. True when it is listed; a refused text leaves the buffer as it
+// was, so a later Cancel keeps the line last highlighted.
 bool acceptChoice(const DriverKind& kind, WINDOW dlg) {
+    std::array<char, selectionBufferSize> before{};
+    std::memcpy(before.data(), selectionText(kind), before.size());
     GetControlText(dlg, kind.editCommand, selectionText(kind), selectionBufferSize);
     const int position = lookUp(kind);
     if (position < 0) {
+        std::memcpy(selectionText(kind), before.data(), before.size());
         RefuseWithStatus(dlg, kind.refusal);
         return false;
     }

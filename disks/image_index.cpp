@@ -70,7 +70,10 @@ bool splitDataLine(const char* line, char* cNumber, char* cScsiDriver, char* cEt
     }
     // The fourth runs to the end of what was read; its last character is the
     // line end (or, without one, simply the last character) and is dropped.
+    // What was only the line end, or what a NUL byte cut to one character,
+    // leaves an empty field: a line outside the format, like three fields.
     if (!skipSeparators(rest)) return false;
     rest.remove_suffix(1);
+    if (rest.empty()) return false;
     return copyField(rest, cCDDriver);
 }

@@ -17,8 +17,9 @@ bool readVersionText(const char* versionPath, char* versionLine, int size);
 
 // Splits a data line read with its line end by the field rules into the four
 // field buffers of fieldBufferSize bytes each, dropping the last character of
-// the fourth field. False for a line with fewer than four fields or a field
-// longer than 255 characters; the buffers then hold nothing of use.
+// the fourth field. False for a line with fewer than four fields, a fourth
+// field that is empty once its last character is dropped, or a field longer
+// than 255 characters; the buffers then hold nothing of use.
 bool splitDataLine(const char* line, char* cNumber, char* cScsiDriver, char* cEthDriver,
                    char* cCDDriver);
 

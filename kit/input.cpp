@@ -56,9 +56,10 @@ void mouseEvent(MESSAGE msg, int x, int y) {
             SendMsg(hit, msg, x, y);
             return;
         }
-        Window* bar = top->parent;  // the menu bar that opened it
-        closeMenus(bar);
-        if (hit && hit->cls == MENUBAR) SendMsg(hit, msg, x, y);
+        // A click beside a pull-down or the System Menu puts it away; on the
+        // menu bar it goes on to open the menu under it.
+        dismissPopDown(top);
+        if (hit && isWindow(hit) && hit->cls == MENUBAR) SendMsg(hit, msg, x, y);
         return;
     }
     if (top) {

@@ -15,10 +15,13 @@ void installChildHooks();
 
 namespace {
 
+// Compares with the lines the terminal has now: the screen's own row count
+// lags behind a switch until its Resize event is taken, and no events are
+// taken while the shell runs.
 void switchLinesTo(Terminal* term, int lines) {
     const auto adapter = platform::displayFacts().adapter;
     const bool egaOrVga = adapter == platform::Adapter::EGA || adapter == platform::Adapter::VGA;
-    if (term->rows() != lines && egaOrVga && (lines == 25 || lines == 43 || lines == 50))
+    if (term->measuredRows() != lines && egaOrVga && (lines == 25 || lines == 43 || lines == 50))
         term->setLines(lines);
 }
 

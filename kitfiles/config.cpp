@@ -131,13 +131,13 @@ bool& fileOpened() {
     return opened;
 }
 
-// The version text the file put over the field, cut at the field's last byte
-// so a file without a NUL there is never read beyond it.
+// The NUL-terminated text that the file put over the field. Without a NUL
+// in the field's eleven bytes it is longer than the current version text, so
+// it is another version; nothing past the field is looked at.
 bool versionIsCurrent(const RecordBytes& bytes) {
-    char text[versionWidth];
-    std::memcpy(text, bytes.data() + offsetVersion, versionWidth);
-    text[versionWidth - 1] = '\0';
-    return std::string_view(text) == currentVersion;
+    const auto* begin = reinterpret_cast<const char*>(bytes.data() + offsetVersion);
+    const auto* nul = static_cast<const char*>(std::memchr(begin, '\0', versionWidth));
+    return nul && std::string_view(begin, static_cast<std::size_t>(nul - begin)) == currentVersion;
 }
 
 }  // namespace

@@ -2,7 +2,6 @@
 
 #include "floppy.h"
 
-#include <cctype>
 #include <optional>
 #include <string_view>
 
@@ -15,11 +14,13 @@ Failure usageFailure(std::string_view what, std::string_view word) {
     return makeFailure(ExitCode::usage, what, reason);
 }
 
-// "A:" or "A": the letter of the drive to write.
+constexpr bool isDriveLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+
+// "A:" or "A", as the help text says: the letter of the drive to write.
 std::optional<char> parseDrive(std::string_view word) {
     if (word.empty() || word.size() > 2) return std::nullopt;
     if (word.size() == 2 && word[1] != ':') return std::nullopt;
-    if (!std::isalpha(static_cast<unsigned char>(word[0]))) return std::nullopt;
+    if (!isDriveLetter(word[0])) return std::nullopt;
     return word[0];
 }
 
@@ -49,7 +50,7 @@ Result<Options> parseOptions(std::span<const char* const> words) {
         } else {
             if (options.drive != 0) return usageFailure("drive given twice", value);
             const auto letter = parseDrive(value);
-            if (!letter) return usageFailure("drive must be a letter and a colon", value);
+            if (!letter) return usageFailure("drive must be a letter, with or without a colon", value);
             options.drive = *letter;
         }
     }
@@ -68,7 +69,8 @@ std::string usageText() {
         "\n"
         "  -f IMAGE   the image file: a DOS path such as D:\\images\\rescue.img,\n"
         "             or a host path\n"
-        "  -d DRIVE:  the floppy drive, such as A:\n"
+        "  -d DRIVE:  the floppy drive: its letter, with or without its colon,\n"
+        "             such as A: or A\n"
         "  -n         write at once; without it, ask to insert the diskette and\n"
         "             wait for Enter\n"
         "  -h         show this text\n"

@@ -1,8 +1,10 @@
 // The application window: title line, menu bar, desktop, status bar, the
 // System Menu commands, moving and sizing, closing the run.
 #include <algorithm>
+#include <string_view>
 
 #include "kit/classes/classes.h"
+#include "kit/help_state.h"
 #include "kit/kit_state.h"
 #include "kitfiles/config.h"
 #include "platform/display.h"
@@ -156,8 +158,9 @@ void closeApplication(Window* app) {
     app->hidden = true;
     if (app->menuBar) destroyWindow(app->menuBar);
     if (app->statusBar) destroyWindow(app->statusBar);
+    releaseHelp();
     Terminal* term = activeTerminal();
-    if (term && term->rows() != st.linesWhenMade && canSwitchLines(st.linesWhenMade))
+    if (term && term->measuredRows() != st.linesWhenMade && canSwitchLines(st.linesWhenMade))
         term->setLines(st.linesWhenMade);
     PostMsg(app, STOP, 0, 0);
 }
@@ -188,9 +191,16 @@ void paintApplication(Window* wnd, Canvas& canvas) {
     const int inset = hasAttrib(wnd, HASBORDER) ? 1 : 0;
     const auto titleAttr = wnd->colors.attr(SELECT_COLOR);
     canvas.fill(Rect{r.left + inset, r.top, r.right - inset, r.top}, ' ', titleAttr);
-    const int width = r.width();
-    const int tlen = static_cast<int>(wnd->title.size());
-    canvas.text(r.left + std::max(0, (width - tlen) / 2), r.top, wnd->title, titleAttr);
+    // The title stands centred between the control box and the buttons, one
+    // blank from each, and is cut where it would reach them.
+    const int lo = hasAttrib(wnd, CONTROLBOX) ? r.left + 3 : r.left + inset;
+    const int hi = hasAttrib(wnd, MINMAXBOX) ? r.right - 4 : r.right - inset;
+    const int room = std::max(0, hi - lo + 1);
+    const std::string_view title = std::string_view(wnd->title).substr(
+        0, std::min(wnd->title.size(), static_cast<std::size_t>(room)));
+    const int tlen = static_cast<int>(title.size());
+    const int centred = r.left + (r.width() - tlen) / 2;
+    if (tlen > 0) canvas.text(std::clamp(centred, lo, hi - tlen + 1), r.top, title, titleAttr);
     if (hasAttrib(wnd, CONTROLBOX)) canvas.put(r.left + 1, r.top, glyph::controlBox, titleAttr);
     if (hasAttrib(wnd, MINMAXBOX)) {
         canvas.put(r.right - 2, r.top, glyph::downArrow, titleAttr);

@@ -18,7 +18,7 @@ constexpr std::array<ClassRow, CLASS_COUNT> classTable{{
     // class        base        handler          painter            name
     {NORMAL,        NORMAL,     normalProc,      paintNormal,       "NORMAL",      FOCUSABLE},
     {APPLICATION,   NORMAL,     applicationProc, paintApplication,  "APPLICATION", FOCUSABLE},
-    {TEXTBOX,       NORMAL,     normalProc,      paintNormal,       "TEXTBOX",     FOCUSABLE},
+    {TEXTBOX,       NORMAL,     textBoxProc,     paintTextBox,      "TEXTBOX",     FOCUSABLE},
     {LISTBOX,       NORMAL,     listBoxProc,     paintListBox,      "LISTBOX",     CONTROL},
     {EDITBOX,       NORMAL,     editBoxProc,     paintEditBox,      "EDITBOX",     CONTROL},
     {MENUBAR,       NORMAL,     menuBarProc,     paintMenuBar,      "MENUBAR",     FOCUSABLE},
@@ -34,7 +34,7 @@ constexpr std::array<ClassRow, CLASS_COUNT> classTable{{
     {SPINBUTTON,    NORMAL,     normalProc,      paintNormal,       "SPINBUTTON",  FOCUSABLE},
     {ERRORBOX,      MESSAGEBOX, messageBoxProc,  paintDialog,       "ERRORBOX",    BOXLIKE},
     {MESSAGEBOX,    DIALOG,     messageBoxProc,  paintDialog,       "MESSAGEBOX",  BOXLIKE},
-    {HELPBOX,       NORMAL,     normalProc,      paintNormal,       "HELPBOX",     FOCUSABLE},
+    {HELPBOX,       DIALOG,     dialogProc,      paintDialog,       "HELPBOX",     BOXLIKE},
     {STATUSBAR,     NORMAL,     statusBarProc,   paintStatusBar,    "STATUSBAR",   FOCUSABLE},
     {TITLEBAR,      NORMAL,     normalProc,      paintNormal,       "TITLEBAR",    FOCUSABLE},
     {DUMMY,         NORMAL,     normalProc,      paintNormal,       "DUMMY",       FOCUSABLE},

@@ -76,6 +76,10 @@ int menuBarKey(Window* bar, int key) {
             }
         }
     } else if (key == keys::F10) {
+        // From inside an open pull-down as well: the bar takes the focus on
+        // its first menu and the pull-down goes.
+        if (bar->openMenu) destroyWindow(bar->openMenu);
+        bar->openMenu = nullptr;
         activate(bar, 0);
         setFocus(bar);
         return 1;

@@ -1,4 +1,5 @@
 // Pull-down menus and the System Menu.
+#include <algorithm>
 #include <array>
 #include <cctype>
 
@@ -23,23 +24,13 @@ constexpr PullDownDef systemMenu{"", nullptr, nullptr, -1, 0, systemItems};
 // The window a menu's command goes to, and how the menu is put away.
 Window* ownerOf(Window* menu) { return menu->systemMenu ? menu->parent : state().app; }
 
-void dismiss(Window* menu) {
-    if (menu->systemMenu) {
-        Window* owner = menu->parent;
-        destroyWindow(menu);
-        setFocus(owner);
-    } else {
-        closeMenus(menu->parent);
-    }
-}
-
 void choose(Window* menu, int index) {
     const auto& items = menu->pulldown->items;
     if (index < 0 || index >= static_cast<int>(items.size())) return;
     if (isSeparator(items[index]) || menu->disabledItems[index]) return;
     const int command = items[index].command;
     Window* owner = ownerOf(menu);
-    dismiss(menu);
+    dismissPopDown(menu);
     PostMsg(owner, COMMAND, command, 0);
 }
 
@@ -64,7 +55,7 @@ int popDownKey(Window* menu, int key) {
         menu->selection = firstSelectable(menu, static_cast<int>(items.size()) - 1, -1);
         return 1;
     case keys::ENTER: choose(menu, menu->selection); return 1;
-    case keys::ESC: dismiss(menu); return 1;
+    case keys::ESC: dismissPopDown(menu); return 1;
     case keys::LEFT:
     case keys::RIGHT:
         if (!menu->systemMenu) {
@@ -115,10 +106,25 @@ int popDownClick(Window* menu, int y) {
 
 }  // namespace
 
+void dismissPopDown(Window* menu) {
+    if (menu->systemMenu) {
+        Window* owner = menu->parent;
+        destroyWindow(menu);
+        setFocus(owner);
+    } else {
+        closeMenus(menu->parent);
+    }
+}
+
 void openSystemMenu(Window* wnd) {
     auto& st = state();
-    const Rect r = popDownRect(systemMenu, wnd->rect.left + 1, wnd->rect.top + 1,
-                               st.terminal ? st.terminal->columns() : 80);
+    const int columns = st.terminal ? st.terminal->columns() : 80;
+    const int rows = st.terminal ? st.terminal->rows() : 25;
+    Rect r = popDownRect(systemMenu, wnd->rect.left + 1, wnd->rect.top + 1, columns);
+    // Below the control box where it fits; moved up (a minimised window
+    // stands at the bottom) or left until the whole menu is on the screen.
+    const int top = std::clamp(r.top, 0, std::max(0, rows - r.height()));
+    r = Rect::of(r.left, top, r.width(), r.height());
     Window* menu = createWindow(POPDOWNMENU, nullptr, r, HASBORDER | (st.shadows ? SHADOW : 0),
                                 wnd, nullptr);
     if (!menu) return;

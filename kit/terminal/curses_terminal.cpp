@@ -421,6 +421,12 @@ int CursesTerminal::rows() const {
     return 25;
 }
 
+int CursesTerminal::measuredRows() const {
+    winsize ws{};
+    if (::ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) == 0 && ws.ws_row > 0) return ws.ws_row;
+    return rows();
+}
+
 int CursesTerminal::columns() const {
     if (s_->active) return COLS;
     winsize ws{};

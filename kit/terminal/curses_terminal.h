@@ -19,6 +19,7 @@ public:
     void stop() override;
 
     int rows() const override;
+    int measuredRows() const override;
     int columns() const override;
     platform::Adapter adapter() const override { return platform::Adapter::VGA; }
     int videoMode() const override;

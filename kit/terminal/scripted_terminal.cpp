@@ -4,7 +4,8 @@ namespace kit {
 
 ScriptedTerminal::ScriptedTerminal(int columns, int rows, platform::Adapter adapter, int videoMode,
                                    bool colour)
-    : columns_(columns), rows_(rows), adapter_(adapter), videoMode_(videoMode), colour_(colour) {}
+    : columns_(columns), rows_(rows), deviceRows_(rows), adapter_(adapter), videoMode_(videoMode),
+      colour_(colour) {}
 
 void ScriptedTerminal::key(int code) {
     Step s;
@@ -93,6 +94,11 @@ void ScriptedTerminal::present(const ScreenBuffer& screen) {
 }
 
 Event ScriptedTerminal::nextEvent(int /*timeoutMs*/) {
+    if (resizePending_) {
+        resizePending_ = false;
+        rows_ = deviceRows_;
+        return Event{Event::Kind::Resize, 0, 0, 0};
+    }
     while (!script_.empty()) {
         Step s = std::move(script_.front());
         script_.pop_front();
@@ -106,7 +112,7 @@ Event ScriptedTerminal::nextEvent(int /*timeoutMs*/) {
         }
         if (s.event.kind == Event::Kind::Resize) {
             columns_ = s.resizeColumns;
-            rows_ = s.resizeRows;
+            rows_ = deviceRows_ = s.resizeRows;
         }
         return s.event;
     }
@@ -127,7 +133,9 @@ void ScriptedTerminal::takeBackFromChild() { invalid_ = true; }
 
 void ScriptedTerminal::setLines(int lines) {
     lineSwitches_.push_back(lines);
-    rows_ = lines;
+    if (deviceRows_ == lines) return;
+    deviceRows_ = lines;
+    resizePending_ = true;
 }
 
 std::string ScriptedTerminal::line(int y) const {

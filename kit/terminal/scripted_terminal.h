@@ -62,6 +62,7 @@ public:
     bool start() override;
     void stop() override;
     int rows() const override { return rows_; }
+    int measuredRows() const override { return deviceRows_; }
     int columns() const override { return columns_; }
     platform::Adapter adapter() const override { return adapter_; }
     int videoMode() const override { return videoMode_; }
@@ -88,6 +89,10 @@ public:
 private:
     std::deque<Step> script_;
     int columns_, rows_;
+    // Like a real terminal, a switch of lines changes the device at once and
+    // reaches the kit's rows() only with the Resize event that follows it.
+    int deviceRows_;
+    bool resizePending_ = false;
     platform::Adapter adapter_;
     int videoMode_;
     bool colour_;

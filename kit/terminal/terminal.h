@@ -64,8 +64,13 @@ public:
     // Gives everything back as it was before start().
     virtual void stop() = 0;
 
+    // The size the screen is laid out for; it follows the terminal when the
+    // kit takes a Resize event.
     virtual int rows() const = 0;
     virtual int columns() const = 0;
+    // The lines the terminal has right now, asked of it afresh: after a child
+    // program or a switch of lines, rows() may not have caught up yet.
+    virtual int measuredRows() const { return rows(); }
     virtual platform::Adapter adapter() const = 0;
     virtual int videoMode() const = 0;
     virtual bool hasColour() const = 0;
@@ -87,7 +92,8 @@ public:
     virtual void handOverToChild() = 0;
     virtual void takeBackFromChild() = 0;
 
-    // Asks the terminal for another number of lines.
+    // Asks the terminal for another number of lines. The terminal answers
+    // later, with a Resize event.
     virtual void setLines(int lines) = 0;
     // Writes text at the cursor on the user's screen (the DOS shell's line).
     virtual void writeRaw(const std::string& text) = 0;

@@ -68,6 +68,10 @@ TEST_P(ScreenLines, TheDisplayIsSwitchedOnlyAsTheSettingsSay) {
             contents = cfg.bytes();
         } else if (std::string_view(c.configFile) == "other-version") {
             contents = std::string("Version 14\0", 11) + std::string(213, '\x01');
+        } else if (std::string_view(c.configFile) == "version-without-nul") {
+            ConfigBytes cfg;
+            cfg.record.setScreenLines(43);
+            contents = "Version 15!" + cfg.bytes().substr(11);
         }
         run.programDir.write("Tolvane Disk Utility.cfg", contents);
     }
@@ -78,7 +82,8 @@ TEST_P(ScreenLines, TheDisplayIsSwitchedOnlyAsTheSettingsSay) {
     run.term.key(keys::ALT_F4);
     EXPECT_EQ(run.run(), 0);
     EXPECT_EQ(run.term.lineSwitches(), c.switchesAtEnd);
-    if (c.configFile && std::string_view(c.configFile) == "other-version") {
+    if (c.configFile && (std::string_view(c.configFile) == "other-version" ||
+                         std::string_view(c.configFile) == "version-without-nul")) {
         EXPECT_FALSE(run.programDir.exists("Tolvane Disk Utility.cfg")) << "another version is deleted";
     }
     if (c.configFile && std::string_view(c.configFile).empty()) {
@@ -97,6 +102,7 @@ INSTANTIATE_TEST_SUITE_P(
         LinesCase{"File43WithoutEgaOrVga", 25, platform::Adapter::None, "record", 43, {}, 25},
         LinesCase{"File30SwitchesNothing", 25, platform::Adapter::VGA, "record", 30, {}, 25},
         LinesCase{"OtherVersionOnVga50", 50, platform::Adapter::VGA, "other-version", 0, {25, 50}, 25},
+        LinesCase{"VersionWithoutNulOnVga50", 50, platform::Adapter::VGA, "version-without-nul", 0, {25, 50}, 25},
         LinesCase{"EmptyFileOnVga50", 50, platform::Adapter::VGA, "", 0, {25, 50}, 25}),
     [](const auto& p) { return std::string(p.param.name); });
 
@@ -120,6 +126,49 @@ TEST(RunEnvironment, DosShellGoesBackTo25LinesAndReturnsTo43) {
     EXPECT_TRUE(run.programDir.exists("shell-ran"));
     EXPECT_EQ(run.term.rawWritten(), "To return to Tolvane Disk Utility, execute the DOS exit command.");
 }
+
+struct ShellLinesCase {
+    const char* name;
+    int rowsAtStart;
+    int configLines;
+    std::vector<int> switches;  // making, before the shell, after it, at the end
+};
+
+void PrintTo(const ShellLinesCase& c, std::ostream* os) { *os << c.name; }
+
+class DosShellLines : public ::testing::TestWithParam<ShellLinesCase> {};
+
+// The terminal takes a switch of lines only later, with its Resize event: the
+// switch back after the shell must not trust the row count of before.
+TEST_P(DosShellLines, TheConfiguredLinesComeBackAfterTheShell) {
+    const ShellLinesCase c = GetParam();
+    ProgramRun run(80, c.rowsAtStart);
+    ConfigBytes cfg;
+    cfg.record.setScreenLines(c.configLines);
+    run.programDir.write("Tolvane Disk Utility.cfg", cfg.bytes());
+    const std::string comspec = run.programDir.script("shell.sh", "exit 0");
+    ScopedEnv shell("COMSPEC", comspec);
+    toMainScreen(run.term);
+    chooseDos(run.term);
+    run.term.then([&] {
+        EXPECT_EQ(run.term.presented().height, c.configLines) << screenDump(run.term);
+        EXPECT_EQ(run.term.find("F1=Help").second, c.configLines - 1) << screenDump(run.term);
+    });
+    chooseDos(run.term);  // a second visit goes the same way
+    run.term.then([&] { EXPECT_EQ(run.term.presented().height, c.configLines); });
+    run.term.key(keys::ALT_F4);
+    EXPECT_EQ(run.run(), 0);
+    EXPECT_EQ(run.term.lineSwitches(), c.switches);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, DosShellLines,
+    ::testing::Values(ShellLinesCase{"File43On25", 25, 43, {43, 25, 43, 25, 43, 25}},
+                      ShellLinesCase{"File50On25", 25, 50, {50, 25, 50, 25, 50, 25}},
+                      ShellLinesCase{"File25On43", 43, 25, {25, 43, 25, 43, 25, 43}},
+                      ShellLinesCase{"File43On50", 50, 43, {43, 50, 43, 50, 43, 50}},
+                      ShellLinesCase{"File25On25", 25, 25, {}}),
+    [](const auto& p) { return std::string(p.param.name); });
 
 struct ComspecCase {
     const char* name;

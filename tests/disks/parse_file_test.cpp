@@ -60,7 +60,10 @@ const IndexCase indexCases[] = {
     {"PieceOfLongLineIsALineOfItsOwn", longLineThenDataPiece, {"P"}, {"Q"}, {"R"}},
     {"LinesOutsideTheFormatAddNothing",
      "\n1;A;B\n" + std::string(256, 'n') + ";A;B;C\n3;C;D;E\n", {"C"}, {"D"}, {"E"}},
-    {"FourthFieldOfOnlyTheLineEndIsEmpty", "2;A;B;\n3;C;D;E\n", {"A", "C"}, {"B", "D"}, {"", "E"}},
+    {"FourthFieldOfOnlyTheLineEndAddsNothing", "2;A;B;\n3;C;D;E\n", {"C"}, {"D"}, {"E"}},
+    {"FourthFieldCutByANulAddsNothing", std::string("2;A;B;X\0YZ\n3;C;D;E\n", 19), {"C"}, {"D"}, {"E"}},
+    {"LastLineOfOneCharacterFourthFieldAddsNothing", "3;C;D;E\n4;A;B;C", {"C"}, {"D"}, {"E"}},
+    {"EmptyFourthFieldsOnEveryLineLeaveEmptyLists", "1;A;B;\n2;C;D;\r\n3;E;F;", {}, {}, {}},
     {"FieldsOf255Fit", "0;" + std::string(255, 'a') + ";b;c\n1;a;b;" + std::string(255, 'c') + "\n",
      {std::string(255, 'a'), "a"}, {"b"}, {"c", std::string(255, 'c')}},
 };

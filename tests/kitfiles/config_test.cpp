@@ -211,11 +211,15 @@ const Bytes randomAfterVersion = [] {
     return b;
 }();
 
-const Bytes noNulInVersion = [] {
+// A whole record of the current layout whose eleven version bytes are given.
+Bytes withVersionBytes(std::string_view version) {
     Bytes b = withWords({{28, 43}});
-    b[10] = 'X';  // "Version 15X": only the first ten characters are compared
+    b.replace(0, 11, std::string(version));
     return b;
-}();
+}
+
+// "Version 15X": no NUL in the field, so the text is longer than "Version 15".
+const Bytes noNulInVersion = withVersionBytes("Version 15X");
 
 INSTANTIATE_TEST_SUITE_P(
     ConfigCases, ConfigLoading,
@@ -268,9 +272,26 @@ INSTANTIATE_TEST_SUITE_P(
                  Outcome::Untouched, After::Gone},
         LoadCase{"RandomBytesAfterVersionTaken", Setup::File, randomAfterVersion, 1,
                  Outcome::Taken, After::Kept},
-        LoadCase{"NoNulInVersionField", Setup::File, noNulInVersion, 1, Outcome::Taken,
+        LoadCase{"NoNulInVersionField", Setup::File, noNulInVersion, 1, Outcome::Untouched,
+                 After::Gone,
+                 [](const ConfigRecord& r) {
+                     EXPECT_EQ(r.version(), "Version 15");
+                     EXPECT_EQ(r.screenLines(), 50);
+                 }},
+        LoadCase{"VersionWithBangInsteadOfNulDeleted", Setup::File, withVersionBytes("Version 15!"), 1,
+                 Outcome::Untouched, After::Gone,
+                 [](const ConfigRecord& r) { EXPECT_EQ(r.version(), "Version 15"); }},
+        LoadCase{"VersionWithTrailingBlankDeleted", Setup::File, withVersionBytes("Version 15 "), 1,
+                 Outcome::Untouched, After::Gone},
+        LoadCase{"ElevenVersionBytesAloneDeleted", Setup::File, "Version 15!", 1, Outcome::Untouched,
+                 After::Gone},
+        LoadCase{"EarlyNulIsAnotherVersion", Setup::File, withVersionBytes(std::string_view("Version\0 15", 11)),
+                 1, Outcome::Untouched, After::Gone},
+        LoadCase{"NoNulAtAllInTheRecordDeleted", Setup::File, "Version 15" + Bytes(214, 'A'), 1,
+                 Outcome::Untouched, After::Gone},
+        LoadCase{"TenVersionBytesMeetTheFieldsOwnNul", Setup::File, "Version 15", 1, Outcome::Taken,
                  After::Kept,
-                 [](const ConfigRecord& r) { EXPECT_EQ(r.version(), "Version 15X"); }},
+                 [](const ConfigRecord& r) { EXPECT_EQ(r.version(), "Version 15"); }},
         LoadCase{"LinkWithOtherVersionRemovedTargetKept", Setup::LinkToFile, otherVersion, 1,
                  Outcome::Untouched, After::Gone},
         LoadCase{"LinkWithCurrentVersionRead", Setup::LinkToFile, withWords({{28, 43}}), 1,

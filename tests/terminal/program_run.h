@@ -8,10 +8,12 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <optional>
 #include <string_view>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -36,6 +38,9 @@ struct RunSettings {
     int rows = 25;
     std::vector<std::string> extraEnv;
     std::string lang = "C.UTF-8";
+    // Files put beside the program's copy before it starts (a configuration
+    // file, say): name, contents.
+    std::vector<std::pair<std::string, std::string>> files = {};
 };
 
 // What the child inherits from the test run besides what the test sets.
@@ -45,11 +50,18 @@ inline void passThrough(std::vector<std::string>& env, const char* name) {
 
 class ProgramRun {
 public:
-    explicit ProgramRun(const RunSettings& settings = {}) {
+    // besideProgram: files copied into the program's folder before it starts.
+    explicit ProgramRun(const RunSettings& settings = {}, const std::vector<fs::path>& besideProgram = {}) {
         const fs::path program = dir_.path() / "tolvane-disk-utility";
         fs::create_directory(dir_.path() / "cd");
         std::error_code ec;
         fs::copy_file(TOLVANE_BINARY, program, ec);
+        for (const auto& [name, contents] : settings.files) {
+            std::ofstream out(dir_.path() / name, std::ios::binary);
+            out << contents;
+        }
+        for (const fs::path& file : besideProgram)
+            fs::copy_file(file, dir_.path() / file.filename(), ec);
         ptytest::PtyOptions o;
         // A shell writes a line on the user's screen first, then becomes the
         // program: that line must be there again when the program has ended.
