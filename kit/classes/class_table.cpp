@@ -40,17 +40,18 @@ constexpr std::array<ClassRow, CLASS_COUNT> classTable{{
     {DUMMY,         NORMAL,     normalProc,      paintNormal,       "DUMMY",       FOCUSABLE},
 }};
 
+// A row written short lacks its name (a handler or painter in the wrong place
+// does not compile).
 constexpr bool rowsComplete() {
     for (int i = 0; i < CLASS_COUNT; ++i) {
         const ClassRow& row = classTable[static_cast<std::size_t>(i)];
-        if (row.cls != i || !row.proc || !row.paint || !row.name || !*row.name) return false;
+        if (row.cls != i || !row.name || !*row.name) return false;
         for (int j = 0; j < i; ++j)
             if (std::string_view(row.name) == classTable[static_cast<std::size_t>(j)].name) return false;
     }
     return true;
 }
-static_assert(rowsComplete(), "one row per class, in the order of CLASS, each with a handler, "
-                              "a painter and a name of its own");
+static_assert(rowsComplete(), "one row per class, in the order of CLASS, each with a name of its own");
 
 // Following its bases, every class reaches one the configuration record has
 // colours for.

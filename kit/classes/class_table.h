@@ -20,9 +20,9 @@ enum ClassTrait : int {
 
 struct ClassRow {
     CLASS cls;              // the row's own class: rows are in the order of CLASS
-    CLASS base;             // the class its handler passes the rest to; a class
-                            // beyond the configuration record's colours takes
-                            // the colours of its base
+    CLASS base;             // the class its handler passes the rest to (NORMAL,
+                            // the root, names itself); a class beyond the
+                            // configuration record's colours takes its base's
     WNDPROC proc;
     PAINTER paint;
     const char* name;       // as help names the class
