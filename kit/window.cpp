@@ -111,3 +111,46 @@ void moveWindowBy(Window* wnd, int dx, int dy) {
 }
 
 }  // namespace kit
+
+namespace kit {
+namespace {
+
+// Columns of a window's title line that stay on the screen when it is moved.
+constexpr int reachableColumns = 8;
+
+std::pair<int, int> screenSize() {
+    if (Terminal* term = activeTerminal()) return {term->columns(), term->rows()};
+    const auto& screen = state().screen;
+    return {screen.width, screen.height};
+}
+
+int clampToInt(long long v, long long lo, long long hi) {
+    return static_cast<int>(std::clamp(v, lo, std::max(lo, hi)));
+}
+
+}  // namespace
+
+std::pair<int, int> moveWindowWithin(Window* wnd, long long dx, long long dy) {
+    const auto [columns, rows] = screenSize();
+    const long long width = wnd->rect.width();
+    const long long keep = std::min<long long>(width, reachableColumns);
+    const int left = clampToInt(wnd->rect.left + dx, keep - width, columns - keep);
+    const int top = clampToInt(wnd->rect.top + dy, 0, rows - 1);
+    const std::pair<int, int> moved{left - wnd->rect.left, top - wnd->rect.top};
+    moveWindowBy(wnd, moved.first, moved.second);
+    return moved;
+}
+
+void sizeWindowWithin(Window* wnd, long long right, long long bottom, int minWidth, int minHeight) {
+    const auto [columns, rows] = screenSize();
+    const long long leastRight = static_cast<long long>(wnd->rect.left) + minWidth - 1;
+    const long long leastBottom = static_cast<long long>(wnd->rect.top) + minHeight - 1;
+    // No edge grows past the screen's edge (or past where a moved window's
+    // edge already is); the smallest size wins over both.
+    const long long mostRight = std::max<long long>(columns - 1, wnd->rect.right);
+    const long long mostBottom = std::max<long long>(rows - 1, wnd->rect.bottom);
+    wnd->rect.right = static_cast<int>(std::max(std::min(right, mostRight), leastRight));
+    wnd->rect.bottom = static_cast<int>(std::max(std::min(bottom, mostBottom), leastBottom));
+}
+
+}  // namespace kit
