@@ -49,11 +49,12 @@ void applyClassColors(Window* wnd) {
 
 Window* createWindow(CLASS cls, const char* title, Rect rect, int attrib, Window* parent,
                      WNDPROC proc) {
-    Window* wnd = platform::heapNew<Window>();
-    if (!wnd) {
+    platform::HeapPtr<Window> made(platform::heapNew<Window>());
+    if (!made) {
         outOfMemory();
         return nullptr;
     }
+    Window* wnd = made.get();
     wnd->cls = cls;
     if (title) wnd->title = title;
     wnd->rect = rect;
@@ -61,9 +62,13 @@ Window* createWindow(CLASS cls, const char* title, Rect rect, int attrib, Window
     wnd->parent = parent;
     wnd->proc = proc;
     wnd->restoreRect = rect;
-    state().windows.push_back(wnd);
-    if (parent) parent->children.push_back(wnd);
     applyClassColors(wnd);
+    // Room first, so that the window is either in both lists or in none.
+    auto& all = state().windows;
+    all.reserve(all.size() + 1);
+    if (parent) parent->children.reserve(parent->children.size() + 1);
+    all.push_back(made.release());
+    if (parent) parent->children.push_back(wnd);
     return wnd;
 }
 
