@@ -47,35 +47,37 @@ Window* addButton(Window* box, int x, int y, const char* label, int command) {
 using namespace kit;
 
 bool ShowMessage(WINDOW parent, const char* title, const char* text, MessageKind kind) {
-    auto& st = state();
-    if (!st.started || st.closing || st.stopDelivered || !st.terminal) return false;
-    const std::vector<std::string> lines = splitLines(text ? text : "");
-    const bool question = kind == MessageKind::Question;
-    const char* shownTitle = kind == MessageKind::Error ? "Error" : question ? "" : title ? title : "";
-    const int buttonsWidth = question ? 20 : 8;
-    const int width = std::min(
-        std::max({widest(lines) + 4, buttonsWidth + 4, static_cast<int>(std::string_view(shownTitle).size()) + 4}),
-        std::max(10, st.terminal->columns()));
-    const int n = static_cast<int>(lines.size());
-    const int height = n + 6;
-    Window* box = makeDialogWindow(kind == MessageKind::Error ? ERRORBOX : MESSAGEBOX, shownTitle,
-                                   centredRect(width, height), parent, nullptr);
-    if (!box) return false;
-    box->messageKind = kind;
-    box->lines = lines;
-    box->textRow = 2;
-    const int row = n + 3;
-    if (question) {
-        const int x = (width - buttonsWidth) / 2;
-        if (!addButton(box, x, row, "  Yes   ", ID_OK) || !addButton(box, x + 12, row, "   No   ", ID_CANCEL)) {
+    return guardMemory(false, [&] {
+        auto& st = state();
+        if (!st.started || st.closing || st.stopDelivered || !st.terminal) return false;
+        const std::vector<std::string> lines = splitLines(text ? text : "");
+        const bool question = kind == MessageKind::Question;
+        const char* shownTitle = kind == MessageKind::Error ? "Error" : question ? "" : title ? title : "";
+        const int buttonsWidth = question ? 20 : 8;
+        const int width = std::min(
+            std::max({widest(lines) + 4, buttonsWidth + 4, static_cast<int>(std::string_view(shownTitle).size()) + 4}),
+            std::max(10, st.terminal->columns()));
+        const int n = static_cast<int>(lines.size());
+        const int height = n + 6;
+        Window* box = makeDialogWindow(kind == MessageKind::Error ? ERRORBOX : MESSAGEBOX, shownTitle,
+                                       centredRect(width, height), parent, nullptr);
+        if (!box) return false;
+        box->messageKind = kind;
+        box->lines = lines;
+        box->textRow = 2;
+        const int row = n + 3;
+        if (question) {
+            const int x = (width - buttonsWidth) / 2;
+            if (!addButton(box, x, row, "  Yes   ", ID_OK) || !addButton(box, x + 12, row, "   No   ", ID_CANCEL)) {
+                destroyWindow(box);
+                return false;
+            }
+        } else if (!addButton(box, (width - 8) / 2, row, "   OK   ", ID_OK)) {
             destroyWindow(box);
             return false;
         }
-    } else if (!addButton(box, (width - 8) / 2, row, "   OK   ", ID_OK)) {
-        destroyWindow(box);
-        return false;
-    }
-    return runDialogWindow(box);
+        return runDialogWindow(box);
+    });
 }
 
 bool MessageBox(const char* title, const char* text) {
@@ -85,20 +87,22 @@ bool YesNoBox(const char* text) { return ShowMessage(nullptr, nullptr, text, Mes
 bool ErrorMessage(const char* text) { return ShowMessage(nullptr, nullptr, text, MessageKind::Error); }
 
 WINDOW ShowMomentary(const char* text) {
-    auto& st = state();
-    if (!st.started || st.stopDelivered || !st.terminal) return nullptr;
-    const std::vector<std::string> lines = splitLines(text ? text : "");
-    const int width = std::min(widest(lines) + 4, std::max(10, st.terminal->columns()));
-    const int height = static_cast<int>(lines.size()) + 2;
-    Window* w = createWindow(MESSAGEBOX, nullptr, centredRect(width, height),
-                             HASBORDER | (st.shadows ? SHADOW : 0), st.app, nullptr);
-    if (!w) return nullptr;
-    w->overlay = true;
-    w->notice = true;
-    w->lines = lines;
-    w->textRow = 1;
-    st.overlays.push_back(w);
-    // The work that follows handles no events: show the notice now.
-    refreshScreen();
-    return w;
+    return guardMemory(WINDOW{}, [&]() -> WINDOW {
+        auto& st = state();
+        if (!st.started || st.stopDelivered || !st.terminal) return nullptr;
+        const std::vector<std::string> lines = splitLines(text ? text : "");
+        const int width = std::min(widest(lines) + 4, std::max(10, st.terminal->columns()));
+        const int height = static_cast<int>(lines.size()) + 2;
+        Window* w = createWindow(MESSAGEBOX, nullptr, centredRect(width, height),
+                                 HASBORDER | (st.shadows ? SHADOW : 0), st.app, nullptr);
+        if (!w) return nullptr;
+        w->overlay = true;
+        w->notice = true;
+        w->lines = lines;
+        w->textRow = 1;
+        st.overlays.push_back(w);
+        // The work that follows handles no events: show the notice now.
+        refreshScreen();
+        return w;
+    });
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <limits>
 
 namespace kit {
 
@@ -23,8 +24,30 @@ void Canvas::put(int x, int y, std::uint8_t ch, std::uint8_t attr) {
     screen_->at(x, y) = Cell{ch, attr};
 }
 
+// Every loop below runs over the part inside the clip only, so a rectangle
+// of any size costs no more than the screen, and the bounds are worked out in
+// a wider type: no edge of an int rectangle can overflow.
+namespace {
+
+struct Span {
+    int first, last;  // inclusive; empty when first > last
+};
+
+Span within(long long first, long long last, int clipFirst, int clipLast) {
+    return Span{static_cast<int>(std::max<long long>(first, clipFirst)),
+                static_cast<int>(std::min<long long>(last, clipLast))};
+}
+
+// The column after x; it stays at the largest int rather than wrap.
+int nextColumn(int x) { return x < std::numeric_limits<int>::max() ? x + 1 : x; }
+
+}  // namespace
+
 int Canvas::text(int x, int y, std::string_view s, std::uint8_t attr) {
-    for (char c : s) put(x++, y, static_cast<std::uint8_t>(c), attr);
+    for (char c : s) {
+        put(x, y, static_cast<std::uint8_t>(c), attr);
+        x = nextColumn(x);
+    }
     return x;
 }
 
@@ -35,25 +58,30 @@ int Canvas::hotText(int x, int y, std::string_view s, std::uint8_t attr, std::ui
             hot = true;
             continue;
         }
-        put(x++, y, static_cast<std::uint8_t>(c), hot ? hotAttr : attr);
+        put(x, y, static_cast<std::uint8_t>(c), hot ? hotAttr : attr);
+        x = nextColumn(x);
         hot = false;
     }
     return x;
 }
 
 void Canvas::fill(Rect r, std::uint8_t ch, std::uint8_t attr) {
-    for (int y = r.top; y <= r.bottom; ++y)
-        for (int x = r.left; x <= r.right; ++x) put(x, y, ch, attr);
+    const Span cols = within(r.left, r.right, clip_.left, clip_.right);
+    const Span rows = within(r.top, r.bottom, clip_.top, clip_.bottom);
+    for (int y = rows.first; y <= rows.last; ++y)
+        for (int x = cols.first; x <= cols.last; ++x) screen_->at(x, y) = Cell{ch, attr};
 }
 
 void Canvas::frame(Rect r, bool doubleLine, std::uint8_t attr) {
     using namespace glyph;
     const std::uint8_t h = doubleLine ? dhline : hline, v = doubleLine ? dvline : vline;
-    for (int x = r.left + 1; x < r.right; ++x) {
+    const Span inner = within(r.left + 1LL, r.right - 1LL, clip_.left, clip_.right);
+    for (int x = inner.first; x <= inner.last; ++x) {
         put(x, r.top, h, attr);
         put(x, r.bottom, h, attr);
     }
-    for (int y = r.top + 1; y < r.bottom; ++y) {
+    const Span sides = within(r.top + 1LL, r.bottom - 1LL, clip_.top, clip_.bottom);
+    for (int y = sides.first; y <= sides.last; ++y) {
         put(r.left, y, v, attr);
         put(r.right, y, v, attr);
     }
@@ -64,13 +92,14 @@ void Canvas::frame(Rect r, bool doubleLine, std::uint8_t attr) {
 }
 
 void Canvas::shadow(Rect r) {
-    auto darken = [this](int x, int y) {
-        if (!clip_.contains(x, y)) return;
-        Cell& c = screen_->at(x, y);
-        c.attr = 0x08;
+    auto darken = [this](long long x, long long y) {
+        if (x < clip_.left || x > clip_.right || y < clip_.top || y > clip_.bottom) return;
+        screen_->at(static_cast<int>(x), static_cast<int>(y)).attr = 0x08;
     };
-    for (int y = r.top + 1; y <= r.bottom + 1; ++y) darken(r.right + 1, y);
-    for (int x = r.left + 1; x <= r.right; ++x) darken(x, r.bottom + 1);
+    const Span rows = within(r.top + 1LL, r.bottom + 1LL, clip_.top, clip_.bottom);
+    for (int y = rows.first; y <= rows.last; ++y) darken(r.right + 1LL, y);
+    const Span cols = within(r.left + 1LL, r.right, clip_.left, clip_.right);
+    for (int x = cols.first; x <= cols.last; ++x) darken(x, r.bottom + 1LL);
 }
 
 int shownLength(std::string_view s) {

@@ -64,7 +64,7 @@ Window* makeDialogWindow(CLASS cls, const char* title, Rect rect, Window* parent
 using namespace kit;
 
 bool ShowDialog(WINDOW parent, const DialogDef& dialog, int /*modal: every dialog is*/, WNDPROC proc) {
-    return showDialogAs(DIALOG, parent, dialog, proc);
+    return guardMemory(false, [&] { return showDialogAs(DIALOG, parent, dialog, proc); });
 }
 
 bool kit::showDialogAs(CLASS cls, Window* parent, const DialogDef& dialog, WNDPROC proc) {
@@ -97,28 +97,34 @@ WINDOW ControlWindow(WINDOW dialog, int command) {
 }
 
 void GetControlText(WINDOW dialog, int command, char* buffer, int size) {
-    Window* ctl = ControlWindow(dialog, command);
-    if (!ctl) {
-        copyText("", buffer, size);
-        return;
-    }
-    if (ctl->cls == TEXT) copyText(ctl->lines.empty() ? "" : ctl->lines[0], buffer, size);
-    else copyText(ctl->text, buffer, size);
+    guardMemory([&] {
+        Window* ctl = ControlWindow(dialog, command);
+        if (!ctl) {
+            copyText("", buffer, size);
+            return;
+        }
+        if (ctl->cls == TEXT) copyText(ctl->lines.empty() ? "" : ctl->lines[0], buffer, size);
+        else copyText(ctl->text, buffer, size);
+    });
 }
 
 void SetControlText(WINDOW dialog, int command, const char* text) {
-    Window* ctl = ControlWindow(dialog, command);
-    if (!ctl) return;
-    const std::string_view t = text ? text : "";
-    if (ctl->cls == EDITBOX) setEditText(ctl, t);
-    else if (ctl->cls == TEXT) ctl->lines = {std::string(t)};
-    else ctl->text.assign(t);
+    guardMemory([&] {
+        Window* ctl = ControlWindow(dialog, command);
+        if (!ctl) return;
+        const std::string_view t = text ? text : "";
+        if (ctl->cls == EDITBOX) setEditText(ctl, t);
+        else if (ctl->cls == TEXT) ctl->lines = {std::string(t)};
+        else ctl->text.assign(t);
+    });
 }
 
 void GetListText(WINDOW dialog, char* buffer, int size, int command) {
-    Window* box = ControlWindow(dialog, command);
-    if (!box || box->selection < 0 || box->selection >= static_cast<int>(box->lines.size())) return;
-    copyText(box->lines[static_cast<std::size_t>(box->selection)], buffer, size);
+    guardMemory([&] {
+        Window* box = ControlWindow(dialog, command);
+        if (!box || box->selection < 0 || box->selection >= static_cast<int>(box->lines.size())) return;
+        copyText(box->lines[static_cast<std::size_t>(box->selection)], buffer, size);
+    });
 }
 
 void AddAttribute(WINDOW wnd, int attrib) {

@@ -32,6 +32,8 @@ void resetHelp() {
 void LoadHelp() {
     auto& help = kit::helpState();
     if (help.window) return;
-    help.index.clear();
-    help.index.load(kit::helpBasePath());
+    kit::guardMemory([&] {
+        help.index.clear();
+        help.index.load(kit::helpBasePath());
+    });
 }

@@ -177,4 +177,6 @@ bool showHelpTopic(Window* wnd, const char* requested) {
 
 }  // namespace kit
 
-bool ShowHelpTopic(WINDOW wnd, const char* name) { return kit::showHelpTopic(wnd, name); }
+bool ShowHelpTopic(WINDOW wnd, const char* name) {
+    return kit::guardMemory(false, [&] { return kit::showHelpTopic(wnd, name); });
+}

@@ -77,12 +77,14 @@ void dragTo(int x, int y) {
         return;
     }
     if (st.mouseMode == MouseMode::MoveWindow) {
-        moveWindowBy(wnd, x - st.mouseX, y - st.mouseY);
-        st.mouseX = x;
-        st.mouseY = y;
+        // The point grabbed stays on the window: what the screen's edge holds
+        // back is not moved when the pointer comes back.
+        const auto [dx, dy] = moveWindowWithin(wnd, static_cast<long long>(x) - st.mouseX,
+                                               static_cast<long long>(y) - st.mouseY);
+        st.mouseX += dx;
+        st.mouseY += dy;
     } else if (st.mouseMode == MouseMode::SizeWindow) {
-        wnd->rect.right = std::max(x, wnd->rect.left + 19);
-        wnd->rect.bottom = std::max(y, wnd->rect.top + 5);
+        sizeWindowWithin(wnd, x, y, minimumWindowWidth, minimumWindowHeight);
         if (wnd->cls == APPLICATION) layoutApplication(wnd);
     } else if (isWindow(st.mouseTarget)) {
         SendMsg(st.mouseTarget, MOUSE_MOVED, x, y);

@@ -8,17 +8,22 @@
 
 namespace kit {
 
-void outOfMemory() {
-    static bool handling = false;
+namespace {
+
+// While the notice is up, a second failure only makes the run end.
+class Handling {
+public:
+    explicit Handling(bool& flag) : flag_(flag) { flag_ = true; }
+    Handling(const Handling&) = delete;
+    Handling& operator=(const Handling&) = delete;
+    ~Handling() { flag_ = false; }
+
+private:
+    bool& flag_;
+};
+
+void showNotice(Terminal* term) {
     auto& st = state();
-    Terminal* term = activeTerminal();
-    if (handling || !term) {
-        st.closing = true;
-        return;
-    }
-    handling = true;
-    if (st.app) closeApplication(st.app);
-    st.closing = true;
     // Drawn straight into the cell buffer: no window can be had any more.
     constexpr std::string_view text = "Out of Memory!";
     const int w = static_cast<int>(text.size()) + 4, h = 3;
@@ -40,8 +45,33 @@ void outOfMemory() {
     }
     std::fill(st.screen.cells.begin(), st.screen.cells.end(), Cell{' ', 0x07});
     term->present(st.screen);
-    if (!st.app) PostMsg(nullptr, STOP, 0, 0);
-    handling = false;
+}
+
+}  // namespace
+
+void outOfMemory() noexcept {
+    static bool handling = false;
+    auto& st = state();
+    Terminal* term = activeTerminal();
+    if (handling || !term) {
+        st.closing = true;
+        return;
+    }
+    const Handling guard(handling);
+    try {
+        if (st.app) closeApplication(st.app);
+        st.closing = true;
+        showNotice(term);
+    } catch (const std::bad_alloc&) {
+        // Not even the notice could be had: the run ends all the same.
+        st.closing = true;
+    }
+    // The run ends even when the application window's STOP could not be
+    // posted; DispatchMessages ends a closing run with nothing queued.
+    try {
+        if (!st.app) PostMsg(nullptr, STOP, 0, 0);
+    } catch (const std::bad_alloc&) {
+    }
 }
 
 }  // namespace kit

@@ -56,17 +56,19 @@ int timeUntilTick(Terminal* term) {
 }  // namespace
 
 void dispatchOnce() {
-    auto& st = state();
-    Terminal* term = activeTerminal();
-    if (!term || st.stopDelivered) return;
-    refreshScreen();
-    // Posted messages go first: input waits until they are delivered.
-    if (st.queue.empty()) {
-        Event e = term->nextEvent(timeUntilTick(term));
-        clockTick();
-        deliverEvent(e);
-    }
-    deliverPosted();
+    guardMemory([] {
+        auto& st = state();
+        Terminal* term = activeTerminal();
+        if (!term || st.stopDelivered) return;
+        refreshScreen();
+        // Posted messages go first: input waits until they are delivered.
+        if (st.queue.empty()) {
+            Event e = term->nextEvent(timeUntilTick(term));
+            clockTick();
+            deliverEvent(e);
+        }
+        deliverPosted();
+    });
 }
 
 void runModal(Window* wnd) {
@@ -80,21 +82,24 @@ using namespace kit;
 
 int SendMsg(WINDOW wnd, MESSAGE msg, PARAM p1, PARAM p2) {
     if (!isWindow(wnd)) return 0;
-    return wnd->proc ? wnd->proc(wnd, msg, p1, p2) : DefaultWndProc(wnd, msg, p1, p2);
+    // A window procedure is the edge no exception may cross.
+    return guardMemory(0, [&] { return wnd->proc ? wnd->proc(wnd, msg, p1, p2) : DefaultWndProc(wnd, msg, p1, p2); });
 }
 
 void PostMsg(WINDOW wnd, MESSAGE msg, PARAM p1, PARAM p2) {
     if (!isWindow(wnd) && msg != STOP) return;
-    state().queue.push_back(PostedMessage{wnd, msg, p1, p2});
+    guardMemory([&] { state().queue.push_back(PostedMessage{wnd, msg, p1, p2}); });
 }
 
 bool DispatchMessages() {
     auto& st = state();
     if (!st.started || st.stopDelivered) return false;
-    if (st.closing && !st.app && st.queue.empty()) {
-        // Closed without a window to post STOP for: end the run here.
+    if (st.closing && st.queue.empty()) {
+        // Closed with no STOP to deliver (no window to post it for, or no
+        // memory left to post it with): end the run here.
         st.stopDelivered = true;
         if (Terminal* term = activeTerminal()) term->stop();
+        destroyAllWindows();
         return false;
     }
     dispatchOnce();

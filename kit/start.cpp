@@ -78,11 +78,8 @@ void endKit() {
     resetHelp();
 }
 
-}  // namespace kit
-
-using namespace kit;
-
-bool StartKit() {
+// Everything StartKit does; it may throw std::bad_alloc.
+bool startKit() {
     auto& st = state();
     destroyAllWindows();
     std::unique_ptr<Terminal> previous = std::move(st.ownedTerminal);
@@ -108,54 +105,79 @@ bool StartKit() {
     return true;
 }
 
-void SetArguments(int argc, char** argv) {
-    auto& args = state().arguments;
-    args.clear();
-    for (int i = 0; i < argc; ++i) args.emplace_back(argv[i] ? argv[i] : "");
+}  // namespace kit
+
+using namespace kit;
+
+bool StartKit() {
+    try {
+        return startKit();
+    } catch (const std::bad_alloc&) {
+        // Too early for the notice: the terminal goes back as it was, and the
+        // program ends as when the kit cannot start.
+        auto& st = state();
+        if (st.started && st.terminal) st.terminal->stop();
+        st.started = false;
+        return false;
+    }
 }
 
-void SetAppName(const char* name) { state().appName = name ? name : ""; }
+void SetArguments(int argc, char** argv) {
+    guardMemory([&] {
+        auto& args = state().arguments;
+        args.clear();
+        for (int i = 0; i < argc; ++i) args.emplace_back(argv[i] ? argv[i] : "");
+    });
+}
+
+void SetAppName(const char* name) {
+    guardMemory([&] { state().appName = name ? name : ""; });
+}
 
 int LoadSettings() {
-    return kitfiles::loadSettingsFrom(kitfiles::configFileName(kit::programPath(), state().appName));
+    return guardMemory(0, [] {
+        return kitfiles::loadSettingsFrom(kitfiles::configFileName(kit::programPath(), state().appName));
+    });
 }
 
 WINDOW MakeWindow(CLASS cls, const char* title, int left, int top, int height, int width,
                   const MenuBarDef* menu, WINDOW parent, WNDPROC proc, int attrib) {
-    auto& st = state();
-    Terminal* term = activeTerminal();
-    if (!term) return nullptr;
-    if (cls == APPLICATION) {
-        if (title) attrib |= HASTITLEBAR;
-        attrib |= CONTROLBOX | SAVESELF;
-        if (menu) attrib |= HASMENUBAR;
-        applyConfig(attrib);
-        st.linesWhenMade = term->rows();
-        const int lines = kitfiles::configRecord().screenLines();
-        if (term->rows() != lines && canSwitchLines(lines)) term->setLines(lines);
-        platform::DisplayFacts facts = platform::displayFacts();
-        facts.rows = term->rows();
-        facts.columns = term->columns();
-        platform::setDisplayFacts(facts);
-    }
-    if (height < 0) height = term->rows();
-    if (width < 0) width = term->columns();
-    Window* wnd = createWindow(cls, title, Rect::of(left, top, width, height), attrib, parent, proc);
-    if (!wnd) return nullptr;
-    if (cls == APPLICATION) {
-        st.app = wnd;
-        if (menu) {
-            wnd->menuBar = createWindow(MENUBAR, nullptr, Rect{}, 0, wnd, nullptr);
-            if (!wnd->menuBar) return nullptr;
-            wnd->menuBar->menu = menu;
+    return guardMemory(WINDOW{}, [&]() -> WINDOW {
+        auto& st = state();
+        Terminal* term = activeTerminal();
+        if (!term) return nullptr;
+        if (cls == APPLICATION) {
+            if (title) attrib |= HASTITLEBAR;
+            attrib |= CONTROLBOX | SAVESELF;
+            if (menu) attrib |= HASMENUBAR;
+            applyConfig(attrib);
+            st.linesWhenMade = term->rows();
+            const int lines = kitfiles::configRecord().screenLines();
+            if (term->rows() != lines && canSwitchLines(lines)) term->setLines(lines);
+            platform::DisplayFacts facts = platform::displayFacts();
+            facts.rows = term->rows();
+            facts.columns = term->columns();
+            platform::setDisplayFacts(facts);
         }
-        if (hasAttrib(wnd, HASSTATUSBAR)) {
-            wnd->statusBar = createWindow(STATUSBAR, nullptr, Rect{}, 0, wnd, nullptr);
-            if (!wnd->statusBar) return nullptr;
+        if (height < 0) height = term->rows();
+        if (width < 0) width = term->columns();
+        Window* wnd = createWindow(cls, title, Rect::of(left, top, width, height), attrib, parent, proc);
+        if (!wnd) return nullptr;
+        if (cls == APPLICATION) {
+            st.app = wnd;
+            if (menu) {
+                wnd->menuBar = createWindow(MENUBAR, nullptr, Rect{}, 0, wnd, nullptr);
+                if (!wnd->menuBar) return nullptr;
+                wnd->menuBar->menu = menu;
+            }
+            if (hasAttrib(wnd, HASSTATUSBAR)) {
+                wnd->statusBar = createWindow(STATUSBAR, nullptr, Rect{}, 0, wnd, nullptr);
+                if (!wnd->statusBar) return nullptr;
+            }
+            layoutApplication(wnd);
         }
-        layoutApplication(wnd);
-    }
-    SendMsg(wnd, CREATE_WINDOW, 0, 0);
-    SendMsg(wnd, SHOW_WINDOW, 0, 0);
-    return wnd;
+        SendMsg(wnd, CREATE_WINDOW, 0, 0);
+        SendMsg(wnd, SHOW_WINDOW, 0, 0);
+        return wnd;
+    });
 }

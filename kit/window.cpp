@@ -51,11 +51,12 @@ void applyClassColors(Window* wnd) {
 
 Window* createWindow(CLASS cls, const char* title, Rect rect, int attrib, Window* parent,
                      WNDPROC proc) {
-    Window* wnd = platform::heapNew<Window>();
-    if (!wnd) {
+    platform::HeapPtr<Window> made(platform::heapNew<Window>());
+    if (!made) {
         outOfMemory();
         return nullptr;
     }
+    Window* wnd = made.get();
     wnd->cls = cls;
     if (title) wnd->title = title;
     wnd->rect = rect;
@@ -63,9 +64,13 @@ Window* createWindow(CLASS cls, const char* title, Rect rect, int attrib, Window
     wnd->parent = parent;
     wnd->proc = proc;
     wnd->restoreRect = rect;
-    state().windows.push_back(wnd);
-    if (parent) parent->children.push_back(wnd);
     applyClassColors(wnd);
+    // Room first, so that the window is either in both lists or in none.
+    auto& all = state().windows;
+    all.reserve(all.size() + 1);
+    if (parent) parent->children.reserve(parent->children.size() + 1);
+    all.push_back(made.release());
+    if (parent) parent->children.push_back(wnd);
     return wnd;
 }
 
@@ -110,6 +115,49 @@ void moveWindowBy(Window* wnd, int dx, int dy) {
     wnd->rect.top += dy;
     wnd->rect.bottom += dy;
     for (Window* child : wnd->children) moveWindowBy(child, dx, dy);
+}
+
+}  // namespace kit
+
+namespace kit {
+namespace {
+
+// Columns of a window's title line that stay on the screen when it is moved.
+constexpr int reachableColumns = 8;
+
+std::pair<int, int> screenSize() {
+    if (Terminal* term = activeTerminal()) return {term->columns(), term->rows()};
+    const auto& screen = state().screen;
+    return {screen.width, screen.height};
+}
+
+int clampToInt(long long v, long long lo, long long hi) {
+    return static_cast<int>(std::clamp(v, lo, std::max(lo, hi)));
+}
+
+}  // namespace
+
+std::pair<int, int> moveWindowWithin(Window* wnd, long long dx, long long dy) {
+    const auto [columns, rows] = screenSize();
+    const long long width = wnd->rect.width();
+    const long long keep = std::min<long long>(width, reachableColumns);
+    const int left = clampToInt(wnd->rect.left + dx, keep - width, columns - keep);
+    const int top = clampToInt(wnd->rect.top + dy, 0, rows - 1);
+    const std::pair<int, int> moved{left - wnd->rect.left, top - wnd->rect.top};
+    moveWindowBy(wnd, moved.first, moved.second);
+    return moved;
+}
+
+void sizeWindowWithin(Window* wnd, long long right, long long bottom, int minWidth, int minHeight) {
+    const auto [columns, rows] = screenSize();
+    const long long leastRight = static_cast<long long>(wnd->rect.left) + minWidth - 1;
+    const long long leastBottom = static_cast<long long>(wnd->rect.top) + minHeight - 1;
+    // No edge grows past the screen's edge (or past where a moved window's
+    // edge already is); the smallest size wins over both.
+    const long long mostRight = std::max<long long>(columns - 1, wnd->rect.right);
+    const long long mostBottom = std::max<long long>(rows - 1, wnd->rect.bottom);
+    wnd->rect.right = static_cast<int>(std::max(std::min(right, mostRight), leastRight));
+    wnd->rect.bottom = static_cast<int>(std::max(std::min(bottom, mostBottom), leastBottom));
 }
 
 }  // namespace kit

@@ -1,6 +1,7 @@
 #pragma once
 // The kit's window record and the tree it lives in.
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "kit/kit.h"
@@ -98,6 +99,17 @@ void destroyWindow(Window* wnd);
 void destroyAllWindows();
 // Moves a window and everything inside it.
 void moveWindowBy(Window* wnd, int dx, int dy);
+// Moves a window by as much of (dx, dy) as keeps its title line reachable on
+// the screen: the top line stays on the screen and so do at least a few of its
+// columns. Any distance the terminal can report is safe. Gives the distance
+// moved.
+std::pair<int, int> moveWindowWithin(Window* wnd, long long dx, long long dy);
+// The smallest window that sizing leaves.
+inline constexpr int minimumWindowWidth = 20, minimumWindowHeight = 6;
+// Puts the lower right corner of a window at (right, bottom) as far as the
+// screen's edges allow (a moved window past them may only shrink), keeping at
+// least the smallest size given.
+void sizeWindowWithin(Window* wnd, long long right, long long bottom, int minWidth, int minHeight);
 
 // The window class whose colours a class takes when it has none of its own.
 void applyClassColors(Window* wnd);

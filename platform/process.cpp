@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <csignal>
+#include <optional>
 
 #include "platform/drives.h"
 
@@ -62,6 +63,23 @@ private:
     sigset_t oldMask_{};
 };
 
+// The terminal goes to the child for the run and comes back on every way out
+// of it, running out of memory included.
+class TerminalHandedOver {
+public:
+    explicit TerminalHandedOver(const ChildTerminalHooks& h) : hooks_(h) {
+        if (hooks_.handOver) hooks_.handOver();
+    }
+    TerminalHandedOver(const TerminalHandedOver&) = delete;
+    TerminalHandedOver& operator=(const TerminalHandedOver&) = delete;
+    ~TerminalHandedOver() {
+        if (hooks_.takeBack) hooks_.takeBack();
+    }
+
+private:
+    ChildTerminalHooks hooks_;
+};
+
 // Spawn attributes: the child starts with the caller's signal mask and the
 // default action for the signals we ignore while waiting.
 class SpawnAttributes {
@@ -98,6 +116,26 @@ int dosStatus(int waitStatus) {
     return statusCriticalError;
 }
 
+// Waits until the child has ended and gives its wait status. A child that
+// stops (SIGTSTP, SIGSTOP, SIGTTIN, SIGTTOU) would otherwise hold us here for
+// ever, with nobody to continue it and Ctrl-C pending on a stopped process:
+// it is continued at once, and the wait goes on.
+std::optional<int> waitForEnd(pid_t pid) {
+    for (;;) {
+        int status = 0;
+        const pid_t waited = ::waitpid(pid, &status, WUNTRACED);
+        if (waited < 0) {
+            if (errno == EINTR) continue;
+            return std::nullopt;
+        }
+        if (WIFSTOPPED(status)) {
+            ::kill(pid, SIGCONT);
+            continue;
+        }
+        return status;
+    }
+}
+
 // Starts the child and waits for it; -1 when it could not be started.
 int spawnAndWait(const std::string& program, const std::vector<std::string>& words) {
     std::vector<char*> argv;
@@ -114,13 +152,8 @@ int spawnAndWait(const std::string& program, const std::vector<std::string>& wor
     // started is told apart from one that ended.
     if (::posix_spawn(&pid, program.c_str(), nullptr, attributes.get(), argv.data(), environ) != 0)
         return -1;
-    int status = 0;
-    pid_t waited = 0;
-    do {
-        waited = ::waitpid(pid, &status, 0);
-    } while (waited < 0 && errno == EINTR);
-    if (waited != pid) return -1;
-    return dosStatus(status);
+    const auto status = waitForEnd(pid);
+    return status ? dosStatus(*status) : -1;
 }
 
 }  // namespace
@@ -153,11 +186,8 @@ int runProgram(std::string_view dosProgram, std::span<const std::string_view> ar
     if (commandLine.size() > dosCommandLineMax) return -1;
     const auto words = splitCommandLine(commandLine);
 
-    const ChildTerminalHooks h = hooks();
-    if (h.handOver) h.handOver();
-    const int status = spawnAndWait(*program, words);
-    if (h.takeBack) h.takeBack();
-    return status;
+    const TerminalHandedOver handedOver(hooks());
+    return spawnAndWait(*program, words);
 }
 
 void setChildTerminalHooks(ChildTerminalHooks newHooks) { hooks() = newHooks; }

@@ -2,6 +2,8 @@
 // utility runs it from the CD as X:\dos\rawrite.exe -f IMAGE -d A: -n.
 #include <fcntl.h>
 
+#include <csignal>
+#include <cstdint>
 #include <cstdio>
 #include <span>
 
@@ -50,8 +52,13 @@ int run(std::span<const char* const> words) {
 
     auto target = openTarget(wanted.drive, targetPath.value(), image.value());
     if (!target) return report(target.failure());
-    if (auto failure = writeImage(image.value(), target.value())) return report(*failure);
-    if (auto failure = verifyImage(image.value(), target.value())) return report(*failure);
+    std::uint64_t written = 0;
+    auto failure = writeImage(image.value(), target.value(), written);
+    if (!failure) failure = verifyImage(image.value(), target.value());
+    if (failure) {
+        failure->message += undoFailedWrite(target.value(), written, image.value().size);
+        return report(*failure);
+    }
 
     std::printf("rawrite: wrote and verified %llu bytes to %s\n",
                 static_cast<unsigned long long>(image.value().size), target.value().label.c_str());
@@ -62,5 +69,9 @@ int run(std::span<const char* const> words) {
 
 int main(int argc, char** argv) {
     keepStandardDescriptors();
+    // Past a file size limit a write then fails with EFBIG, which is reported
+    // and cleaned up like a full disk, instead of the signal ending us
+    // half way with the partial file left behind.
+    std::signal(SIGXFSZ, SIG_IGN);
     return run(std::span<const char* const>(argv + 1, static_cast<std::size_t>(argc > 0 ? argc - 1 : 0)));
 }

@@ -39,11 +39,13 @@ std::string readFirstLine(const std::filesystem::path& path) {
 
 }  // namespace
 
+std::string mountSource(std::string_view line) { return unescapeMountField(line.substr(0, line.find(' '))); }
+
 bool isMountedDevice(dev_t rdev) {
     std::ifstream mounts("/proc/self/mounts");
     std::string line;
     while (std::getline(mounts, line)) {
-        const auto source = unescapeMountField(std::string_view{line}.substr(0, line.find(' ')));
+        const auto source = mountSource(line);
         if (source.empty() || source[0] != '/') continue;
         struct stat st {};
         if (::stat(source.c_str(), &st) == 0 && S_ISBLK(st.st_mode) && st.st_rdev == rdev) return true;

@@ -3,7 +3,15 @@
 // system destroys it, so the writer refuses such a target.
 #include <sys/types.h>
 
+#include <string>
+#include <string_view>
+
 namespace rawrite {
+
+// The mounted source of one line of /proc/self/mounts (its first field),
+// with the octal escapes the kernel writes for blanks, tabs, newlines and
+// backslashes decoded.
+std::string mountSource(std::string_view line);
 
 // True when a mounted file system sits on the block device rdev.
 bool isMountedDevice(dev_t rdev);

@@ -4,6 +4,7 @@
 #include <linux/fs.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdint>
@@ -57,19 +58,39 @@ Result<Target> openRegularFile(Target target, const std::string& hostPath, bool 
         return makeFailure(ExitCode::targetMounted, "refusing to write " + target.label,
                            "it is mounted through a loop device");
     }
-    target.fd = Fd{::open(hostPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666)};
+    // A file that is not there yet is made exclusively, so that a failure
+    // later removes only what this run made; one that appeared meanwhile is
+    // opened as it stands.
+    if (!exists) {
+        target.fd = Fd{::open(hostPath.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666)};
+        target.created = static_cast<bool>(target.fd);
+    }
+    if (!target.fd && (exists || errno == EEXIST)) target.fd = Fd{::open(hostPath.c_str(), O_RDWR | O_CLOEXEC)};
     if (!target.fd) return systemFailure(ExitCode::targetUnavailable, "cannot open " + target.label, errno);
     struct stat opened {};
     if (::fstat(target.fd.get(), &opened) != 0) {
-        return systemFailure(ExitCode::targetUnavailable, "cannot open " + target.label, errno);
+        const int error = errno;
+        if (target.created) ::unlink(hostPath.c_str());
+        return systemFailure(ExitCode::targetUnavailable, "cannot open " + target.label, error);
     }
     if (!S_ISREG(opened.st_mode)) {
         return makeFailure(ExitCode::targetUnavailable, "cannot open " + target.label, "it changed while opening");
     }
+    target.hostPath = hostPath;
     return target;
 }
 
 }  // namespace
+
+std::string undoFailedWrite(Target& target, std::uint64_t bytesWritten, std::uint64_t imageBytes) {
+    if (target.created) {
+        target.fd = Fd{};
+        if (::unlink(target.hostPath.c_str()) == 0) return "; the file it made was removed";
+        return "; the file it made could not be removed: " + target.label + " is damaged";
+    }
+    return "; " + target.label + " is damaged: " + std::to_string(bytesWritten) + " of " +
+           std::to_string(imageBytes) + " bytes written";
+}
 
 Result<std::string> resolveDrive(char letter) {
     auto root = platform::driveRoot(letter);

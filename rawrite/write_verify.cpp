@@ -55,10 +55,13 @@ ssize_t readFully(int fd, unsigned char* buffer, std::size_t size, std::uint64_t
     return static_cast<ssize_t>(got);
 }
 
-bool writeFully(int fd, const unsigned char* buffer, std::size_t size, std::uint64_t offset) {
-    std::size_t put = 0;
-    while (put < size) {
-        const ssize_t n = ::pwrite(fd, buffer + put, size - put, static_cast<off_t>(offset + put));
+// Writes size bytes at offset; put counts every byte that went out, also
+// when it fails part way (errno set then).
+bool writeFully(int fd, const unsigned char* buffer, std::size_t size, std::uint64_t offset,
+                std::uint64_t& put) {
+    std::size_t done = 0;
+    while (done < size) {
+        const ssize_t n = ::pwrite(fd, buffer + done, size - done, static_cast<off_t>(offset + done));
         if (n < 0) {
             if (errno == EINTR) continue;
             return false;
@@ -67,7 +70,8 @@ bool writeFully(int fd, const unsigned char* buffer, std::size_t size, std::uint
             errno = ENOSPC;
             return false;
         }
-        put += static_cast<std::size_t>(n);
+        done += static_cast<std::size_t>(n);
+        put += static_cast<std::uint64_t>(n);
     }
     return true;
 }
@@ -111,7 +115,8 @@ std::string offsetText(std::uint64_t offset) {
 
 }  // namespace
 
-std::optional<Failure> writeImage(const Image& image, const Target& target) {
+std::optional<Failure> writeImage(const Image& image, const Target& target, std::uint64_t& written) {
+    written = 0;
     const std::string what = "cannot write " + target.label;
     const int fd = target.fd.get();
     const std::size_t block = blockBytesFor(target);
@@ -120,7 +125,9 @@ std::optional<Failure> writeImage(const Image& image, const Target& target) {
     for (std::uint64_t offset = 0; offset < image.size;) {
         const auto size = static_cast<std::size_t>(std::min<std::uint64_t>(block, image.size - offset));
         if (auto failure = readImageBlock(image, buffer.data(), size, offset)) return failure;
-        if (!writeFully(fd, buffer.data(), size, offset)) return systemFailure(ExitCode::writeFailed, what, errno);
+        if (!writeFully(fd, buffer.data(), size, offset, written)) {
+            return systemFailure(ExitCode::writeFailed, what, errno);
+        }
         if (target.kind == TargetKind::blockDevice && ::fdatasync(fd) != 0) {
             return systemFailure(ExitCode::writeFailed, what, errno);
         }

@@ -15,4 +15,6 @@ if [ "${TOLVANE_SKIP_SANITIZE:-0}" != 1 ]; then
   cmake --build build-sanitize -j "$jobs"
   ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
     ctest --test-dir build-sanitize --output-on-failure -j "$jobs"
+  # Every fuzz target briefly, built with clang's sanitizers and libFuzzer.
+  bash scripts/fuzz-smoke.sh
 fi

@@ -12,7 +12,7 @@
 namespace kit {
 namespace {
 
-constexpr int minimumWidth = 20, minimumHeight = 6;
+constexpr int minimumWidth = minimumWindowWidth, minimumHeight = minimumWindowHeight;
 
 bool canSwitchLines(int lines) {
     const auto adapter = platform::displayFacts().adapter;
@@ -60,10 +60,9 @@ bool keyboardMoveOrSize(Window* app, int key) {
     default: return true;
     }
     if (st.keyMode == KeyMode::MoveWindow) {
-        moveWindowBy(app, dx, dy);
+        moveWindowWithin(app, dx, dy);
     } else {
-        app->rect.right = std::max(app->rect.right + dx, app->rect.left + minimumWidth - 1);
-        app->rect.bottom = std::max(app->rect.bottom + dy, app->rect.top + minimumHeight - 1);
+        sizeWindowWithin(app, app->rect.right + dx, app->rect.bottom + dy, minimumWidth, minimumHeight);
         layoutApplication(app);
     }
     return true;

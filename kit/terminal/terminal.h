@@ -24,9 +24,10 @@ struct ScreenBuffer {
     bool cursorVisible = false;
 
     void resize(int w, int h) {
+        // The cells first: when they cannot be had, the old size still holds.
+        cells.assign(static_cast<std::size_t>(w) * static_cast<std::size_t>(h), Cell{});
         width = w;
         height = h;
-        cells.assign(static_cast<std::size_t>(w) * static_cast<std::size_t>(h), Cell{});
     }
     Cell& at(int x, int y) { return cells[static_cast<std::size_t>(y) * width + x]; }
     const Cell& at(int x, int y) const { return cells[static_cast<std::size_t>(y) * width + x]; }

@@ -200,7 +200,8 @@ INSTANTIATE_TEST_SUITE_P(Values, DosShellComspec,
                                            ComspecCase{"Missing", "/nonexistent/command.com"},
                                            ComspecCase{"Directory", "dir"},
                                            ComspecCase{"Failing", "script:exit 3"},
-                                           ComspecCase{"KilledItself", "script:kill -TERM $$"}),
+                                           ComspecCase{"KilledItself", "script:kill -TERM $$"},
+                                           ComspecCase{"StoppedItself", "script:kill -STOP $$\nexit 0"}),
                          [](const auto& p) { return std::string(p.param.name); });
 
 struct LookCase {

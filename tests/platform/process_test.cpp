@@ -2,7 +2,12 @@
 // command line, on small shell scripts in a temporary directory.
 #include "platform/process.h"
 
+#include <poll.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <csignal>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -71,6 +76,70 @@ INSTANTIATE_TEST_SUITE_P(
                       StatusCase{"KilledBySigkill", "kill -KILL $$\nexit 9", 0755, 0x200},
                       StatusCase{"MissingFile", "", 0755, -1},
                       StatusCase{"NoExecutePermission", "exit 0", 0644, -1}),
+    [](const auto& test) { return std::string(test.param.name); });
+
+// ---- Children that stop ---------------------------------------------------------
+// The run happens in a forked helper that leads a process group of its own
+// beside ours. That group has a parent outside it in the same session, so it
+// is not orphaned and the kernel lets SIGTSTP stop the child (in an orphaned
+// group it would drop the signal and the case would prove nothing).
+std::optional<int> runInOwnGroup(const std::string& program, int deadlineMs) {
+    int fds[2];
+    if (::pipe(fds) != 0) return std::nullopt;
+    const pid_t helper = ::fork();
+    if (helper == 0) {
+        ::setpgid(0, 0);
+        ::close(fds[0]);
+        const std::string_view args[] = {program};
+        const int status = platform::runProgram(program, args);
+        const bool told = ::write(fds[1], &status, sizeof status) == static_cast<ssize_t>(sizeof status);
+        ::_exit(told ? 0 : 1);
+    }
+    ::close(fds[1]);
+    if (helper < 0) {
+        ::close(fds[0]);
+        return std::nullopt;
+    }
+    ::setpgid(helper, helper);
+    std::optional<int> result;
+    pollfd ready{fds[0], POLLIN, 0};
+    int status = 0;
+    if (::poll(&ready, 1, deadlineMs) == 1 && ::read(fds[0], &status, sizeof status) == sizeof status)
+        result = status;
+    if (!result) ::kill(-helper, SIGKILL);  // the helper and the child it hangs on
+    ::waitpid(helper, nullptr, 0);
+    ::close(fds[0]);
+    return result;
+}
+
+struct StopCase {
+    const char* name;
+    const char* body;
+    int status;
+};
+
+void PrintTo(const StopCase& c, std::ostream* os) { *os << c.name; }
+
+class StoppedChildren : public ProgramRuns, public ::testing::WithParamInterface<StopCase> {};
+
+TEST_P(StoppedChildren, AreContinuedAndWaitedFor) {
+    const StopCase& c = GetParam();
+    script("tool.exe", c.body);
+    const auto status = runInOwnGroup("T:\\TOOL.EXE", 20000);
+    ASSERT_TRUE(status.has_value()) << "the wait hung on a stopped child";
+    EXPECT_EQ(*status, c.status);
+}
+
+// In the last three another process stops the child, then continues, kills
+// or interrupts it while it waits for that process.
+INSTANTIATE_TEST_SUITE_P(
+    StopCases, StoppedChildren,
+    ::testing::Values(StopCase{"StoppedBySigtstp", "kill -TSTP $$\nexit 4", 4},
+                      StopCase{"StoppedBySigstop", "kill -STOP $$\nexit 4", 4},
+                      StopCase{"StoppedAgainAndAgain", "kill -STOP $$\nkill -TSTP $$\nkill -STOP $$\nexit 6", 6},
+                      StopCase{"ContinuedByAnother", "sh -c 'kill -STOP $1; kill -CONT $1' _ $$ &\nwait\nexit 5", 5},
+                      StopCase{"KilledWhileStopped", "sh -c 'kill -STOP $1; kill -KILL $1' _ $$ &\nwait\nexit 5", 0x200},
+                      StopCase{"InterruptedWhileStopped", "sh -c 'kill -STOP $1; kill -INT $1' _ $$ &\nwait\nexit 5", 0x100}),
     [](const auto& test) { return std::string(test.param.name); });
 
 TEST_F(ProgramRuns, CannotStart) {

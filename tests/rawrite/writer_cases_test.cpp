@@ -25,6 +25,8 @@ enum class After {
     image,      // the target holds exactly the image
     untouched,  // the target is as before the run (or still absent)
     anything,   // written, but not what a reader gets back
+    removed,    // the file this run made is gone again
+    damaged,    // the old target was overwritten as far as the line says
 };
 
 using Prepare = void (*)(const fs::path& dir);
@@ -42,6 +44,9 @@ struct WriterCase {
     const char* target = "a.img";  // relative to {dir}, or absolute
     const char* image = "image.img";
     bool needsNonRoot = false;  // root ignores permission bits
+    // Runs the writer under this file size limit (ulimit -f, in the shell's
+    // blocks): the disk is full there, for root and anyone else alike.
+    int fileSizeLimit = 0;
 };
 
 const std::map<std::string, std::string> driveA{{"DOS_DRIVE_A", "{dir}/a.img"}};
@@ -137,7 +142,20 @@ const std::vector<WriterCase>& cases() {
         // Verifying.
         {.name = "VerifyMismatchReported", .args = {"-f", "{dir}/image.img", "-d", "A:", "-n"},
          .env = with(driveA, {{"RAWRITE_TEST_CORRUPT_READBACK", "1000"}}), .exitCode = 8,
-         .errorHas = "first difference at byte 1000 (0x3E8)", .after = After::anything},
+         .errorHas = "first difference at byte 1000 (0x3E8); the file it made was removed",
+         .after = After::removed},
+        {.name = "VerifyMismatchOnAnOldTargetTellsItIsDamaged", .args = {"-f", "{dir}/image.img", "-d", "A:", "-n"},
+         .env = with(driveA, {{"RAWRITE_TEST_CORRUPT_READBACK", "1000"}}), .exitCode = 8,
+         .errorHas = "is damaged: 1474560 of 1474560 bytes written", .after = After::damaged,
+         .prepare = oldTarget},
+        // A full disk.
+        {.name = "FullDiskRemovesTheFileItMade", .args = {"-f", "{dir}/image.img", "-d", "A:", "-n"}, .env = driveA,
+         .exitCode = 6, .errorHas = "File too large; the file it made was removed", .after = After::removed,
+         .fileSizeLimit = 200},
+        {.name = "FullDiskTellsAnOldTargetIsDamaged", .args = {"-f", "{dir}/image.img", "-d", "A:", "-n"},
+         .env = driveA, .exitCode = 6, .errorHas = "File too large; A: (", .after = After::damaged,
+         .prepare = oldTarget, .fileSizeLimit = 200},
+
         {.name = "VerifyMismatchInLastByte", .args = {"-f", "{dir}/image.img", "-d", "A:", "-n"},
          .env = with(driveA, {{"RAWRITE_TEST_CORRUPT_READBACK", "1474559"}}), .exitCode = 8,
          .errorHas = "first difference at byte 1474559 (0x167FFF)", .after = After::anything},
@@ -200,6 +218,9 @@ TEST_P(WriterCaseTest, BehavesAsDocumented) {
     const auto before = contentsOf(target);
 
     ChildRun run;
+    if (c.fileSizeLimit > 0) {
+        run.args = {"/bin/sh", "-c", "ulimit -f " + std::to_string(c.fileSizeLimit) + " && exec \"$0\" \"$@\""};
+    }
     run.args.push_back(TOLVANE_RAWRITE);
     for (const auto& arg : c.args) run.args.push_back(substitute(arg, dir));
     for (const auto& [name, value] : c.env) run.env[name] = substitute(value, dir);
@@ -236,6 +257,21 @@ TEST_P(WriterCaseTest, BehavesAsDocumented) {
         break;
     case After::anything:
         break;
+    case After::removed:
+        EXPECT_FALSE(fs::exists(target)) << "the partial file was left";
+        break;
+    case After::damaged: {
+        // The count on the line is what the target now holds from the image.
+        const std::regex count(R"(is damaged: (\d+) of 1474560 bytes written)");
+        std::smatch match;
+        ASSERT_TRUE(std::regex_search(result.err, match, count)) << result.err;
+        const auto written = std::stoull(match[1]);
+        const auto now = contentsOf(target);
+        ASSERT_TRUE(now.has_value()) << "an old target was removed";
+        ASSERT_GE(now->size(), written);
+        EXPECT_EQ(now->substr(0, written), patternBytes(floppyBytes, 1).substr(0, written));
+        break;
+    }
     }
     if (c.after == After::untouched && c.target == std::string_view{"image.img"}) {
         EXPECT_EQ(readFile(dir / "image.img"), patternBytes(floppyBytes, 1));

@@ -146,6 +146,11 @@ const std::vector<FloppyCase> floppyCases{
     {"KilledBySignal", "yny", "kill -KILL $$", {notCreated, "Not creating root disk image", notCreated},
      {bootImage, rescueImage}},
     {"MissingTool", "yyn", nullptr, {notCreated, notCreated, "Not creating rescue disk image"}, {}},
+    // A writer that stops itself is continued; one interrupted while stopped fails.
+    {"StoppedItselfAndWentOn", "yyy", "kill -STOP $$; exit 0", {created, created, created},
+     {bootImage, rootImage, rescueImage}},
+    {"InterruptedWhileStopped", "yny", "sh -c 'kill -STOP $1; kill -INT $1' _ $$ & wait; exit 0",
+     {notCreated, "Not creating root disk image", notCreated}, {bootImage, rescueImage}},
 };
 
 class WriteDisksFloppies : public ::testing::TestWithParam<FloppyCase> {};

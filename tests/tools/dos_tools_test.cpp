@@ -338,6 +338,9 @@ const std::vector<OutcomeCase> outcomeCases{
      true},
     {"FdiskEndsWithZero", true, [](const DosDrive& d) { d.tool("fdisk"); }, false},
     {"FdiskExitCodeTwo", true, [](const DosDrive& d) { d.tool("fdisk", "exit 2"); }, true},
+    // A tool that stops itself is continued: the wait goes on to its end.
+    {"StoppedItself", false, [](const DosDrive& d) { d.tool("defrag", "kill -STOP $$\nexit 0"); }, false},
+    {"FdiskStoppedItselfThenFailed", true, [](const DosDrive& d) { d.tool("fdisk", "kill -STOP $$\nexit 2"); }, true},
 };
 
 class DosToolsOutcome : public ::testing::TestWithParam<OutcomeCase> {};

@@ -1,0 +1,69 @@
+// Any bytes as a DOS path: translate them over a real directory tree with
+// names in mixed case, never crash, and never leave the drive's root.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+
+#include "platform/drives.h"
+
+namespace {
+
+void check(bool condition) {
+    if (!condition) __builtin_trap();
+}
+
+// One private tree per fuzzing process, drive Q, removed when it ends.
+struct FuzzTree {
+    std::string root;
+    FuzzTree() {
+        const char* tmp = std::getenv("TMPDIR");
+        root = std::string(tmp && *tmp ? tmp : "/tmp") + "/tolvane-fuzz-XXXXXX";
+        if (!::mkdtemp(root.data())) std::abort();
+        for (const char* dir : {"/images", "/images/1.00", "/IMAGES", "/dos", "/Dos"})
+            ::mkdir((root + dir).c_str(), 0755);
+        for (const char* file : {"/images/version", "/images/1.00/image.idx", "/dos/rawrite.exe", "/Dos/RAWRITE.EXE"})
+            ::close(::open((root + file).c_str(), O_CREAT | O_WRONLY, 0644));
+        ::setenv("DOS_DRIVE_Q", root.c_str(), 1);
+    }
+    ~FuzzTree() {
+        for (const char* file : {"/images/version", "/images/1.00/image.idx", "/dos/rawrite.exe", "/Dos/RAWRITE.EXE"})
+            ::unlink((root + file).c_str());
+        for (const char* dir : {"/images/1.00", "/images", "/IMAGES", "/dos", "/Dos", ""}) ::rmdir((root + dir).c_str());
+    }
+};
+
+// No component of what follows the root climbs out of it.
+void checkBelow(const std::string& root, const std::string& path) {
+    check(path.compare(0, root.size(), root) == 0);
+    std::string_view rest(path);
+    rest.remove_prefix(root.size());
+    check(rest.empty() || rest[0] == '/');
+    std::size_t start = 0;
+    while (start < rest.size()) {
+        const auto end = rest.find('/', start);
+        const auto part = rest.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
+        check(part != "..");
+        if (end == std::string_view::npos) break;
+        start = end + 1;
+    }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    static FuzzTree tree;
+    const std::string_view bytes(reinterpret_cast<const char*>(data), size);
+    // As given (any drive, relative or absolute), and on drive Q.
+    (void)platform::hostPath(bytes);
+    const std::string onQ = "Q:" + std::string(bytes);
+    const auto host = platform::hostPath(onQ);
+    check(host.has_value());
+    checkBelow(tree.root, *host);
+    return 0;
+}
