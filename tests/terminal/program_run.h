@@ -51,6 +51,9 @@ struct RunSettings {
     int rows = 25;
     std::vector<std::string> extraEnv;
     std::string lang = "C.UTF-8";
+    // Run this program where it lies (an installed one, with the files
+    // beside it) instead of a fresh copy of the built one.
+    std::string program = {};
 };
 
 // What the child inherits from the test run besides what the test sets.
@@ -61,10 +64,13 @@ inline void passThrough(std::vector<std::string>& env, const char* name) {
 class ProgramRun {
 public:
     explicit ProgramRun(const RunSettings& settings = {}) {
-        const fs::path program = dir_.path() / "tolvane-disk-utility";
+        fs::path program = settings.program;
         fs::create_directory(dir_.path() / "cd");
-        std::error_code ec;
-        fs::copy_file(TOLVANE_BINARY, program, ec);
+        if (program.empty()) {
+            program = dir_.path() / "tolvane-disk-utility";
+            std::error_code ec;
+            fs::copy_file(TOLVANE_BINARY, program, ec);
+        }
         ptytest::PtyOptions o;
         // A shell writes a line on the user's screen first, then becomes the
         // program: that line must be there again when the program has ended.
