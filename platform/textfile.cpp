@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <limits>
 #include <utility>
 
 #include "platform/drives.h"
@@ -18,6 +19,8 @@ namespace {
 constexpr char ctrlZ = '\x1A';
 // Index files run to a million lines: read them in big gulps.
 constexpr std::size_t readBufferSize = 64 * 1024;
+// The first piece read after a seek; each further piece doubles.
+constexpr std::size_t firstPieceAfterSeek = 512;
 
 // Opens without blocking (a FIFO would wait for a writer forever) and takes
 // only regular files: directories, devices and pipes are no DOS files.
@@ -64,7 +67,10 @@ DosFile::DosFile(DosFile&& other) noexcept
       ended_(std::exchange(other.ended_, false)),
       buffer_(std::move(other.buffer_)),
       start_(std::exchange(other.start_, 0)),
-      end_(std::exchange(other.end_, 0)) {}
+      end_(std::exchange(other.end_, 0)),
+      fileOffset_(std::exchange(other.fileOffset_, 0)),
+      bytesRead_(std::exchange(other.bytesRead_, 0)),
+      readAhead_(std::exchange(other.readAhead_, 0)) {}
 
 DosFile& DosFile::operator=(DosFile&& other) noexcept {
     if (this != &other) {
@@ -75,6 +81,9 @@ DosFile& DosFile::operator=(DosFile&& other) noexcept {
         buffer_ = std::move(other.buffer_);
         start_ = std::exchange(other.start_, 0);
         end_ = std::exchange(other.end_, 0);
+        fileOffset_ = std::exchange(other.fileOffset_, 0);
+        bytesRead_ = std::exchange(other.bytesRead_, 0);
+        readAhead_ = std::exchange(other.readAhead_, 0);
     }
     return *this;
 }
@@ -95,6 +104,7 @@ bool DosFile::openHost(const char* hostPath, Mode mode) {
     if (!hostPath) return false;
     fd_ = openRegularFile(hostPath);
     mode_ = mode;
+    readAhead_ = readBufferSize;
     if (fd_ >= 0 && !buffer_) buffer_ = std::make_unique_for_overwrite<char[]>(readBufferSize);
     return fd_ >= 0;
 }
@@ -104,12 +114,16 @@ void DosFile::close() {
     fd_ = -1;
     ended_ = false;
     start_ = end_ = 0;
+    fileOffset_ = bytesRead_ = 0;
 }
 
 bool DosFile::fill() {
     if (fd_ < 0) return false;
     start_ = 0;
-    end_ = readSome(fd_, buffer_.get(), readBufferSize);
+    end_ = readSome(fd_, buffer_.get(), readAhead_);
+    fileOffset_ += end_;
+    bytesRead_ += end_;
+    readAhead_ = std::min(readAhead_ * 2, readBufferSize);
     return end_ > 0;
 }
 
@@ -160,6 +174,8 @@ std::size_t DosFile::read(void* into, std::size_t bytes) {
     while (done < bytes) {
         const std::size_t got = readSome(fd_, out + done, bytes - done);
         if (got == 0) break;
+        fileOffset_ += got;
+        bytesRead_ += got;
         done += got;
     }
     return done;
@@ -169,7 +185,23 @@ bool DosFile::rewind() {
     if (fd_ < 0) return false;
     ended_ = false;
     start_ = end_ = 0;
+    fileOffset_ = 0;
     return ::lseek(fd_, 0, SEEK_SET) == 0;
+}
+
+std::uint64_t DosFile::tell() const { return fileOffset_ - (end_ - start_); }
+
+bool DosFile::seek(std::uint64_t offset) {
+    if (fd_ < 0 || offset > static_cast<std::uint64_t>(std::numeric_limits<off_t>::max())) return false;
+    ended_ = false;
+    start_ = end_ = 0;
+    if (::lseek(fd_, static_cast<off_t>(offset), SEEK_SET) < 0) {
+        fileOffset_ = static_cast<std::uint64_t>(std::max<off_t>(::lseek(fd_, 0, SEEK_CUR), 0));
+        return false;
+    }
+    fileOffset_ = offset;
+    readAhead_ = firstPieceAfterSeek;
+    return true;
 }
 
 bool deleteHostFile(const char* hostPath) {

@@ -1,6 +1,7 @@
 #pragma once
 // DOS files: text-mode line reading, raw reads and delete, on DOS paths.
 #include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <memory>
 #include <string_view>
@@ -34,6 +35,13 @@ public:
     // Raw bytes; returns the count read.
     std::size_t read(void* buffer, std::size_t bytes);
     bool rewind();
+    // The offset of the next byte the caller gets, and a move there. After a
+    // move the file is read in small pieces that grow, so a short read (one
+    // help topic) does not pull in a whole buffer.
+    std::uint64_t tell() const;
+    bool seek(std::uint64_t offset);
+    // Bytes taken from the file since it was opened.
+    std::uint64_t bytesRead() const { return bytesRead_; }
 
 private:
     bool fill();           // false at the end of the file
@@ -44,6 +52,9 @@ private:
     std::unique_ptr<char[]> buffer_;
     std::size_t start_ = 0;  // next unread byte
     std::size_t end_ = 0;    // end of the bytes read
+    std::uint64_t fileOffset_ = 0;  // where the buffer's end lies in the file
+    std::uint64_t bytesRead_ = 0;
+    std::size_t readAhead_ = 0;     // how much the next fill asks for
 };
 
 // Deletes a host path (the configuration file). A symbolic link is removed

@@ -1,0 +1,90 @@
+#include "kitfiles/help_coded_input.h"
+
+#include <algorithm>
+#include <limits>
+
+namespace kitfiles {
+
+namespace {
+
+constexpr std::size_t bufferSize = 64 * 1024;
+// Positions are 32-bit offsets: nothing past that is read.
+constexpr std::uint64_t lastOffset = std::numeric_limits<std::uint32_t>::max();
+// A shown topic is a few hundred bytes: start small after a move, then grow.
+constexpr std::size_t firstReadAfterMove = 512;
+
+}  // namespace
+
+HelpCodedInput::HelpCodedInput(platform::DosFile& file, const HelpDecoder& decoder,
+                               std::uint64_t dataStart)
+    : file_(file),
+      decoder_(decoder),
+      dataStart_(dataStart),
+      buffer_(std::make_unique_for_overwrite<std::uint8_t[]>(bufferSize)),
+      bufferOffset_(dataStart),
+      nextRead_(bufferSize) {}
+
+bool HelpCodedInput::fillBuffer() {
+    bufferOffset_ += end_;
+    pos_ = end_ = 0;
+    if (ended_ || bufferOffset_ >= lastOffset) return false;
+    const auto room = static_cast<std::size_t>(std::min<std::uint64_t>(nextRead_, lastOffset - bufferOffset_));
+    end_ = file_.read(buffer_.get(), room);
+    nextRead_ = std::min(nextRead_ * 2, bufferSize);
+    ended_ = end_ == 0;
+    return !ended_;
+}
+
+void HelpCodedInput::refill() {
+    while (held_ <= 56) {
+        if (pos_ == end_ && !fillBuffer()) return;
+        bits_ |= static_cast<std::uint64_t>(buffer_[pos_++]) << (56 - held_);
+        held_ += 8;
+    }
+}
+
+int HelpCodedInput::next() {
+    std::uint16_t state = HelpDecoder::rootState;
+    for (;;) {
+        if (held_ < 8) refill();
+        const HelpDecoder::Step& step = decoder_.step(state, static_cast<std::uint8_t>(bits_ >> 56));
+        if (step.bits > held_) {
+            held_ = 0;  // the stream ends inside a character: none more
+            bits_ = 0;
+            return -1;
+        }
+        bits_ <<= step.bits;
+        held_ -= step.bits;
+        if (step.leaf) return step.value;
+        state = step.value;
+    }
+}
+
+bool HelpCodedInput::seekBit(std::uint64_t bit) {
+    const std::uint64_t offset = bit / 8;
+    if (offset < dataStart_) return false;
+    bits_ = 0;
+    held_ = 0;
+    pos_ = end_ = 0;
+    ended_ = false;
+    bufferOffset_ = offset;
+    nextRead_ = firstReadAfterMove;
+    if (offset > lastOffset || !file_.seek(offset)) {
+        ended_ = true;
+        return false;
+    }
+    const int used = static_cast<int>(bit % 8);
+    if (used > 0) {
+        refill();
+        if (held_ < used) {
+            held_ = 0;
+            bits_ = 0;
+        } else {
+            bits_ <<= used;
+            held_ -= used;
+        }
+    }
+    return true;
+}
+
+}  // namespace kitfiles
