@@ -65,11 +65,15 @@ Window* makeDialogWindow(CLASS cls, const char* title, Rect rect, Window* parent
 using namespace kit;
 
 bool ShowDialog(WINDOW parent, const DialogDef& dialog, int /*modal: every dialog here is*/, WNDPROC proc) {
+    return showDialogAs(DIALOG, parent, dialog, proc);
+}
+
+bool kit::showDialogAs(CLASS cls, Window* parent, const DialogDef& dialog, WNDPROC proc) {
     if (!canShow()) return false;
     Rect r = centredRect(dialog.w, dialog.h);
     if (dialog.x >= 0) r = Rect::of(dialog.x, r.top, dialog.w, dialog.h);
     if (dialog.y >= 0) r = Rect::of(r.left, dialog.y, dialog.w, dialog.h);
-    Window* dlg = makeDialogWindow(DIALOG, dialog.title, r, parent, proc);
+    Window* dlg = makeDialogWindow(cls, dialog.title, r, parent, proc);
     if (!dlg) return false;
     dlg->dialog = &dialog;
     if (!SendMsg(dlg, CREATE_WINDOW, 0, 0) || !isWindow(dlg) || state().closing) {

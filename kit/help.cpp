@@ -1,10 +1,9 @@
-// Help requests. Without a help file every request finds no topic.
+// Which help F1 asks for in a dialog or message box: the control's topic,
+// then the dialog's, then its window class's.
 #include "kit/classes/classes.h"
 #include "kit/kit_state.h"
 
 namespace kit {
-
-bool showHelpTopic(Window* /*wnd*/, const char* /*name*/) { return false; }
 
 void helpForControl(Window* control) {
     Window* dlg = dialogOf(control);

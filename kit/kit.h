@@ -115,6 +115,9 @@ int LoadSettings();
 WINDOW MakeWindow(CLASS cls, const char* title, int left, int top, int height, int width,
                   const MenuBarDef* menu, WINDOW parent, WNDPROC proc, int attrib);
 void LoadHelp();
+// Shows the named help topic for the window; true when it was shown (or a
+// help window is open already), false when no topic or file was found.
+bool ShowHelpTopic(WINDOW wnd, const char* name);
 int SendMsg(WINDOW wnd, MESSAGE msg, PARAM p1, PARAM p2);
 void PostMsg(WINDOW wnd, MESSAGE msg, PARAM p1, PARAM p2);
 bool DispatchMessages();

@@ -108,13 +108,15 @@ int DefaultWndProc(WINDOW wnd, MESSAGE msg, PARAM p1, PARAM p2) {
     case MENUBAR: return menuBarProc(wnd, msg, p1, p2);
     case POPDOWNMENU: return popDownProc(wnd, msg, p1, p2);
     case STATUSBAR: return statusBarProc(wnd, msg, p1, p2);
-    case DIALOG: return dialogProc(wnd, msg, p1, p2);
+    case DIALOG:
+    case HELPBOX: return dialogProc(wnd, msg, p1, p2);
     case MESSAGEBOX:
     case ERRORBOX: return messageBoxProc(wnd, msg, p1, p2);
     case BUTTON: return buttonProc(wnd, msg, p1, p2);
     case TEXT: return textProc(wnd, msg, p1, p2);
     case EDITBOX: return editBoxProc(wnd, msg, p1, p2);
     case LISTBOX: return listBoxProc(wnd, msg, p1, p2);
+    case TEXTBOX: return textBoxProc(wnd, msg, p1, p2);
     default: return normalProc(wnd, msg, p1, p2);
     }
 }

@@ -3,6 +3,7 @@
 
 #include "kit/classes/classes.h"
 #include "kit/colors.h"
+#include "kit/help_state.h"
 #include "kit/kit_state.h"
 #include "kit/runtime.h"
 #include "kit/terminal/curses_terminal.h"
@@ -74,6 +75,7 @@ void endKit() {
     if (st.started && st.terminal && !st.stopDelivered) st.terminal->stop();
     platform::setChildTerminalHooks({});
     st = KitState{};
+    resetHelp();
 }
 
 }  // namespace kit
@@ -87,6 +89,7 @@ bool StartKit() {
     st = KitState{};
     previous.reset();
     kitfiles::resetConfig();
+    resetHelp();
     Terminal* term = chosenTerminal;
     if (!term) {
         st.ownedTerminal = makeCursesTerminal();
@@ -115,10 +118,6 @@ void SetAppName(const char* name) { state().appName = name ? name : ""; }
 
 int LoadSettings() {
     return kitfiles::loadSettingsFrom(kitfiles::configFileName(kit::programPath(), state().appName));
-}
-
-void LoadHelp() {
-    // No help file is read yet; every help request finds no topic.
 }
 
 WINDOW MakeWindow(CLASS cls, const char* title, int left, int top, int height, int width,

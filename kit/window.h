@@ -30,6 +30,12 @@ struct Colors {
 
 enum class WindowState { Normal, Minimized, Maximized };
 
+// A stretch of shown columns on one line of a text box: a help link.
+struct TextSpan {
+    int line = 0;
+    int first = 0, last = -1;  // inclusive; last < first: nothing shown
+};
+
 struct Window {
     CLASS cls = NORMAL;
     std::string title;
@@ -49,6 +55,7 @@ struct Window {
     int selection = -1;              // list box / menu highlight
     int wtop = 0;                    // first shown line or column
     int cursor = 0;                  // edit box cursor column in text
+    std::vector<TextSpan> spans;     // text box: its links; selection picks one
 
     // Dialog controls.
     const ControlDef* control = nullptr;

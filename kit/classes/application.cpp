@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "kit/classes/classes.h"
+#include "kit/help_state.h"
 #include "kit/kit_state.h"
 #include "kitfiles/config.h"
 #include "platform/display.h"
@@ -157,6 +158,7 @@ void closeApplication(Window* app) {
     app->hidden = true;
     if (app->menuBar) destroyWindow(app->menuBar);
     if (app->statusBar) destroyWindow(app->statusBar);
+    releaseHelp();
     Terminal* term = activeTerminal();
     if (term && term->rows() != st.linesWhenMade && canSwitchLines(st.linesWhenMade))
         term->setLines(st.linesWhenMade);

@@ -17,6 +17,7 @@ int buttonProc(Window* wnd, MESSAGE msg, PARAM p1, PARAM p2);
 int textProc(Window* wnd, MESSAGE msg, PARAM p1, PARAM p2);
 int editBoxProc(Window* wnd, MESSAGE msg, PARAM p1, PARAM p2);
 int listBoxProc(Window* wnd, MESSAGE msg, PARAM p1, PARAM p2);
+int textBoxProc(Window* wnd, MESSAGE msg, PARAM p1, PARAM p2);
 
 void paintWindow(Window* wnd, Canvas& canvas);
 void paintApplication(Window* wnd, Canvas& canvas);
@@ -28,6 +29,7 @@ void paintButton(Window* wnd, Canvas& canvas);
 void paintText(Window* wnd, Canvas& canvas);
 void paintEditBox(Window* wnd, Canvas& canvas);
 void paintListBox(Window* wnd, Canvas& canvas);
+void paintTextBox(Window* wnd, Canvas& canvas);
 
 // Shared by the handlers.
 Window* dialogOf(Window* control);
@@ -36,6 +38,8 @@ void notifyLine(Window* listBox, int notice);
 void setEditText(Window* editBox, std::string_view text);
 bool isFocusable(const Window* control);
 void moveFocusInDialog(Window* dialog, int direction);
+// A dialog of the given class (DIALOG, HELPBOX) from its table, run modally.
+bool showDialogAs(CLASS cls, Window* parent, const DialogDef& dialog, WNDPROC proc);
 void layoutApplication(Window* app);
 void openMenu(Window* menuBar, int index);
 void closeMenus(Window* menuBar);

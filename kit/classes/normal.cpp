@@ -10,7 +10,7 @@ namespace {
 bool isControl(const Window* wnd) {
     return wnd && wnd->parent &&
            (wnd->parent->cls == DIALOG || wnd->parent->cls == MESSAGEBOX ||
-            wnd->parent->cls == ERRORBOX);
+            wnd->parent->cls == ERRORBOX || wnd->parent->cls == HELPBOX);
 }
 
 void changeFocus(Window* wnd) {
@@ -26,7 +26,8 @@ void changeFocus(Window* wnd) {
 
 Window* dialogOf(Window* control) {
     Window* w = control;
-    while (w && w->cls != DIALOG && w->cls != MESSAGEBOX && w->cls != ERRORBOX) w = w->parent;
+    while (w && w->cls != DIALOG && w->cls != MESSAGEBOX && w->cls != ERRORBOX && w->cls != HELPBOX)
+        w = w->parent;
     return w;
 }
 
@@ -91,11 +92,13 @@ void paintWindow(Window* wnd, Canvas& canvas) {
     case STATUSBAR: paintStatusBar(wnd, canvas); break;
     case DIALOG:
     case MESSAGEBOX:
-    case ERRORBOX: paintDialog(wnd, canvas); break;
+    case ERRORBOX:
+    case HELPBOX: paintDialog(wnd, canvas); break;
     case BUTTON: paintButton(wnd, canvas); break;
     case TEXT: paintText(wnd, canvas); break;
     case EDITBOX: paintEditBox(wnd, canvas); break;
     case LISTBOX: paintListBox(wnd, canvas); break;
+    case TEXTBOX: paintTextBox(wnd, canvas); break;
     default:
         canvas.fill(wnd->rect, ' ', wnd->colors.attr(STD_COLOR));
         if (hasAttrib(wnd, HASBORDER)) canvas.frame(wnd->rect, false, wnd->colors.attr(FRAME_COLOR));

@@ -1,0 +1,34 @@
+#pragma once
+// What the kit holds of the help file for a run: the topic index, the history
+// of topics shown, and the help window while one is open.
+#include <string>
+#include <vector>
+
+#include "kit/window.h"
+#include "kitfiles/help_index.h"
+
+namespace kit {
+
+struct HelpState {
+    kitfiles::HelpIndex index;
+    std::vector<std::string> history;  // topic names, the newest last
+    Window* window = nullptr;          // the open help window
+    kitfiles::HelpTopic shown;         // the topic it shows (a copy)
+    kitfiles::HelpReader* reader = nullptr;  // positioned after the title while it opens
+    std::vector<kitfiles::HelpLink> links;   // the links of its text, in order
+    std::string request;               // the topic to show once the window has gone
+    std::string posted;                // the name a posted DISPLAY_HELP carries
+};
+
+HelpState& helpState();
+
+// The file's base name: the program's folder and the application name.
+std::string helpBasePath();
+
+// Forgets the index, the history and the code tree (the application window
+// closes).
+void releaseHelp();
+// All of it, for a new run of the kit.
+void resetHelp();
+
+}  // namespace kit
