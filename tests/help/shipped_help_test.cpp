@@ -1,7 +1,10 @@
 // The help text that ships with the program: every help name that F1 can ask
 // for has its topic, every link and Prev/Next name leads somewhere, and the
 // lines keep to what the help reader and the 80-column help window take.
+#include <unistd.h>
+
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <optional>
@@ -13,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include "app/shared_state.h"
+#include "kitfiles/help_index.h"
 #include "tables/driver_dialogs.h"
 #include "tables/main_menu.h"
 #include "tables/make_disks_dialogs.h"
@@ -21,6 +25,7 @@
 namespace {
 
 constexpr const char* helpSource = TOLVANE_SOURCE_DIR "/help/tolvane.txt";
+constexpr const char* builtHelp = TOLVANE_BUILD_DIR "/Tolvane Disk Utility";
 constexpr std::size_t longestLine = 159;  // newline included
 constexpr std::size_t longestTarget = 49;
 // A help window is the measured width plus 6 columns wide; it must fit the
@@ -271,6 +276,36 @@ TEST_F(ShippedHelp, TellsTheDriveLettersAndTheirDefaults) {
     for (const auto& line : drives->text) text += line + '\n';
     for (const char* fact : {"DOS_DRIVE_X", "A   /dev/fd0", "C   /  ", "D   /media/cdrom"})
         EXPECT_NE(text.find(fact), std::string::npos) << fact;
+}
+
+// The help files the build leaves beside the program, read by the kit's
+// own index, hold the topics of the source: the compressed form (tried
+// first), and the plain-text form alone in a folder of its own.
+void expectIndexOfSource(const std::string& basePath, const HelpText& source) {
+    kitfiles::HelpIndex index;
+    ASSERT_TRUE(index.load(basePath)) << "no help file at " << basePath;
+    EXPECT_EQ(index.size(), source.topics.size());
+    for (const Topic& topic : source.topics) {
+        const kitfiles::HelpTopic* found = index.find(topic.name);
+        ASSERT_NE(found, nullptr) << topic.name;
+        EXPECT_EQ(found->prevName, topic.prevName) << topic.name;
+        EXPECT_EQ(found->nextName, topic.nextName) << topic.name;
+        EXPECT_EQ(found->lineCount, static_cast<int>(topic.text.size())) << topic.name;
+    }
+}
+
+TEST_F(ShippedHelp, TheBuiltCompressedFileIndexesEveryTopic) {
+    ASSERT_TRUE(std::filesystem::exists(std::string(builtHelp) + ".hlp"));
+    expectIndexOfSource(builtHelp, help());
+}
+
+TEST_F(ShippedHelp, TheBuiltPlainTextFileIndexesEveryTopic) {
+    const auto dir = std::filesystem::temp_directory_path() / ("tolvane-help-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    std::filesystem::copy_file(std::string(builtHelp) + ".TXT", dir / "Tolvane Disk Utility.TXT",
+                               std::filesystem::copy_options::overwrite_existing);
+    expectIndexOfSource((dir / "Tolvane Disk Utility").string(), help());
+    std::filesystem::remove_all(dir);
 }
 
 }  // namespace
