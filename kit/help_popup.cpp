@@ -75,8 +75,9 @@ void showDefinition(const std::string& target, bool fromMouse) {
     popup->textRow = 1;
     Window* before = st.focus;
     setFocus(popup);
-    // The release of the button that opened it goes to the pop-up.
-    if (fromMouse && isWindow(popup)) {
+    // The release of the button that opened it goes to the pop-up; so does
+    // the release of a click anywhere else, which closes it too.
+    if (isWindow(popup) && (fromMouse || st.mouseMode == MouseMode::None)) {
         st.mouseMode = MouseMode::None;
         st.mouseTarget = popup;
     }

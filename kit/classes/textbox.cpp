@@ -79,7 +79,7 @@ int thumbRow(const Window* box) {
     const int track = rows(box) - 2;
     if (track <= 0) return -1;
     const int top = lastTop(box);
-    return top > 0 ? box->wtop * (track - 1) / top : 0;
+    return top > 0 ? (box->wtop * (track - 1) + top / 2) / top : 0;
 }
 
 // The thumb follows the mouse along the track.

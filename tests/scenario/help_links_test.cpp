@@ -176,6 +176,18 @@ TEST_F(HelpLinks, ADefinitionOpenedByTheMouseClosesAtTheRelease) {
     EXPECT_EQ(t.pendingSteps(), 0u);
 }
 
+// Opened from the keyboard, a click anywhere closes it as well.
+TEST_F(HelpLinks, ADefinitionOpenedByEnterClosesAtAClickAnywhere) {
+    t.key(keys::SHIFT_TAB);
+    t.key(keys::SHIFT_TAB);
+    t.key(keys::ENTER);
+    t.then([this] { expectPopup(t, true); });
+    t.click(2, 22);  // on the desktop, outside every window
+    t.then([this] { expectPopup(t, false); });
+    run.run();
+    EXPECT_EQ(t.pendingSteps(), 0u);
+}
+
 // A terminal that reports no release: the next event closes it.
 TEST_F(HelpLinks, ADefinitionOpenedByTheMouseWithoutAReleaseClosesAtTheNextKey) {
     t.press(imageIndex.x, imageIndex.y);
@@ -204,6 +216,40 @@ TEST(HelpWithoutLinks, TabMovesTheFocusBetweenTheTextAndTheButtons) {
     t.then([&] {
         EXPECT_FALSE(t.contains("The other")) << screenDump(t);
         EXPECT_FALSE(windowTitled(t, "Plain"));
+    });
+    run.run();
+    EXPECT_EQ(t.pendingSteps(), 0u);
+}
+
+}  // namespace
+
+namespace {
+
+// A link below the lines in view: Tab brings its line into view, Shift+Tab
+// back to one above brings that line back.
+TEST(HelpLinksOutOfView, TabScrollsTheSelectedLinkIntoView) {
+    ProgramRun run;
+    std::vector<std::string> text;
+    for (int i = 1; i <= 40; ++i) text.push_back("Line " + std::to_string(i));
+    text[1] = "Line 2 [..top link]<Target>";
+    text[29] = "Line 30 [..low link]<Target>";
+    writeHelpFile(run, {{"Tolvane Disk Utility", "Long", text, "", ""}, {"Target", "Target", {"x"}, "", ""}});
+    auto& t = run.term;
+    toMainScreen(t);
+    t.key(keys::F1);
+    // 15 lines in view from line 2 of the screen; the text from column 19.
+    auto firstShown = [&] { return t.line(2).substr(19, 7); };
+    t.key(keys::TAB);
+    t.then([&] { EXPECT_EQ(firstShown(), "Line 1 ") << screenDump(t); });
+    t.key(keys::TAB);
+    t.then([&] {
+        EXPECT_EQ(firstShown(), "Line 16") << "line 30 at the bottom" << screenDump(t);
+        EXPECT_EQ(t.attrAt(19 + 8, 16), helpSelected);
+    });
+    t.key(keys::SHIFT_TAB);
+    t.then([&] {
+        EXPECT_EQ(firstShown(), "Line 2 ") << screenDump(t);
+        EXPECT_EQ(t.attrAt(19 + 7, 2), helpSelected);
     });
     run.run();
     EXPECT_EQ(t.pendingSteps(), 0u);

@@ -1,6 +1,8 @@
 #pragma once
 // Help files for the scenarios (written beside the program in the plain-text
 // form) and what the help window looks like on the scripted terminal.
+#include <filesystem>
+#include <fstream>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -40,6 +42,19 @@ inline void writeHelpFile(const testsupport::ProgramRun& run, const std::vector<
     run.programDir.write("Tolvane Disk Utility.TXT", helpFileText(topics));
 }
 
+// The title of a topic of the program's own help source (comments skipped).
+inline std::string shippedTopicTitle(const std::string& name) {
+    std::ifstream in(std::filesystem::path(TOLVANE_SOURCE_DIR) / "help" / "tolvane.txt");
+    bool inTopic = false;
+    for (std::string line; std::getline(in, line);) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (line.starts_with(';')) continue;
+        if (!inTopic) inTopic = line.starts_with("<" + name + ">");
+        else if (!line.starts_with('[')) return line;
+    }
+    return {};
+}
+
 // The help window (or pop-up) by the title in its frame: its corners.
 struct Box {
     int left = -1, top = -1, right = -1, bottom = -1;
@@ -48,7 +63,23 @@ struct Box {
 };
 
 inline std::optional<Box> windowTitled(const kit::ScriptedTerminal& t, std::string_view title) {
-    const auto [tx, ty] = t.find(std::string(" ") + std::string(title) + " ");
+    // The title stands in the frame's top line, with frame lines either side.
+    int tx = -1, ty = -1;
+    const std::string framed = " " + std::string(title) + " ";
+    for (int y = 0; y < t.rows() && ty < 0; ++y) {
+        const std::string row = t.line(y);
+        for (auto at = row.find(framed); at != std::string::npos && ty < 0; at = row.find(framed, at + 1)) {
+            const auto end = at + framed.size();
+            auto isLine = [](char c) {
+                const auto u = static_cast<unsigned char>(c);
+                return u == kit::glyph::hline || u == kit::glyph::dhline;
+            };
+            if (at > 0 && end < row.size() && isLine(row[at - 1]) && isLine(row[end])) {
+                tx = static_cast<int>(at);
+                ty = y;
+            }
+        }
+    }
     if (tx < 0) return std::nullopt;
     Box b;
     b.top = ty;

@@ -2,6 +2,7 @@
 // and place, its buttons and the history, scrolling a long text.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -287,6 +288,28 @@ TEST(HelpWindow, ScrollBarClicksScrollTheText) {
     t.drag(barX, downY - 1);
     t.release(barX, downY - 1);
     t.then([&] { EXPECT_EQ(topLine(), "Line 26.") << screenDump(t); });
+    run.run();
+    EXPECT_EQ(t.pendingSteps(), 0u);
+}
+
+// The compressed file that the build makes, alone beside the program.
+TEST(HelpWindow, TheShippedCompressedFileShowsTheApplicationTopic) {
+    ProgramRun run;
+    const std::string title = shippedTopicTitle(appTopic);
+    ASSERT_FALSE(title.empty());
+    std::filesystem::copy_file(std::filesystem::path(TOLVANE_BUILD_DIR) / "Tolvane Disk Utility.hlp",
+                               run.programDir.file("Tolvane Disk Utility.hlp"));
+    auto& t = run.term;
+    toMainScreen(t);
+    t.key(keys::F1);
+    t.then([&] {
+        const auto box = windowTitled(t, title);
+        ASSERT_TRUE(box) << screenDump(t);
+        EXPECT_GT(box->top, 1) << "not the application window's title line";
+        EXPECT_FALSE(buttons(t).back);
+    });
+    t.key(keys::ESC);
+    t.then([&] { EXPECT_FALSE(t.contains("  Close ")) << screenDump(t); });
     run.run();
     EXPECT_EQ(t.pendingSteps(), 0u);
 }

@@ -63,13 +63,17 @@ inline void passThrough(std::vector<std::string>& env, const char* name) {
 
 class ProgramRun {
 public:
-    explicit ProgramRun(const RunSettings& settings = {}) {
+    // besideProgram: files copied into the program's folder before it starts
+    // (not used with settings.program, whose folder is its own).
+    explicit ProgramRun(const RunSettings& settings = {}, const std::vector<fs::path>& besideProgram = {}) {
         fs::path program = settings.program;
         fs::create_directory(dir_.path() / "cd");
         if (program.empty()) {
             program = dir_.path() / "tolvane-disk-utility";
             std::error_code ec;
             fs::copy_file(TOLVANE_BINARY, program, ec);
+            for (const fs::path& file : besideProgram)
+                fs::copy_file(file, dir_.path() / file.filename(), ec);
         }
         ptytest::PtyOptions o;
         // A shell writes a line on the user's screen first, then becomes the

@@ -1,0 +1,77 @@
+// F1 in the real program with the help file that the build puts beside it.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <string>
+
+#include "terminal/program_run.h"
+
+namespace termtest {
+namespace {
+
+// The title of a topic in the help source: the line after its name line and
+// its header lines, comments skipped.
+std::string topicTitle(const fs::path& source, const std::string& name) {
+    std::ifstream in(source);
+    bool inTopic = false;
+    for (std::string line; std::getline(in, line);) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (line.starts_with(';')) continue;
+        if (!inTopic) {
+            inTopic = line.starts_with("<" + name + ">");
+            continue;
+        }
+        if (line.starts_with('[')) continue;
+        return line;
+    }
+    return {};
+}
+
+// Every row but the clock at the end of the status bar.
+std::string screenWithoutClock(const ptytest::PtySession& p) {
+    std::string s;
+    for (int y = 0; y < p.rows(); ++y) {
+        std::string row = p.row(y);
+        if (y == p.rows() - 1) row = row.substr(0, std::min<std::size_t>(row.size(), 40));
+        s += row + "\n";
+    }
+    return s;
+}
+
+TEST(HelpInTheTerminal, F1ShowsTheApplicationTopicAndEscGivesTheScreenBack) {
+    const fs::path build = TOLVANE_BUILD_DIR;
+    const std::string title = topicTitle(fs::path(TOLVANE_SOURCE_DIR) / "help" / "tolvane.txt", "Tolvane Disk Utility");
+    ASSERT_FALSE(title.empty()) << "the help text has no application topic";
+    ProgramRun run({}, {build / "Tolvane Disk Utility.hlp", build / "Tolvane Disk Utility.TXT"});
+    ASSERT_TRUE(run.reachMainScreen()) << run.dump();
+    auto& p = run.pty();
+    // The application window, active again after the start-up dialogs, has a
+    // double frame: its bottom left corner comes last.
+    auto mainScreenActive = [&] {
+        return run.mainScreenComplete() && p.cell(0, p.rows() - 1).text == "\u255A" && !p.contains("Close");
+    };
+    ASSERT_TRUE(p.waitFor(mainScreenActive, stepMs)) << run.dump();
+    const std::string before = screenWithoutClock(p);
+
+    p.send(ptytest::xterm::f1);
+    // The help window: its title in a double frame below the menu bar, and
+    // its buttons.
+    auto helpShown = [&] {
+        for (int y = 2; y < p.rows(); ++y) {
+            const std::string row = p.row(y);
+            if (row.find("\u2550 " + title + " \u2550") != std::string::npos)
+                return p.find("Close").second > y && p.contains("Next >>");
+        }
+        return false;
+    };
+    ASSERT_TRUE(p.waitFor(helpShown, stepMs)) << run.dump();
+
+    p.send(ptytest::xterm::esc);
+    ASSERT_TRUE(p.waitFor(mainScreenActive, stepMs)) << run.dump();
+    EXPECT_EQ(screenWithoutClock(p), before) << run.dump();
+    p.send(ptytest::xterm::altF4);
+    run.expectRestoredExit();
+}
+
+}  // namespace
+}  // namespace termtest
