@@ -263,6 +263,17 @@ TEST_F(ShippedHelp, TopicsOutsideTheChainAreDefinitions) {
     }
 }
 
+// F1 on the main screen centres the application's topic. Shown whole (a
+// window of its lines plus 7 rows), it leaves the title line and the menu
+// bar of a 25-line screen free.
+TEST_F(ShippedHelp, TheApplicationTopicFitsBelowTheMenuBar) {
+    const Topic* topic = findTopic(help(), appName);
+    ASSERT_NE(topic, nullptr);
+    constexpr int screenLines = 25;
+    const int windowLines = static_cast<int>(topic->text.size()) + 7;
+    EXPECT_GE((screenLines - windowLines) / 2, 2) << topic->text.size() << " lines";
+}
+
 TEST_F(ShippedHelp, DefinesTheTermsItUses) {
     for (const char* term : {"image index", "boot image", "drive letter", "DOS path", "root disk", "rescue disk"})
         EXPECT_NE(findTopic(help(), term), nullptr) << term;
