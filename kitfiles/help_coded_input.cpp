@@ -1,6 +1,7 @@
 #include "kitfiles/help_coded_input.h"
 
 #include <algorithm>
+#include <cstring>
 #include <limits>
 
 namespace kitfiles {
@@ -36,6 +37,18 @@ bool HelpCodedInput::fillBuffer() {
 }
 
 void HelpCodedInput::refill() {
+    if (end_ - pos_ >= 8) {
+        // Eight bytes at once, most significant first; only whole bytes that
+        // fit are taken, the rest of the word cleared.
+        std::uint64_t word = 0;
+        for (int i = 0; i < 8; ++i) word = (word << 8) | buffer_[pos_ + static_cast<std::size_t>(i)];
+        const int take = (64 - held_) / 8;
+        bits_ |= word >> held_;
+        held_ += take * 8;
+        if (held_ < 64) bits_ &= ~(~std::uint64_t{0} >> held_);
+        pos_ += static_cast<std::size_t>(take);
+        return;
+    }
     while (held_ <= 56) {
         if (pos_ == end_ && !fillBuffer()) return;
         bits_ |= static_cast<std::uint64_t>(buffer_[pos_++]) << (56 - held_);
@@ -57,6 +70,43 @@ int HelpCodedInput::next() {
         held_ -= step.bits;
         if (step.leaf) return step.value;
         state = step.value;
+    }
+}
+
+bool HelpCodedInput::nextLine(char* line, std::size_t limit) {
+    std::size_t length = 0;
+    // One character the slow way, or the characters of a run: kept, dropped
+    // or, for the line end, finishing the line.
+    auto take = [&](int c) {
+        if (c == '\n') {
+            line[length] = '\n';
+            line[length + 1] = '\0';
+            return true;
+        }
+        if (c != '\r' && length < limit) line[length++] = c == '\0' ? ' ' : static_cast<char>(c);
+        return false;
+    };
+    for (;;) {
+        if (held_ < HelpDecoder::runBits) refill();
+        const HelpDecoder::Run& run = decoder_.run(static_cast<std::uint32_t>(bits_ >> (64 - HelpDecoder::runBits)));
+        if (run.count > 0 && run.bits <= held_) {
+            bits_ <<= run.bits;
+            held_ -= run.bits;
+            if (run.plain && length + HelpDecoder::runLength <= limit) {
+                std::memcpy(line + length, run.bytes, HelpDecoder::runLength);
+                length += run.count;
+                continue;
+            }
+            for (int i = 0; i < run.count; ++i)
+                if (take(run.bytes[i])) return true;
+            continue;
+        }
+        const int c = next();
+        if (c < 0) {
+            line[0] = '\0';
+            return false;
+        }
+        if (take(c)) return true;
     }
 }
 

@@ -14,14 +14,19 @@ public:
     // file is positioned at the start of the coded text; both outlive this.
     HelpCodedInput(platform::DosFile& file, const HelpDecoder& decoder, std::uint64_t dataStart);
 
-    // The next character, or -1 when the stream ends before one is complete.
-    int next();
+    // Decodes up to and including the next line end into line: at most limit
+    // characters, then the newline and a NUL. Carriage returns are dropped,
+    // characters past the limit too, a NUL becomes a blank. False, with line
+    // emptied, when the stream ends first.
+    bool nextLine(char* line, std::size_t limit);
     // Bits of the file used so far, counted from its first byte.
     std::uint64_t bitPosition() const { return (bufferOffset_ + pos_) * 8 - held_; }
     // Continues at that bit; false when it lies before the coded text.
     bool seekBit(std::uint64_t bit);
 
 private:
+    // The next character, or -1 when the stream ends before one is complete.
+    int next();
     void refill();
     bool fillBuffer();
 

@@ -76,7 +76,40 @@ std::optional<HelpDecoder> HelpDecoder::fromTable(int nodeCount, int root,
             decoder.steps_.push_back(step);
         }
     }
+    decoder.buildRuns();
     return decoder;
+}
+
+void HelpDecoder::buildRuns() {
+    runs_.assign(std::size_t{1} << runBits, Run{});
+    for (std::uint32_t value = 0; value < runs_.size(); ++value) {
+        Run& run = runs_[value];
+        run.plain = true;
+        std::uint16_t state = rootState;
+        int used = 0;  // bits of value taken by whole characters and the walk
+        int taken = 0;
+        // The state tables walk a byte at a time; here bits are fed from the
+        // run's value, padded with zeros, and only whole codes within it count.
+        while (run.count < runLength) {
+            const int left = runBits - taken;
+            if (left <= 0) break;
+            const auto next = static_cast<std::uint8_t>(((value << 8) >> (runBits - taken)) & 0xFF);
+            const Step& s = step(state, next);
+            if (s.bits > left) break;
+            taken += s.bits;
+            if (!s.leaf) {
+                state = s.value;
+                continue;
+            }
+            const auto c = static_cast<std::uint8_t>(s.value);
+            run.bytes[run.count++] = c;
+            used = taken;
+            state = rootState;
+            if (c == '\n' || c == '\r' || c == '\0') run.plain = false;
+            if (c == '\n') break;
+        }
+        run.bits = static_cast<std::uint8_t>(used);
+    }
 }
 
 }  // namespace kitfiles

@@ -29,6 +29,17 @@ public:
         bool leaf;            // value is a byte value
     };
     static constexpr std::uint16_t rootState = 0;
+    // Several characters at once from the root: the next runBits bits hold
+    // the codes of `count` whole characters (0: the first code is longer),
+    // using `bits` of them. A run stops after a line end.
+    static constexpr int runBits = 12;
+    static constexpr int runLength = 4;
+    struct Run {
+        std::uint8_t bytes[runLength];
+        std::uint8_t count;
+        std::uint8_t bits;
+        bool plain;  // no line end, carriage return or NUL among them
+    };
 
     // From the header's node count and root and the node table's bytes. None
     // when the root is no inner node, a reachable node number lies outside
@@ -39,10 +50,14 @@ public:
     const Step& step(std::uint16_t state, std::uint8_t nextBits) const {
         return steps_[(static_cast<std::size_t>(state) << 8) | nextBits];
     }
+    const Run& run(std::uint32_t nextBits) const { return runs_[nextBits]; }
     std::size_t states() const { return steps_.size() / 256; }
 
 private:
+    void buildRuns();
+
     std::vector<Step> steps_;  // 256 per state
+    std::vector<Run> runs_;    // 1 << runBits
 };
 
 }  // namespace kitfiles

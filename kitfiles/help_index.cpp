@@ -1,7 +1,6 @@
 #include "kitfiles/help_index.h"
 
 #include <algorithm>
-#include <cstring>
 #include <optional>
 #include <utility>
 

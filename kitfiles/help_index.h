@@ -35,6 +35,7 @@ public:
     void clear();
     bool empty() const;
     std::size_t size() const;
+    const std::vector<HelpTopic>& topics() const { return topics_; }  // file order
     const std::string& basePath() const;
 
 private:

@@ -1,5 +1,6 @@
 #include "kitfiles/help_reader.h"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <limits>
@@ -96,48 +97,39 @@ HelpForm HelpReader::open(const std::string& basePath) {
 
 void HelpReader::State::skipRestOfPlainLine() {
     std::array<char, helpLineSize> rest{};
-    while (file.getLine(rest.data(), helpLineSize))
-        if (std::strchr(rest.data(), '\n')) return;
+    for (rest.fill('\0'); file.getLine(rest.data(), helpLineSize); rest.fill('\0'))
+        if (std::memchr(rest.data(), '\n', helpLineSize - 1)) return;
 }
 
 bool HelpReader::State::nextPlainLine(char* line) {
     do {
+        // Zeroed first: the line end then tells the length even when the
+        // line holds NUL bytes.
+        std::memset(line, 0, helpLineSize);
         if (file.tell() >= lastOffset || !file.getLine(line, helpLineSize)) {
             line[0] = '\0';
             return false;
         }
-        std::size_t length = std::strlen(line);
-        if (length == 0 || line[length - 1] != '\n') {
+        const char* end = static_cast<const char*>(std::memchr(line, '\n', helpLineSize - 1));
+        std::size_t length;
+        if (end) {
+            length = static_cast<std::size_t>(end - line);
+        } else {
             // Too long for the buffer: cut it, so its rest never passes for a
             // line of its own. Or the file's last line: give it its newline.
-            if (length > textLimit) {
-                skipRestOfPlainLine();
-                length = textLimit;
-            }
-            line[length] = '\n';
-            line[length + 1] = '\0';
+            length = helpLineSize - 1;
+            while (length > 0 && line[length - 1] == '\0') --length;
+            skipRestOfPlainLine();
+            length = std::min(length, textLimit);
         }
+        std::replace(line, line + length, '\0', ' ');
+        line[length] = '\n';
+        line[length + 1] = '\0';
     } while (line[0] == ';');
     return true;
 }
 
-bool HelpReader::State::nextCodedLine(char* line) {
-    std::size_t length = 0;
-    for (;;) {
-        const int c = coded->next();
-        if (c < 0) {
-            line[0] = '\0';
-            return false;
-        }
-        if (c == '\r') continue;
-        if (c == '\n') break;
-        // Characters past the buffer are dropped, as the plain-text form does.
-        if (length < textLimit) line[length++] = static_cast<char>(c);
-    }
-    line[length] = '\n';
-    line[length + 1] = '\0';
-    return true;
-}
+bool HelpReader::State::nextCodedLine(char* line) { return coded->nextLine(line, textLimit); }
 
 bool HelpReader::nextLine(char* line) {
     if (!line) return false;

@@ -46,6 +46,10 @@ TEST(HelpWidth, MeasuredWidthRule) {
 TEST(HelpLinks, CrossReferenceExample) {
     const auto parsed = parseHelpLine("See [..Menus]<MenuTopic> here", 3);
     EXPECT_EQ(parsed.shown, "See \xAEMenus\xAF here");
+    std::string visible = parsed.shown;
+    std::erase_if(visible, [](char c) { return c == '\xAE' || c == '\xAF'; });
+    EXPECT_EQ(visible, "See Menus here");
+    EXPECT_EQ(measuredWidth("See [..Menus]<MenuTopic> here\n"), static_cast<int>(visible.size()) + 1);
     ASSERT_EQ(parsed.links.size(), 1u);
     const auto& link = parsed.links[0];
     EXPECT_EQ(link.line, 3);

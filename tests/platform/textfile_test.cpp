@@ -165,6 +165,41 @@ TEST(TextFile, RewindForgetsCtrlZ) {
     EXPECT_STREQ(line, "a");
 }
 
+TEST(TextFile, TellAndSeekReturnToALineAndCountBytes) {
+    ScratchDir dir;
+    std::string text;
+    for (int i = 0; i < 5000; ++i) text += "line " + std::to_string(i) + "\r\n";
+    const std::string file = dir.write("big.txt", text + "\x1A" "after");
+    DosFile in;
+    ASSERT_TRUE(in.openHost(file.c_str(), DosFile::Mode::Text));
+    EXPECT_EQ(in.tell(), 0u);
+    char line[32];
+    std::vector<std::pair<std::uint64_t, std::string>> told;
+    for (std::uint64_t at = in.tell(); in.getLine(line, sizeof line); at = in.tell()) told.emplace_back(at, line);
+    ASSERT_EQ(told.size(), 5000u);
+    EXPECT_EQ(told[1].first, 8u);  // "line 0\r\n"
+    EXPECT_EQ(in.tell(), text.size() + 1);  // after the Ctrl-Z
+    EXPECT_EQ(in.bytesRead(), text.size() + 6);
+
+    // A seek forgets the Ctrl-Z, and a short read after it stays short.
+    ASSERT_TRUE(in.seek(told[4321].first));
+    const std::uint64_t before = in.bytesRead();
+    ASSERT_TRUE(in.getLine(line, sizeof line));
+    EXPECT_EQ(line, told[4321].second);
+    EXPECT_LE(in.bytesRead() - before, 512u);
+    ASSERT_TRUE(in.seek(told[0].first));
+    ASSERT_TRUE(in.getLine(line, sizeof line));
+    EXPECT_STREQ(line, "line 0\n");
+    ASSERT_TRUE(in.seek(text.size() + 1));
+    ASSERT_TRUE(in.getLine(line, sizeof line));
+    EXPECT_STREQ(line, "after");
+    // Past the end: nothing to read.
+    ASSERT_TRUE(in.seek(text.size() + 100));
+    EXPECT_FALSE(in.getLine(line, sizeof line));
+    DosFile closed;
+    EXPECT_FALSE(closed.seek(0));
+}
+
 TEST(TextFile, OpensDosPathsThroughTheDrive) {
     ScratchDir dir;
     dir.write("images/version", "1.00\r\n");

@@ -1,0 +1,71 @@
+// Any bytes as a help text: the topic index built from it in the plain-text
+// form, every topic found by its own name, its lines parsed for the window.
+// When the help compiler takes the text, the compressed form must give the
+// same index and the same lines.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "fuzz/help_fuzz_files.h"
+#include "helpc/help_encoder.h"
+#include "helpc/help_source.h"
+#include "kitfiles/help_index.h"
+
+namespace {
+
+struct Seen {
+    std::string name, prev, next;
+    int lines, width;
+    std::vector<std::string> text;
+    bool operator==(const Seen&) const = default;
+};
+
+std::vector<Seen> indexOf(const std::string& base) {
+    kitfiles::HelpIndex index;
+    std::vector<Seen> seen;
+    if (!index.load(base)) return seen;
+    kitfiles::HelpReader reader;
+    reader.open(base);
+    char line[kitfiles::helpLineSize];
+    const auto& topics = index.topics();
+    for (std::size_t i = 0; i < topics.size() && i < 256; ++i) {
+        const kitfiles::HelpTopic& topic = topics[i];
+        // Found by its own name: itself, or an earlier topic that matches.
+        const kitfiles::HelpTopic* found = index.find(topic.name);
+        if (!found || found > &topic || !kitfiles::helpNamesMatch(found->name, topic.name)) std::abort();
+        Seen s{topic.name, topic.prevName, topic.nextName, topic.lineCount, topic.width, {}};
+        // The title, then exactly lineCount lines, then the next topic or the end.
+        if (!reader.moveTo(topic.position)) std::abort();
+        for (int n = 0; n <= topic.lineCount; ++n) {
+            if (!reader.nextLine(line) || line[0] == '<') std::abort();
+            std::string_view text(line);
+            if (kitfiles::measuredWidth(text) > topic.width && n > 0) std::abort();
+            text.remove_suffix(1);
+            const kitfiles::HelpLine parsed = kitfiles::parseHelpLine(text, n);
+            for (const kitfiles::HelpLink& link : parsed.links)
+                if (link.target.size() > kitfiles::helpTargetLimit || link.firstColumn < 0) std::abort();
+            s.text.push_back(parsed.shown);
+        }
+        if (reader.nextLine(line) && line[0] != '<') std::abort();
+        seen.push_back(std::move(s));
+    }
+    return seen;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    static helpfuzz::HelpFuzzDir dir;
+    const auto plain = indexOf(dir.write(".TXT", data, size));
+    const helpc::HelpText help =
+        helpc::prepareHelpSource(std::string_view(reinterpret_cast<const char*>(data), size));
+    if (help.error) return 0;
+    const std::string coded = helpc::encodeHelpText(help.text);
+    kitfiles::releaseHelpTree();
+    const auto compressed =
+        indexOf(dir.write(".hlp", reinterpret_cast<const std::uint8_t*>(coded.data()), coded.size()));
+    if (plain != compressed) std::abort();
+    return 0;
+}

@@ -1,0 +1,63 @@
+#pragma once
+// The help fuzz targets' scratch folder: the input written as a help file in
+// one form beside a base path, in a private directory removed at the end.
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "kitfiles/help_reader.h"
+
+namespace helpfuzz {
+
+struct HelpFuzzDir {
+    std::string path;
+    HelpFuzzDir() {
+        const char* tmp = std::getenv("TMPDIR");
+        path = std::string(tmp && *tmp ? tmp : "/tmp") + "/tolvane-fuzz-XXXXXX";
+        if (!::mkdtemp(path.data())) std::abort();
+    }
+    ~HelpFuzzDir() {
+        ::unlink((base() + ".hlp").c_str());
+        ::unlink((base() + ".TXT").c_str());
+        ::rmdir(path.c_str());
+    }
+    std::string base() const { return path + "/Tolvane Disk Utility"; }
+
+    // The input as exactly one of the two files.
+    std::string write(std::string_view extension, const std::uint8_t* data, std::size_t size) const {
+        ::unlink((base() + ".hlp").c_str());
+        ::unlink((base() + ".TXT").c_str());
+        const std::string file = base() + std::string(extension);
+        if (std::FILE* out = std::fopen(file.c_str(), "wb")) {
+            if (size > 0) std::fwrite(data, 1, size, out);
+            std::fclose(out);
+        }
+        return base();
+    }
+};
+
+// Reads every line, telling positions; then returns to each position told
+// and checks the same line comes back. Aborts when one does not.
+inline void readAndReturn(const std::string& base) {
+    kitfiles::HelpReader reader;
+    if (reader.open(base) == kitfiles::HelpForm::None) return;
+    std::vector<std::pair<kitfiles::HelpPosition, std::string>> told;
+    char line[kitfiles::helpLineSize];
+    for (int count = 0; count < 4096; ++count) {
+        const kitfiles::HelpPosition at = reader.position();
+        if (!reader.nextLine(line)) break;
+        const std::string_view text(line);
+        if (text.size() >= kitfiles::helpLineSize || !text.ends_with('\n')) std::abort();
+        told.emplace_back(at, line);
+    }
+    for (std::size_t i = 0; i < told.size(); i += 1 + told.size() / 16) {
+        if (!reader.moveTo(told[i].first) || !reader.nextLine(line) || told[i].second != line) std::abort();
+    }
+}
+
+}  // namespace helpfuzz
