@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "kit/help_state.h"
 #include "scenario/help_script.h"
 #include "scenario/program_script.h"
 
@@ -250,6 +251,63 @@ TEST(HelpLinksOutOfView, TabScrollsTheSelectedLinkIntoView) {
     t.then([&] {
         EXPECT_EQ(firstShown(), "Line 2 ") << screenDump(t);
         EXPECT_EQ(t.attrAt(19 + 7, 2), helpSelected);
+    });
+    run.run();
+    EXPECT_EQ(t.pendingSteps(), 0u);
+}
+
+}  // namespace
+
+namespace {
+
+// A link without text cannot be seen or clicked: Tab passes over it. Enter
+// with no link selected does nothing (help has no default button).
+TEST(HelpLinksEmpty, TabPassesOverALinkWithoutTextAndEnterAloneDoesNothing) {
+    ProgramRun run;
+    writeHelpFile(run, {{"Tolvane Disk Utility", "Empty links", {"A [..]<Target> B [..bee]<Target> C"}, "", ""},
+                        {"Target", "Target topic", {"x"}, "", ""}});
+    auto& t = run.term;
+    toMainScreen(t);
+    t.key(keys::F1);
+    t.key(keys::ENTER);
+    t.then([&] {
+        ASSERT_TRUE(windowTitled(t, "Empty links")) << screenDump(t);
+        // "A  B bee C" from column 19, line 9: the link is columns 24-26.
+        EXPECT_EQ(t.line(9).substr(19, 10), "A  B bee C");
+        EXPECT_EQ(t.attrAt(24, 9), helpLink);
+    });
+    t.key(keys::TAB);
+    t.then([&] { EXPECT_EQ(t.attrAt(24, 9), helpSelected) << screenDump(t); });
+    t.key(keys::TAB);
+    t.then([&] {
+        EXPECT_EQ(t.attrAt(24, 9), helpSelected) << "the only link there is to see";
+        EXPECT_EQ(t.attrAt(21, 9), helpText);
+    });
+    run.run();
+    EXPECT_EQ(t.pendingSteps(), 0u);
+}
+
+}  // namespace
+
+namespace {
+
+// A link or a Next whose topic is not in the file would close help and show
+// nothing, leaving names in the history: the window stays as it is instead.
+TEST(HelpLinksBroken, ALinkOrNextToAMissingTopicLeavesTheWindowAsItIs) {
+    ProgramRun run;
+    writeHelpFile(run, {{"Tolvane Disk Utility", "Broken", {"Go [..nowhere]<Nowhere>."}, "", "Missing"},
+                        {"Other", "Other topic", {"x"}, "", ""}});
+    auto& t = run.term;
+    toMainScreen(t);
+    t.key(keys::F1);
+    std::string shown;
+    t.key(keys::TAB);
+    t.then([&] { shown = t.text(); });
+    t.key(keys::ENTER);
+    t.keys("n");
+    t.then([&] {
+        EXPECT_EQ(t.text(), shown) << screenDump(t);
+        EXPECT_EQ(kit::helpState().history.size(), 1u);
     });
     run.run();
     EXPECT_EQ(t.pendingSteps(), 0u);

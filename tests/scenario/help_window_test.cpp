@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "kit/help_state.h"
+#include "kitfiles/help_reader.h"
 #include "scenario/help_script.h"
 #include "scenario/program_script.h"
 
@@ -347,6 +349,41 @@ TEST(HelpWindow, PlacedBesideTheWindowThatAsked) {
     });
     run.run();
     EXPECT_EQ(t.pendingSteps(), 0u);
+}
+
+}  // namespace
+
+namespace {
+
+// The compressed file's code tree is read once for a run, however often help
+// is shown; the index, the history and the tree go when the application
+// window closes.
+TEST(HelpWindow, TheTreeIsReadOnceAndEverythingGoesWithTheApplicationWindow) {
+    ProgramRun run;
+    std::filesystem::copy_file(std::filesystem::path(TOLVANE_BUILD_DIR) / "Tolvane Disk Utility.hlp",
+                               run.programDir.file("Tolvane Disk Utility.hlp"));
+    auto& t = run.term;
+    const int readsBefore = kitfiles::helpTreeReads();
+    toMainScreen(t);
+    t.key(keys::F1);
+    t.key(keys::ESC);
+    t.key(keys::F1);
+    t.keys("n");
+    t.then([&] {
+        EXPECT_EQ(kitfiles::helpTreeReads(), readsBefore + 1);
+        EXPECT_FALSE(kit::helpState().index.empty());
+        EXPECT_FALSE(kit::helpState().history.empty());
+    });
+    t.key(keys::ESC);
+    t.key(keys::ALT_F4);
+    EXPECT_EQ(run.run(), 0);
+    EXPECT_TRUE(kit::helpState().index.empty());
+    EXPECT_TRUE(kit::helpState().history.empty());
+    EXPECT_EQ(kit::helpState().window, nullptr);
+    // A new run reads the tree anew.
+    kitfiles::HelpIndex again;
+    ASSERT_TRUE(again.load(run.programDir.file("Tolvane Disk Utility")));
+    EXPECT_EQ(kitfiles::helpTreeReads(), readsBefore + 2);
 }
 
 }  // namespace
