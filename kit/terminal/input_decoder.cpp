@@ -260,6 +260,9 @@ Parsed parseCsi(std::string_view s) {
     case '@': return asKey(keyOf(tildeKey(params[0]), Mods{true, false, true}), length);
     default: break;
     }
+    // Keys carry no number but 1 before their modifier; anything else is a
+    // report (a cursor position, say).
+    if (params[0] > 1) return finish(Parsed::Nothing, length);
     const Named k = letterKey(final, false);
     Mods m = xtermMods(count >= 2 ? params[1] : -1);
     if (final >= 'a' && final <= 'd') m.shift = true;
