@@ -51,6 +51,7 @@ struct RunSettings {
     int rows = 25;
     std::vector<std::string> extraEnv;
     std::string lang = "C.UTF-8";
+    std::string shellPrefix = "";   // shell commands run before the program replaces the shell
 };
 
 // What the child inherits from the test run besides what the test sets.
@@ -68,7 +69,9 @@ public:
         ptytest::PtyOptions o;
         // A shell writes a line on the user's screen first, then becomes the
         // program: that line must be there again when the program has ended.
-        o.argv = {"/bin/sh", "-c", "printf '%s\\n' \"$1\"; exec \"$0\"", program.string(), userScreenLine};
+        // No core files from the tests that end it by a signal.
+        o.argv = {"/bin/sh", "-c", "ulimit -c 0 2>/dev/null; " + settings.shellPrefix + "printf '%s\\n' \"$1\"; exec \"$0\"", program.string(),
+                  userScreenLine};
         o.env = {"TERM=xterm-256color", "LANG=" + settings.lang, "PATH=/usr/bin:/bin",
                  "HOME=" + dir_.path().string(), "DOS_DRIVE_D=" + (dir_.path() / "cd").string()};
         for (const char* name : {"ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS", "TZ"}) passThrough(o.env, name);
