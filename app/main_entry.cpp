@@ -26,7 +26,7 @@ bool takeSelectionBuffers() {
 
 int tolvaneMain(int argc, char** argv) {
     initSharedState();
-    if (!StartKit()) return 0;
+    if (!StartKit()) return StartKitStatus();
     SetAppName(appName);
     SetArguments(argc, argv);
     if (!LoadSettings())

@@ -1,4 +1,5 @@
 // Starting the kit, the settings, and making the application window.
+#include <cstdio>
 #include <cstdlib>
 
 #include "kit/classes/classes.h"
@@ -15,6 +16,7 @@ namespace kit {
 namespace {
 
 Terminal* chosenTerminal = nullptr;
+int startStatus = 0;
 std::string chosenProgramPath;
 
 void handOverToChild() {
@@ -92,7 +94,14 @@ bool StartKit() {
         st.ownedTerminal = makeCursesTerminal();
         term = st.ownedTerminal.get();
     }
+    startStatus = 0;
     if (!term || !term->start()) {
+        if (term) {
+            if (const std::string why = term->startFailure(); !why.empty()) {
+                std::fprintf(stderr, "%s\n", why.c_str());
+                startStatus = cannotDriveTerminal;
+            }
+        }
         st.ownedTerminal.reset();
         return false;
     }
@@ -104,6 +113,8 @@ bool StartKit() {
     st.nextTickMs = term->monotonicMs() + 1000;
     return true;
 }
+
+int StartKitStatus() { return startStatus; }
 
 void SetArguments(int argc, char** argv) {
     auto& args = state().arguments;

@@ -23,6 +23,7 @@
 #include "kit/keys.h"
 #include "kit/terminal/cp437.h"
 #include "kit/terminal/input_decoder.h"
+#include "kit/terminal/terminal_type.h"
 #include "kit/terminal/curses_keys.h"
 #include "kit/terminal/terminal_signals.h"
 #include "kit/terminal/vga_colours.h"
@@ -143,6 +144,7 @@ struct CursesTerminal::State {
     bool hungUp = false;
     std::deque<Event> pending;
 
+    std::string failure;      // why start() could not take the terminal
     int originalLines = 0;    // 0 while the number of lines was never switched
     int requestedLines = 0;
 
@@ -276,7 +278,10 @@ CursesTerminal::~CursesTerminal() { stop(); }
 bool CursesTerminal::start() {
     State& s = *s_;
     if (s.active) return true;
+    s.failure.clear();
     if (!::isatty(STDIN_FILENO) || !::isatty(STDOUT_FILENO)) return false;
+    s.failure = whyNotDrivable(STDOUT_FILENO);
+    if (!s.failure.empty()) return false;
     static const bool localeReady = [] {
         std::setlocale(LC_ALL, "");
         return true;
@@ -324,6 +329,8 @@ bool CursesTerminal::start() {
     termsignals::setRestoreBytes(crashRestore);
     return true;
 }
+
+std::string CursesTerminal::startFailure() const { return s_->failure; }
 
 void CursesTerminal::stop() {
     State& s = *s_;
