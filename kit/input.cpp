@@ -123,10 +123,17 @@ void followTerminalSize() {
     term->invalidate();
 }
 
+bool clockShown() {
+    const auto& st = state();
+    const Window* app = st.app;
+    return app && !app->hidden && isWindow(app->statusBar) && !app->statusBar->hidden && !st.closing &&
+           !terminalTooSmall();
+}
+
 void clockTick() {
     auto& st = state();
     Terminal* term = activeTerminal();
-    if (!term) return;
+    if (!term || !clockShown()) return;
     long long now = term->monotonicMs();
     if (now < st.nextTickMs) return;
     st.colonShown = !st.colonShown;

@@ -92,7 +92,8 @@ void ScriptedTerminal::present(const ScreenBuffer& screen) {
     invalid_ = false;
 }
 
-Event ScriptedTerminal::nextEvent(int /*timeoutMs*/) {
+Event ScriptedTerminal::nextEvent(int timeoutMs) {
+    lastTimeout_ = timeoutMs;
     while (!script_.empty()) {
         Step s = std::move(script_.front());
         script_.pop_front();

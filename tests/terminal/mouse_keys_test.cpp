@@ -38,6 +38,21 @@ TEST(MenusInATerminal, AltLetterOpensAMenuAndItsStatusTextShows) {
     run.expectRestoredExit();
 }
 
+// Dragging needs button-event tracking; any-motion tracking would wake the
+// program for every move of the mouse across the screen.
+TEST(MenusInATerminal, TheProgramAsksForButtonEventTrackingAndNeverAnyMotion) {
+    ProgramRun run;
+    ASSERT_TRUE(run.reachMainScreen()) << run.dump();
+    auto& p = run.pty();
+    ASSERT_TRUE(p.waitFor([&] { return p.output().find("\x1b[?1002h") != std::string::npos; }, stepMs))
+        << testing::PrintToString(p.output());
+    EXPECT_NE(p.output().find("\x1b[?1006h"), std::string::npos) << "no SGR reports: columns past 223 are lost";
+    p.send(ptytest::xterm::altF4);
+    run.expectRestoredExit();
+    EXPECT_EQ(p.output().find("\x1b[?1003h"), std::string::npos) << "any-motion tracking was asked for";
+    EXPECT_EQ(p.output().find("\x1b[?1000h"), std::string::npos) << "curses' own mouse mode was asked for";
+}
+
 // Only what changed is sent: moving a highlight one line costs a few
 // dozen bytes, far less than a frame.
 TEST(MenusInATerminal, MovingTheMenuHighlightWritesOnlyTheChangedCells) {
