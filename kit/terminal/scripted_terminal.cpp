@@ -43,6 +43,11 @@ void ScriptedTerminal::doubleClick(int x, int y) {
     script_.push_back(std::move(s));
     release(x, y);
 }
+void ScriptedTerminal::send(const Event& e) {
+    Step s;
+    s.event = e;
+    script_.push_back(std::move(s));
+}
 void ScriptedTerminal::resizeTo(int columns, int rows) {
     Step s;
     s.event.kind = Event::Kind::Resize;

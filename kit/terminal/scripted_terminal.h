@@ -27,6 +27,8 @@ public:
     void drag(int x, int y);
     void release(int x, int y);
     void resizeTo(int columns, int rows);
+    // Any key or mouse event as the terminal would report it.
+    void send(const Event& e);
     void quit();                         // as if SIGTERM arrived
     void wait(int ms);                   // the virtual clock moves on; the kit sees a time-out
     // Runs when the script reaches it; the screen is what was last presented.
