@@ -419,7 +419,14 @@ std::size_t InputDecoder::escape(std::string_view s, bool final, std::vector<Eve
         if (seq.size() == 2) emit(curseskeys::altOf(static_cast<unsigned char>(seq[1])));
         return s.size();
     case Parsed::Key: emit(altPrefix ? withAlt(p.event.key) : p.event.key); return offset + p.length;
-    case Parsed::Mouse: out.push_back(p.event); return offset + p.length;
+    case Parsed::Mouse:
+        // Only a key has an Alt form: an Esc before a report is an Esc.
+        if (altPrefix) {
+            emit(keys::ESC);
+            return 1;
+        }
+        out.push_back(p.event);
+        return p.length;
     case Parsed::Nothing:
     case Parsed::Broken:
         if (listed == 0) return 0;

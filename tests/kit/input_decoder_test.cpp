@@ -115,6 +115,14 @@ TEST(InputDecoder, OtherCompleteSequencesAreSwallowedWhole) {
     }
 }
 
+TEST(InputDecoder, AnEscJustBeforeAMouseReportIsStillAnEsc) {
+    const std::vector<Event> out = decodeAll("\x1b\x1b[<0;5;3M");
+    ASSERT_EQ(out.size(), 2u);
+    EXPECT_EQ(out[0].kind, Event::Kind::Key);
+    EXPECT_EQ(out[0].key, keys::ESC);
+    EXPECT_EQ(out[1].kind, Event::Kind::MouseDown);
+}
+
 TEST(InputDecoder, ASequenceCutByAnotherByteLeavesThatByte) {
     EXPECT_EQ(keysOf(decodeAll("\x1b[1;\r")), std::vector<int>{keys::ENTER});
     EXPECT_EQ(keysOf(decodeAll("\x1b[1\x1b[A")), std::vector<int>{keys::UP});
