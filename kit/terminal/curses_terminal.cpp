@@ -156,6 +156,11 @@ struct CursesTerminal::State {
     void forgetScreen();
     void followTerminalSize();
     void readInput();
+    // The start of a sequence from before a child ran: the child had the rest.
+    void dropPartialInput() {
+        std::vector<Event> stale;
+        decoder.flush(stale);
+    }
     void take(std::vector<Event>& events);
 };
 
@@ -498,6 +503,7 @@ void CursesTerminal::returnFromShell() {
     State& s = *s_;
     if (!s.active) return;
     termsignals::setChildRunning(false);
+    s.dropPartialInput();
     reset_prog_mode();
     refresh();  // back on our screen
     s.mouseOn();
@@ -521,6 +527,7 @@ void CursesTerminal::takeBackFromChild() {
     State& s = *s_;
     if (!s.active) return;
     termsignals::setChildRunning(false);
+    s.dropPartialInput();
     reset_prog_mode();
     keypad(stdscr, TRUE);
     curs_set(0);
