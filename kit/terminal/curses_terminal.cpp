@@ -22,10 +22,10 @@
 
 #include "kit/keys.h"
 #include "kit/terminal/cp437.h"
-#include "kit/terminal/input_decoder.h"
-#include "kit/terminal/terminal_type.h"
 #include "kit/terminal/curses_keys.h"
+#include "kit/terminal/input_decoder.h"
 #include "kit/terminal/terminal_signals.h"
+#include "kit/terminal/terminal_type.h"
 #include "kit/terminal/vga_colours.h"
 
 namespace kit {

@@ -243,7 +243,7 @@ Parsed parseCsi(std::string_view s) {
             final = s[i];
         }
     }
-    if (!inRange(final, 0x24, 0x24) && !inRange(final, 0x40, 0x7E)) return finish(Parsed::Broken, i);
+    if (final != '$' && !inRange(final, 0x40, 0x7E)) return finish(Parsed::Broken, i);
     const std::size_t length = i + 1;
 
     if (marker == '<' && (final == 'M' || final == 'm') && count >= 3 && !intermediate) {
