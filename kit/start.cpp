@@ -114,8 +114,6 @@ bool StartKit() {
     return true;
 }
 
-int StartKitStatus() { return startStatus; }
-
 void SetArguments(int argc, char** argv) {
     auto& args = state().arguments;
     args.clear();
@@ -171,3 +169,5 @@ WINDOW MakeWindow(CLASS cls, const char* title, int left, int top, int height, i
     SendMsg(wnd, SHOW_WINDOW, 0, 0);
     return wnd;
 }
+
+int StartKitStatus() { return startStatus; }
