@@ -50,8 +50,8 @@ struct RunSettings {
     int columns = 80;
     int rows = 25;
     std::vector<std::string> extraEnv;
-    std::string lang = "C.UTF-8";
     std::string shellPrefix = "";   // shell commands run before the program replaces the shell
+    std::string lang = "C.UTF-8";
 };
 
 // What the child inherits from the test run besides what the test sets.

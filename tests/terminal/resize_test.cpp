@@ -31,7 +31,7 @@ TEST(TerminalSize, ResizeMidRunRedrawsAtTheNewSize) {
 
 // Below 80x24 a notice says so; no key but Alt+F4 acts on what cannot be seen.
 TEST(TerminalSize, ATerminalSmallerThan80x24ShowsItsSizeAndAltF4StillEndsIt) {
-    ProgramRun run(RunSettings{60, 20, {}, "C.UTF-8", ""});
+    ProgramRun run(RunSettings{60, 20, {}});
     auto& p = run.pty();
     ASSERT_TRUE(p.waitForText("The terminal is 60x20.", startMs)) << run.dump();
     EXPECT_TRUE(p.waitForText("It needs at least 80x24.", stepMs)) << run.dump();

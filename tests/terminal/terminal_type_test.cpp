@@ -63,7 +63,9 @@ INSTANTIATE_TEST_SUITE_P(Types, UndrivableTerminal, testing::ValuesIn(typeCases)
 class DrivableTerminal : public testing::TestWithParam<const char*> {};
 
 TEST_P(DrivableTerminal, RunsAndEndsWithStatusZero) {
-    ProgramRun run(RunSettings{80, 25, {}, "C.UTF-8", std::string("TERM=") + GetParam() + "; export TERM; "});
+    RunSettings settings;
+    settings.shellPrefix = std::string("TERM=") + GetParam() + "; export TERM; ";
+    ProgramRun run(settings);
     auto& p = run.pty();
     ASSERT_TRUE(p.waitForText("F1=Help", startMs)) << run.dump();
     p.signal(SIGTERM);

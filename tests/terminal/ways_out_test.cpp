@@ -106,7 +106,9 @@ INSTANTIATE_TEST_SUITE_P(Table, WaysOut, testing::ValuesIn(waysOut()),
 
 // A signal that the program was started with ignored stays ignored.
 TEST(WaysOutIgnored, ASignalIgnoredAtTheStartIsLeftIgnored) {
-    ProgramRun run(RunSettings{80, 25, {}, "C.UTF-8", "trap '' USR1 PIPE;"});
+    RunSettings settings;
+    settings.shellPrefix = "trap '' USR1 PIPE; ";
+    ProgramRun run(settings);
     ASSERT_TRUE(run.reachMainScreen()) << run.dump();
     auto& p = run.pty();
     p.signal(SIGUSR1);
