@@ -52,6 +52,7 @@ struct RunSettings {
     int columns = 80;
     int rows = 25;
     std::vector<std::string> extraEnv;
+    std::string shellPrefix = "";   // shell commands run before the program replaces the shell
     std::string lang = "C.UTF-8";
     // Files put beside the program's copy before it starts (a configuration
     // file, say): name, contents.
@@ -87,7 +88,9 @@ public:
         ptytest::PtyOptions o;
         // A shell writes a line on the user's screen first, then becomes the
         // program: that line must be there again when the program has ended.
-        o.argv = {"/bin/sh", "-c", "printf '%s\\n' \"$1\"; exec \"$0\"", program.string(), userScreenLine};
+        // No core files from the tests that end it by a signal.
+        o.argv = {"/bin/sh", "-c", "ulimit -c 0 2>/dev/null; " + settings.shellPrefix + "printf '%s\\n' \"$1\"; exec \"$0\"", program.string(),
+                  userScreenLine};
         o.env = {"TERM=xterm-256color", "LANG=" + settings.lang, "PATH=/usr/bin:/bin",
                  "HOME=" + dir_.path().string(), "DOS_DRIVE_D=" + (dir_.path() / "cd").string()};
         for (const char* name : {"ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS", "TZ"}) passThrough(o.env, name);
