@@ -28,7 +28,7 @@ int tolvaneMain(int argc, char** argv) {
     resetRunState();
     // The first Make Disks run comes by itself, once.
     std::int16_t autoMakeDisks = 1;
-    if (!StartKit()) return 0;
+    if (!StartKit()) return StartKitStatus();
     SetAppName(appName);
     SetArguments(argc, argv);
     if (!LoadSettings())

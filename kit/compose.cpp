@@ -4,6 +4,7 @@
 
 #include "kit/classes/classes.h"
 #include "kit/kit_state.h"
+#include "kit/size_notice.h"
 
 namespace kit {
 namespace {
@@ -28,6 +29,10 @@ void composeScreen() {
     if (st.screen.width != w || st.screen.height != h) st.screen.resize(w, h);
     std::fill(st.screen.cells.begin(), st.screen.cells.end(), Cell{' ', 0x07});
     st.screen.cursorVisible = false;
+    if (terminalTooSmall()) {
+        paintSizeNotice(st.screen);
+        return;
+    }
     const Rect whole = Rect::of(0, 0, w, h);
     if (st.app && !st.app->hidden) paintTree(st.app, whole);
     for (Window* o : st.overlays)

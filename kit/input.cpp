@@ -4,7 +4,9 @@
 #include <algorithm>
 
 #include "kit/classes/classes.h"
+#include "kit/keys.h"
 #include "kit/kit_state.h"
+#include "kit/size_notice.h"
 #include "platform/display.h"
 
 namespace kit {
@@ -124,10 +126,17 @@ void followTerminalSize() {
     term->invalidate();
 }
 
+bool clockShown() {
+    const auto& st = state();
+    const Window* app = st.app;
+    return app && !app->hidden && isWindow(app->statusBar) && !app->statusBar->hidden && !st.closing &&
+           !terminalTooSmall();
+}
+
 void clockTick() {
     auto& st = state();
     Terminal* term = activeTerminal();
-    if (!term) return;
+    if (!term || !clockShown()) return;
     long long now = term->monotonicMs();
     if (now < st.nextTickMs) return;
     st.colonShown = !st.colonShown;
@@ -135,8 +144,37 @@ void clockTick() {
     if (st.app && st.app->statusBar) SendMsg(st.app->statusBar, CLOCKTICK, 0, 0);
 }
 
+namespace {
+
+// Below the size the screen was drawn for nothing can be seen, so nothing
+// acts but the ways out: Alt+F4 closes at once, and the signals still do.
+bool outsideSmallTerminal(const Event& e) {
+    if (!terminalTooSmall()) return false;
+    switch (e.kind) {
+    case Event::Kind::Key: {
+        auto& st = state();
+        if (e.key != keys::ALT_F4) return true;
+        if (st.app && !st.closing) closeApplication(st.app);
+        else if (!st.app) st.closing = true;
+        return true;
+    }
+    case Event::Kind::MouseDown:
+    case Event::Kind::MouseDouble:
+    case Event::Kind::MouseDrag: return true;
+    case Event::Kind::MouseUp:
+        // A press from before the shrink ends here.
+        state().mouseMode = MouseMode::None;
+        state().mouseTarget = nullptr;
+        return true;
+    default: return false;
+    }
+}
+
+}  // namespace
+
 void deliverEvent(const Event& e) {
     auto& st = state();
+    if (outsideSmallTerminal(e)) return;
     switch (e.kind) {
     case Event::Kind::None: break;
     case Event::Kind::Key: {

@@ -5,6 +5,8 @@ namespace kit {
 void deliverEvent(const Event& e);
 // Advances the status bar clock when a second has passed.
 void clockTick();
+// The clock is on the screen: its colon blinks, so the kit wakes each second.
+bool clockShown();
 // Follows a new terminal size.
 void followTerminalSize();
 }

@@ -119,6 +119,12 @@ struct DialogDef {
 // Starts the kit on the terminal chosen with kit::useTerminal (the curses
 // terminal when none was chosen). False when no terminal can be had.
 bool StartKit();
+// The exit status that a run whose StartKit failed ends with: 0 when there
+// was no terminal at all; cannotDriveTerminal when there was one of a type
+// the kit cannot drive (unknown, or without cursor addressing), which
+// StartKit has then said in one line on standard error.
+inline constexpr int cannotDriveTerminal = 3;
+int StartKitStatus();
 void SetArguments(int argc, char** argv);
 void SetAppName(const char* name);
 int LoadSettings();

@@ -47,7 +47,10 @@ void deliverPosted() {
     }
 }
 
+// Idle means idle: with no clock on the screen nothing is due to change, and
+// the wait lasts until something happens.
 int timeUntilTick(Terminal* term) {
+    if (!clockShown()) return -1;
     long long now = term->monotonicMs();
     long long wait = state().nextTickMs - now;
     return static_cast<int>(std::clamp<long long>(wait, 0, 1000));

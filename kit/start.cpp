@@ -1,4 +1,5 @@
 // Starting the kit, the settings, and making the application window.
+#include <cstdio>
 #include <cstdlib>
 
 #include "kit/classes/classes.h"
@@ -16,6 +17,7 @@ namespace kit {
 namespace {
 
 Terminal* chosenTerminal = nullptr;
+int startStatus = 0;
 std::string chosenProgramPath;
 
 void handOverToChild() {
@@ -92,7 +94,14 @@ bool startKit() {
         st.ownedTerminal = makeCursesTerminal();
         term = st.ownedTerminal.get();
     }
+    startStatus = 0;
     if (!term || !term->start()) {
+        if (term) {
+            if (const std::string why = term->startFailure(); !why.empty()) {
+                std::fprintf(stderr, "%s\n", why.c_str());
+                startStatus = cannotDriveTerminal;
+            }
+        }
         st.ownedTerminal.reset();
         return false;
     }
@@ -181,3 +190,5 @@ WINDOW MakeWindow(CLASS cls, const char* title, int left, int top, int height, i
         return wnd;
     });
 }
+
+int StartKitStatus() { return startStatus; }

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build and the tests need, when missing.
 set -euo pipefail
-# clang and libclang-rt-14-dev (libFuzzer's runtime) build the fuzz targets.
+# clang and libclang-rt-14-dev (libFuzzer's runtime) build the fuzz targets;
+# man-db and groff-base check the manual pages; dpkg-dev builds the package.
 packages=(g++ cmake make pkg-config libncurses-dev libgtest-dev libbenchmark-dev libvterm-dev dialog
-          clang libclang-rt-14-dev)
+          clang libclang-rt-14-dev man-db groff-base dpkg-dev)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstring>
+#include <string>
 #include <string_view>
 #include <utility>
 
@@ -93,6 +94,34 @@ int altOfFunctionKey(int kitKey) {
     for (int n = 1; n <= 10; ++n)
         if (kitKey == keys::fKey(n)) return keys::altF(n);
     return 0;
+}
+
+std::vector<std::pair<std::string, int>> terminfoKeySequences() {
+    static constexpr std::array<std::pair<const char*, int>, 24> named = {{
+        {"kcuu1", KEY_UP}, {"kcud1", KEY_DOWN}, {"kcub1", KEY_LEFT}, {"kcuf1", KEY_RIGHT},
+        {"khome", KEY_HOME}, {"kend", KEY_END}, {"kpp", KEY_PPAGE}, {"knp", KEY_NPAGE},
+        {"kich1", KEY_IC}, {"kdch1", KEY_DC}, {"kcbt", KEY_BTAB}, {"kent", KEY_ENTER},
+        {"ka1", KEY_A1}, {"ka3", KEY_A3}, {"kc1", KEY_C1}, {"kc3", KEY_C3},
+        {"kslt", KEY_SELECT}, {"kfnd", KEY_FIND},
+        {"kLFT5", 0}, {"kRIT5", 0}, {"kEND5", 0}, {"kNXT5", 0}, {"kHOM5", 0}, {"kPRV5", 0},
+    }};
+    std::vector<std::pair<std::string, int>> found;
+    const auto add = [&found](const char* cap, int kitKey) {
+        const char* s = tigetstr(cap);
+        if (s == nullptr || s == reinterpret_cast<const char*>(-1) || *s == '\0' || kitKey == 0) return;
+        found.emplace_back(s, kitKey);
+    };
+    for (const auto& [cap, code] : named) {
+        int kitKey = code != 0 ? fromFunctionKey(code) : 0;
+        for (const auto& [n, k] : ctrlCursorKeys)
+            if (n == cap) kitKey = k;
+        add(cap, kitKey);
+    }
+    for (int n = 1; n <= 60; ++n) {
+        const std::string cap = "kf" + std::to_string(n);
+        add(cap.c_str(), fromFunctionKey(KEY_F(n)));
+    }
+    return found;
 }
 
 }  // namespace kit::curseskeys

@@ -1,5 +1,8 @@
 #pragma once
 // Terminal keys as curses reports them, turned into the kit's key codes.
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace kit::curseskeys {
 
@@ -19,5 +22,9 @@ int altOf(unsigned ch);
 // A function key pressed with Esc before it, as terminals without modifier
 // reports send Alt+F1..F10; 0 when the key has no Alt form.
 int altOfFunctionKey(int kitKey);
+
+// The key sequences that the current terminfo entry lists, with the kit's
+// code for each (only those the kit has a code for).
+std::vector<std::pair<std::string, int>> terminfoKeySequences();
 
 }  // namespace kit::curseskeys

@@ -23,19 +23,25 @@
 #include "kit/keys.h"
 #include "kit/terminal/cp437.h"
 #include "kit/terminal/curses_keys.h"
+#include "kit/terminal/input_decoder.h"
 #include "kit/terminal/terminal_signals.h"
+#include "kit/terminal/terminal_type.h"
 #include "kit/terminal/vga_colours.h"
 
 namespace kit {
 
 namespace {
 
-constexpr long long doubleClickMs = 400;
+// How long the rest of an escape sequence may take to follow its Esc: a
+// lone Esc answers at once for the user, yet a sequence is not cut in two.
 constexpr int escapeDelayMs = 25;
-// curses' own mouse modes report presses and releases; dragging needs the
-// terminal to report motion while a button is held.
-constexpr std::string_view dragTrackingOn = "\033[?1002h";
-constexpr std::string_view mouseTrackingOff = "\033[?1002l\033[?1003l\033[?1006l\033[?1000l";
+constexpr std::size_t readChunk = 4096;
+// Button-event tracking (presses, releases, and motion only while a button
+// is held, which dragging needs) in SGR form, which has no limit of 223
+// columns. Never any-motion tracking: a mouse moved over the screen must not
+// wake the program.
+constexpr std::string_view dragTrackingOn = "\033[?1002h\033[?1006h";
+constexpr std::string_view mouseTrackingOff = "\033[?1006l\033[?1002l";
 
 // Terminals that honour the window-resize request; the Linux console and
 // plain VT emulations do not.
@@ -111,21 +117,6 @@ chtype alternateCharacter(cp437::LineGlyph g) {
     return 0;
 }
 
-Event keyEvent(int code) {
-    Event e;
-    e.kind = Event::Kind::Key;
-    e.key = code;
-    return e;
-}
-
-Event mouseEvent(Event::Kind kind, int x, int y) {
-    Event e;
-    e.kind = kind;
-    e.x = x;
-    e.y = y;
-    return e;
-}
-
 }  // namespace
 
 struct CursesTerminal::State {
@@ -147,11 +138,13 @@ struct CursesTerminal::State {
 
     bool mouse = false;
     bool dragTrackingPending = false;
-    bool leftHeld = false;
-    long long lastPressMs = LLONG_MIN / 2;
-    int lastPressX = -1, lastPressY = -1;
+    terminput::InputDecoder decoder;
+    terminput::ClickTimer clicks;
+    long long escapeDeadline = 0;   // when a pending Esc counts as complete
+    bool hungUp = false;
     std::deque<Event> pending;
 
+    std::string failure;      // why start() could not take the terminal
     int originalLines = 0;    // 0 while the number of lines was never switched
     int requestedLines = 0;
 
@@ -162,9 +155,13 @@ struct CursesTerminal::State {
     void mouseOff();
     void forgetScreen();
     void followTerminalSize();
-    bool readBuffered(Event& out);
-    int escapeOrAlt();
-    bool mouseReport(Event& out);
+    void readInput();
+    // The start of a sequence from before a child ran: the child had the rest.
+    void dropPartialInput() {
+        std::vector<Event> stale;
+        decoder.flush(stale);
+    }
+    void take(std::vector<Event>& events);
 };
 
 void CursesTerminal::State::chooseColours() {
@@ -230,20 +227,19 @@ void CursesTerminal::State::drawCell(int x, int y, Cell c) {
 }
 
 void CursesTerminal::State::mouseOn() {
-    if (mousemask(ALL_MOUSE_EVENTS | REPORT_MOUSE_POSITION, nullptr) == 0) return;
-    mouseinterval(0);  // presses and releases as they come; we tell double clicks ourselves
+    // Only where the terminal's description says it reports the mouse.
+    if (capability("kmous").empty()) return;
     mouse = true;
-    // After curses has sent its own mode, which would otherwise replace ours.
+    // After curses' first refresh, which sets up the screen around it.
     dragTrackingPending = true;
 }
 
 void CursesTerminal::State::mouseOff() {
     if (!mouse) return;
+    std::fflush(stdout);
     writeAll(mouseTrackingOff);
-    mousemask(0, nullptr);
     mouse = false;
     dragTrackingPending = false;
-    leftHeld = false;
 }
 
 void CursesTerminal::State::forgetScreen() {
@@ -258,91 +254,24 @@ void CursesTerminal::State::followTerminalSize() {
     forgetScreen();
 }
 
-int CursesTerminal::State::escapeOrAlt() {
-    // curses has already waited the escape delay: what follows at once was
-    // sent together with the Esc, which is how terminals send Alt.
-    wint_t next = 0;
-    const int r = wget_wch(stdscr, &next);
-    if (r == ERR) return keys::ESC;
-    if (r == KEY_CODE_YES) {
-        if (const int alt = curseskeys::altOfFunctionKey(curseskeys::fromFunctionKey(static_cast<int>(next))))
-            return alt;
-        ungetch(static_cast<int>(next));
-        return keys::ESC;
-    }
-    if (next == 27) {
-        unget_wch(static_cast<wchar_t>(next));
-        return keys::ESC;
-    }
-    return curseskeys::altOf(static_cast<unsigned>(next));  // 0: an Alt key the PC does not have
+void CursesTerminal::State::take(std::vector<Event>& events) {
+    const long long now = clockMs();
+    for (const Event& e : events) pending.push_back(clicks.classify(e, now));
+    events.clear();
 }
 
-bool CursesTerminal::State::mouseReport(Event& out) {
-    MEVENT me{};
-    if (getmouse(&me) != OK) return false;
-    constexpr mmask_t pressed = BUTTON1_PRESSED | BUTTON1_CLICKED | BUTTON1_DOUBLE_CLICKED;
-    if (me.bstate & pressed) {
-        const long long now = clockMs();
-        const bool twice = (me.bstate & BUTTON1_DOUBLE_CLICKED) != 0 ||
-                           (now - lastPressMs <= doubleClickMs && me.x == lastPressX && me.y == lastPressY);
-        out = mouseEvent(twice ? Event::Kind::MouseDouble : Event::Kind::MouseDown, me.x, me.y);
-        lastPressMs = twice ? LLONG_MIN / 2 : now;
-        lastPressX = me.x;
-        lastPressY = me.y;
-        leftHeld = true;
-        if (me.bstate & (BUTTON1_CLICKED | BUTTON1_DOUBLE_CLICKED)) {
-            pending.push_back(mouseEvent(Event::Kind::MouseUp, me.x, me.y));
-            leftHeld = false;
-        }
-        return true;
+void CursesTerminal::State::readInput() {
+    std::array<char, readChunk> bytes{};
+    const ssize_t n = ::read(STDIN_FILENO, bytes.data(), bytes.size());
+    if (n == 0 || (n < 0 && errno != EINTR && errno != EAGAIN)) {
+        hungUp = true;  // the terminal went away
+        return;
     }
-    if (me.bstate & BUTTON1_RELEASED) {
-        leftHeld = false;
-        out = mouseEvent(Event::Kind::MouseUp, me.x, me.y);
-        return true;
-    }
-    if ((me.bstate & REPORT_MOUSE_POSITION) && leftHeld) {
-        out = mouseEvent(Event::Kind::MouseDrag, me.x, me.y);
-        return true;
-    }
-    return false;
-}
-
-bool CursesTerminal::State::readBuffered(Event& out) {
-    wtimeout(stdscr, 0);
-    for (;;) {
-        wint_t ch = 0;
-        const int r = wget_wch(stdscr, &ch);
-        if (r == ERR) return false;
-        if (r == KEY_CODE_YES) {
-            const int code = static_cast<int>(ch);
-            if (code == KEY_RESIZE) {
-                followTerminalSize();
-                out.kind = Event::Kind::Resize;
-                return true;
-            }
-            if (code == KEY_MOUSE) {
-                if (mouseReport(out)) return true;
-                continue;
-            }
-            if (const int k = curseskeys::fromFunctionKey(code)) {
-                out = keyEvent(k);
-                return true;
-            }
-            continue;  // a key the kit does not know
-        }
-        if (ch == 27) {
-            if (const int k = escapeOrAlt()) {
-                out = keyEvent(k);
-                return true;
-            }
-            continue;
-        }
-        if (const int k = curseskeys::fromCharacter(static_cast<unsigned>(ch), utf8)) {
-            out = keyEvent(k);
-            return true;
-        }
-    }
+    if (n < 0) return;
+    std::vector<Event> events;
+    decoder.feed(std::string_view(bytes.data(), static_cast<std::size_t>(n)), events);
+    take(events);
+    if (decoder.waiting()) escapeDeadline = clockMs() + escapeDelayMs;
 }
 
 // ---------------------------------------------------------------------------
@@ -354,7 +283,10 @@ CursesTerminal::~CursesTerminal() { stop(); }
 bool CursesTerminal::start() {
     State& s = *s_;
     if (s.active) return true;
+    s.failure.clear();
     if (!::isatty(STDIN_FILENO) || !::isatty(STDOUT_FILENO)) return false;
+    s.failure = whyNotDrivable(STDOUT_FILENO);
+    if (!s.failure.empty()) return false;
     static const bool localeReady = [] {
         std::setlocale(LC_ALL, "");
         return true;
@@ -376,9 +308,11 @@ bool CursesTerminal::start() {
     noecho();
     nonl();
     intrflush(stdscr, FALSE);
-    keypad(stdscr, TRUE);
+    keypad(stdscr, TRUE);  // the keypad sends its application sequences
     meta(stdscr, TRUE);
-    set_escdelay(escapeDelayMs);
+    // The kit reads the terminal itself: curses must neither wait for nor
+    // peek at input while it writes.
+    typeahead(-1);
     curs_set(0);
     leaveok(stdscr, TRUE);
     s.chooseColours();
@@ -387,6 +321,9 @@ bool CursesTerminal::start() {
     s.shadowValid = false;
     s.repaintAll = false;
     s.pending.clear();
+    s.hungUp = false;
+    s.decoder = terminput::InputDecoder(s.utf8);
+    for (const auto& [bytes, key] : curseskeys::terminfoKeySequences()) s.decoder.addSequence(bytes, key);
     s.originalLines = 0;
     s.requestedLines = 0;
     s.mouseOn();
@@ -397,6 +334,8 @@ bool CursesTerminal::start() {
     termsignals::setRestoreBytes(crashRestore);
     return true;
 }
+
+std::string CursesTerminal::startFailure() const { return s_->failure; }
 
 void CursesTerminal::stop() {
     State& s = *s_;
@@ -509,7 +448,7 @@ Event CursesTerminal::nextEvent(int timeoutMs) {
             return e;
         }
         // Without the terminal there is nobody left to ask.
-        if (termsignals::quitRequested() || !s.active) return Event{Event::Kind::Quit};
+        if (termsignals::quitRequested() || !s.active || s.hungUp) return Event{Event::Kind::Quit};
         if (s.dragTrackingPending) {
             wrefresh(stdscr);
             writeAll(dragTrackingOn);
@@ -519,16 +458,16 @@ Event CursesTerminal::nextEvent(int timeoutMs) {
             s.followTerminalSize();
             return Event{Event::Kind::Resize};
         }
-        Event e;
-        if (s.readBuffered(e)) return e;
-        if (!s.pending.empty()) continue;
-
-        int wait = -1;
-        if (deadline >= 0) {
-            const long long left = deadline - clockMs();
-            if (left <= 0) return Event{};
-            wait = static_cast<int>(left);
+        const long long now = clockMs();
+        if (s.decoder.waiting() && now >= s.escapeDeadline) {
+            std::vector<Event> events;
+            s.decoder.flush(events);
+            s.take(events);
+            continue;
         }
+        long long until = deadline;
+        if (s.decoder.waiting() && (until < 0 || s.escapeDeadline < until)) until = s.escapeDeadline;
+        const int wait = until < 0 ? -1 : static_cast<int>(std::clamp<long long>(until - now, 0, INT_MAX));
         std::array<pollfd, 2> fds = {{{STDIN_FILENO, POLLIN, 0}, {termsignals::wakeFd(), POLLIN, 0}}};
         const int r = ::poll(fds.data(), fds.size(), wait);
         if (r < 0) {
@@ -536,10 +475,15 @@ Event CursesTerminal::nextEvent(int timeoutMs) {
             return Event{};
         }
         if (fds[1].revents & POLLIN) termsignals::drainWake();
-        if ((fds[0].revents & (POLLHUP | POLLERR | POLLNVAL)) && !(fds[0].revents & POLLIN)) {
-            // The terminal went away: there is nobody left to ask.
-            return Event{Event::Kind::Quit};
+        if (fds[0].revents & POLLIN) {
+            s.readInput();
+            continue;
         }
+        if (fds[0].revents & (POLLHUP | POLLERR | POLLNVAL)) {
+            s.hungUp = true;
+            continue;
+        }
+        if (!s.decoder.waiting() && deadline >= 0 && clockMs() >= deadline) return Event{};
     }
 }
 
@@ -565,6 +509,7 @@ void CursesTerminal::returnFromShell() {
     State& s = *s_;
     if (!s.active) return;
     termsignals::setChildRunning(false);
+    s.dropPartialInput();
     reset_prog_mode();
     refresh();  // back on our screen
     s.mouseOn();
@@ -588,6 +533,7 @@ void CursesTerminal::takeBackFromChild() {
     State& s = *s_;
     if (!s.active) return;
     termsignals::setChildRunning(false);
+    s.dropPartialInput();
     reset_prog_mode();
     keypad(stdscr, TRUE);
     curs_set(0);

@@ -16,6 +16,7 @@ public:
     CursesTerminal& operator=(const CursesTerminal&) = delete;
 
     bool start() override;
+    std::string startFailure() const override;
     void stop() override;
 
     int rows() const override;

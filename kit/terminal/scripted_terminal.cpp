@@ -44,6 +44,11 @@ void ScriptedTerminal::doubleClick(int x, int y) {
     script_.push_back(std::move(s));
     release(x, y);
 }
+void ScriptedTerminal::send(const Event& e) {
+    Step s;
+    s.event = e;
+    script_.push_back(std::move(s));
+}
 void ScriptedTerminal::resizeTo(int columns, int rows) {
     Step s;
     s.event.kind = Event::Kind::Resize;
@@ -93,7 +98,8 @@ void ScriptedTerminal::present(const ScreenBuffer& screen) {
     invalid_ = false;
 }
 
-Event ScriptedTerminal::nextEvent(int /*timeoutMs*/) {
+Event ScriptedTerminal::nextEvent(int timeoutMs) {
+    lastTimeout_ = timeoutMs;
     if (resizePending_) {
         resizePending_ = false;
         rows_ = deviceRows_;

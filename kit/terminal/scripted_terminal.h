@@ -27,6 +27,8 @@ public:
     void drag(int x, int y);
     void release(int x, int y);
     void resizeTo(int columns, int rows);
+    // Any key or mouse event as the terminal would report it.
+    void send(const Event& e);
     void quit();                         // as if SIGTERM arrived
     void wait(int ms);                   // the virtual clock moves on; the kit sees a time-out
     // Runs when the script reaches it; the screen is what was last presented.
@@ -51,6 +53,8 @@ public:
     // ---- What the kit asked of the terminal.
     const std::vector<int>& lineSwitches() const { return lineSwitches_; }
     int presentCount() const { return presents_; }
+    // How long the kit was ready to wait at its last call for input (-1: for ever).
+    int lastTimeoutMs() const { return lastTimeout_; }
     int changedCellsLastPresent() const { return changedLast_; }
     int shellVisits() const { return shellVisits_; }
     int childRuns() const { return childRuns_; }
@@ -101,6 +105,7 @@ private:
     long long nowMs_ = 0;
     long long clockBaseSeconds_ = 9 * 3600;
     std::vector<int> lineSwitches_;
+    int lastTimeout_ = 0;
     int presents_ = 0, changedLast_ = 0, shellVisits_ = 0, childRuns_ = 0;
     std::string raw_;
     bool exhausted_ = false, started_ = false, stopped_ = false;

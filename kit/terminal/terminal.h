@@ -62,6 +62,9 @@ public:
     // Takes the terminal (alternate screen, raw keys, mouse). False when it
     // cannot be had.
     virtual bool start() = 0;
+    // After start() failed on a terminal of a type that cannot be driven:
+    // one line that says which type and what it lacks. Empty otherwise.
+    virtual std::string startFailure() const { return {}; }
     // Gives everything back as it was before start().
     virtual void stop() = 0;
 

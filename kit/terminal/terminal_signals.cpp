@@ -15,7 +15,7 @@ namespace kit::termsignals {
 namespace {
 
 // Everything a handler touches is plain static data: no allocation, no
-// locks, only write(), tcsetattr() and raise().
+// locks, only write(), tcsetattr(), sigaction(), sigprocmask() and raise().
 std::array<char, 512> restoreBuffer{};
 std::size_t restoreLength = 0;
 struct termios savedModes {};
@@ -26,9 +26,17 @@ volatile sig_atomic_t childRunning = 0;
 bool installed = false;
 
 constexpr std::array<int, 3> quitSignals = {SIGTERM, SIGHUP, SIGINT};
+// Faults of the program itself: always caught.
 constexpr std::array<int, 5> crashSignals = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
-constexpr int signalSlots = 3 + 5 + 1;
-std::array<struct sigaction, signalSlots> previous{};
+// Every other signal whose default action ends the process (the real-time
+// ones are added at install). Caught unless the program was started with it
+// ignored, which stays so.
+constexpr std::array<int, 13> endingSignals = {
+    SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU,
+    SIGXFSZ, SIGTRAP, SIGSYS, SIGPIPE, SIGIO, SIGPWR,
+};
+std::array<struct sigaction, NSIG> previous{};
+std::array<bool, NSIG> caught{};
 
 void wake() {
     const int saved = errno;
@@ -48,15 +56,27 @@ void onResize(int) {
     wake();
 }
 
-void onCrash(int sig) {
+// The terminal back as it was, then the signal's own end, so whoever waits
+// for the program sees what ended it.
+void onDeadly(int sig) {
+    // Ctrl+\ while a child has the terminal is for the child, as Ctrl+C is.
+    if (sig == SIGQUIT && childRunning) return;
     std::size_t done = 0;
     while (done < restoreLength) {
         const ssize_t n = ::write(STDOUT_FILENO, restoreBuffer.data() + done, restoreLength - done);
+        if (n < 0 && errno == EINTR) continue;
         if (n <= 0) break;
         done += static_cast<std::size_t>(n);
     }
     ::tcsetattr(STDIN_FILENO, TCSANOW, &savedModes);
-    // SA_RESETHAND gave the signal its default action back: die of it.
+    struct sigaction dfl {};
+    dfl.sa_handler = SIG_DFL;
+    sigemptyset(&dfl.sa_mask);
+    ::sigaction(sig, &dfl, nullptr);
+    sigset_t just{};
+    sigemptyset(&just);
+    sigaddset(&just, sig);
+    ::sigprocmask(SIG_UNBLOCK, &just, nullptr);
     ::raise(sig);
 }
 
@@ -82,10 +102,24 @@ bool install(std::string_view restoreBytes, const termios& modes) {
     resizeFlag = 0;
     childRunning = 0;
 
-    std::size_t slot = 0;
-    for (int sig : quitSignals) catchSignal(sig, onQuit, 0, previous[slot++]);
-    for (int sig : crashSignals) catchSignal(sig, onCrash, SA_RESETHAND | SA_NODEFER, previous[slot++]);
-    catchSignal(SIGWINCH, onResize, 0, previous[slot++]);
+    caught.fill(false);
+    const auto take = [](int sig, void (*handler)(int)) {
+        catchSignal(sig, handler, 0, previous[static_cast<std::size_t>(sig)]);
+        caught[static_cast<std::size_t>(sig)] = true;
+    };
+    const auto takeUnlessIgnored = [&take](int sig) {
+        struct sigaction now {};
+        if (::sigaction(sig, nullptr, &now) != 0 || now.sa_handler == SIG_IGN) return;
+        take(sig, onDeadly);
+    };
+    for (int sig : quitSignals) take(sig, onQuit);
+    for (int sig : crashSignals) take(sig, onDeadly);
+    for (int sig : endingSignals) takeUnlessIgnored(sig);
+#ifdef SIGSTKFLT
+    takeUnlessIgnored(SIGSTKFLT);
+#endif
+    for (int sig = SIGRTMIN; sig <= SIGRTMAX && sig < NSIG; ++sig) takeUnlessIgnored(sig);
+    take(SIGWINCH, onResize);
     installed = true;
     return true;
 }
@@ -100,10 +134,10 @@ void setRestoreBytes(std::string_view restoreBytes) {
 
 void uninstall() {
     if (!installed) return;
-    std::size_t slot = 0;
-    for (int sig : quitSignals) ::sigaction(sig, &previous[slot++], nullptr);
-    for (int sig : crashSignals) ::sigaction(sig, &previous[slot++], nullptr);
-    ::sigaction(SIGWINCH, &previous[slot++], nullptr);
+    for (int sig = 1; sig < NSIG; ++sig) {
+        if (caught[static_cast<std::size_t>(sig)]) ::sigaction(sig, &previous[static_cast<std::size_t>(sig)], nullptr);
+        caught[static_cast<std::size_t>(sig)] = false;
+    }
     ::close(wakePipe[0]);
     ::close(wakePipe[1]);
     wakePipe[0] = wakePipe[1] = -1;

@@ -1,8 +1,9 @@
 #pragma once
 // The signals that concern the terminal while the kit holds it: a request to
 // end (SIGTERM, SIGHUP, SIGINT) becomes a flag and a wake-up on a pipe, a
-// resize (SIGWINCH) likewise, and a crash gives the terminal back before the
-// program dies.
+// resize (SIGWINCH) likewise, and every other signal that would end the
+// program (a crash, SIGQUIT, SIGUSR1, SIGALRM, SIGXCPU, ...) gives the
+// terminal back first, then ends it by that same signal.
 #include <string_view>
 
 struct termios;

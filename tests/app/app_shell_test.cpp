@@ -368,8 +368,10 @@ TEST(AppShell, UnknownKeysAreIgnored) {
     EXPECT_FALSE(run.term.scriptExhausted());
 }
 
-TEST(AppShell, SmallAndResizedTerminalsClip) {
+TEST(AppShell, ResizedTerminalsRelayOutAndSmallOnesShowTheSizeNotice) {
     ProgramRun run(60, 20);
+    run.term.then([&] { EXPECT_TRUE(run.term.contains("The terminal is 60x20.")) << screenDump(run.term); });
+    run.term.resizeTo(80, 25);
     toMainScreen(run.term);
     run.term.then([&] { EXPECT_TRUE(run.term.contains("F1=Help")); });
     run.term.resizeTo(100, 40);
@@ -380,7 +382,11 @@ TEST(AppShell, SmallAndResizedTerminalsClip) {
     run.term.key(keys::ALT_H);
     run.term.key('a');
     run.term.resizeTo(30, 10);
-    run.term.then([&] { EXPECT_EQ(run.term.presented().width, 30); });
+    run.term.then([&] {
+        EXPECT_EQ(run.term.presented().width, 30);
+        EXPECT_TRUE(run.term.contains("The terminal is 30x10.")) << screenDump(run.term);
+    });
+    run.term.resizeTo(80, 25);
     run.term.key(keys::ESC);
     quitAtOnce(run.term);
     EXPECT_EQ(run.run(), 0);

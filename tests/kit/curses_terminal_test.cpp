@@ -54,6 +54,13 @@ const KeyCase keyCases[] = {
     {"\x1b[1;5S", keys::CTRL_F4},
     {"\x1b[1;2P", keys::shiftF(1)},
     {"\x1b[17;3~", keys::ALT_F6},
+    // what xterm-256color's entry does not list, as tmux, rxvt and the Linux console send it
+    {"\x1b[1~", keys::HOME},
+    {"\x1b[4~", keys::END},
+    {"\x1b[7~", keys::HOME},
+    {"\x1b[8^", keys::extended(0x75)},
+    {"\x1b[[A", keys::F1},
+    {"\x1b\x1b[A", keys::extended(0x98)},
     {"\xc3\xa9", 0x82},       // é
     {"\x01", 1},              // Ctrl+A
 };

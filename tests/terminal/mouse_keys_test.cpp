@@ -38,6 +38,21 @@ TEST(MenusInATerminal, AltLetterOpensAMenuAndItsStatusTextShows) {
     run.expectRestoredExit();
 }
 
+// Dragging needs button-event tracking; any-motion tracking would wake the
+// program for every move of the mouse across the screen.
+TEST(MenusInATerminal, TheProgramAsksForButtonEventTrackingAndNeverAnyMotion) {
+    ProgramRun run;
+    ASSERT_TRUE(run.reachMainScreen()) << run.dump();
+    auto& p = run.pty();
+    ASSERT_TRUE(p.waitFor([&] { return p.output().find("\x1b[?1002h") != std::string::npos; }, stepMs))
+        << testing::PrintToString(p.output());
+    EXPECT_NE(p.output().find("\x1b[?1006h"), std::string::npos) << "no SGR reports: columns past 223 are lost";
+    p.send(ptytest::xterm::altF4);
+    run.expectRestoredExit();
+    EXPECT_EQ(p.output().find("\x1b[?1003h"), std::string::npos) << "any-motion tracking was asked for";
+    EXPECT_EQ(p.output().find("\x1b[?1000h"), std::string::npos) << "curses' own mouse mode was asked for";
+}
+
 // Only what changed is sent: moving a highlight one line costs a few
 // dozen bytes, far less than a frame.
 TEST(MenusInATerminal, MovingTheMenuHighlightWritesOnlyTheChangedCells) {
@@ -81,6 +96,36 @@ TEST(MenusInATerminal, AnEditBoxShowsTheCursorWhereTypingGoes) {
     p.send("q");
     ASSERT_TRUE(p.waitFor([&] { return p.cell(x, y).text == "q"; }, stepMs)) << run.dump();
     EXPECT_TRUE(p.waitFor([&] { return p.cursor().first == x + 1; }, stepMs)) << run.dump();
+    p.signal(SIGTERM);
+    run.expectRestoredExit();
+}
+
+// tmux sends Home and End as ESC [ 1 ~ and ESC [ 4 ~, which the
+// xterm-256color entry does not list: they move in the edit box, and no part
+// of them is typed.
+TEST(MenusInATerminal, HomeAndEndAsTmuxSendsThemMoveInAnEditBox) {
+    ProgramRun run;
+    ASSERT_TRUE(run.pty().waitForText("F1=Help", startMs)) << run.dump();
+    auto& p = run.pty();
+    ASSERT_TRUE(p.waitFor([&] { return run.completeDialog("Tolvane Information").has_value(); }, stepMs))
+        << run.dump();
+    p.send(ptytest::xterm::enter);
+    ASSERT_TRUE(p.waitForText("Floppy Drive:", stepMs)) << run.dump();
+    ASSERT_TRUE(p.waitFor([&] { return p.cursorVisible(); }, stepMs)) << run.dump();
+    const auto [x, y] = p.cursor();
+    const auto field = [&p, x = x, y = y] { return p.cell(x, y).text + p.cell(x + 1, y).text; };
+    p.send("a");
+    p.send("\x1b[1~");   // Home
+    p.send("b");
+    ASSERT_TRUE(p.waitFor([&] { return field() == "ba"; }, stepMs)) << field() << run.dump();
+    p.send("\x1b[4~");   // End
+    p.send("\x7f");
+    ASSERT_TRUE(p.waitFor([&] { return field() == "b "; }, stepMs)) << field() << run.dump();
+    p.send("\x1b[7~");   // rxvt's Home
+    p.send("c");
+    ASSERT_TRUE(p.waitFor([&] { return field() == "cb"; }, stepMs)) << field() << run.dump();
+    EXPECT_FALSE(p.contains("1~")) << run.dump();
+    EXPECT_FALSE(p.contains("4~")) << run.dump();
     p.signal(SIGTERM);
     run.expectRestoredExit();
 }

@@ -37,10 +37,14 @@ struct RunSettings {
     int columns = 80;
     int rows = 25;
     std::vector<std::string> extraEnv;
+    std::string shellPrefix = "";   // shell commands run before the program replaces the shell
     std::string lang = "C.UTF-8";
     // Files put beside the program's copy before it starts (a configuration
     // file, say): name, contents.
     std::vector<std::pair<std::string, std::string>> files = {};
+    // Run this program where it lies (an installed one, with the files
+    // beside it) instead of a fresh copy of the built one.
+    std::string program = {};
 };
 
 // What the child inherits from the test run besides what the test sets.
@@ -50,22 +54,28 @@ inline void passThrough(std::vector<std::string>& env, const char* name) {
 
 class ProgramRun {
 public:
-    // besideProgram: files copied into the program's folder before it starts.
+    // besideProgram: files copied into the program's folder before it starts
+    // (not used with settings.program, whose folder is its own).
     explicit ProgramRun(const RunSettings& settings = {}, const std::vector<fs::path>& besideProgram = {}) {
-        const fs::path program = dir_.path() / "tolvane-disk-utility";
+        fs::path program = settings.program;
         fs::create_directory(dir_.path() / "cd");
-        std::error_code ec;
-        fs::copy_file(TOLVANE_BINARY, program, ec);
-        for (const auto& [name, contents] : settings.files) {
-            std::ofstream out(dir_.path() / name, std::ios::binary);
-            out << contents;
+        if (program.empty()) {
+            program = dir_.path() / "tolvane-disk-utility";
+            std::error_code ec;
+            fs::copy_file(TOLVANE_BINARY, program, ec);
+            for (const auto& [name, contents] : settings.files) {
+                std::ofstream out(dir_.path() / name, std::ios::binary);
+                out << contents;
+            }
+            for (const fs::path& file : besideProgram)
+                fs::copy_file(file, dir_.path() / file.filename(), ec);
         }
-        for (const fs::path& file : besideProgram)
-            fs::copy_file(file, dir_.path() / file.filename(), ec);
         ptytest::PtyOptions o;
         // A shell writes a line on the user's screen first, then becomes the
         // program: that line must be there again when the program has ended.
-        o.argv = {"/bin/sh", "-c", "printf '%s\\n' \"$1\"; exec \"$0\"", program.string(), userScreenLine};
+        // No core files from the tests that end it by a signal.
+        o.argv = {"/bin/sh", "-c", "ulimit -c 0 2>/dev/null; " + settings.shellPrefix + "printf '%s\\n' \"$1\"; exec \"$0\"", program.string(),
+                  userScreenLine};
         o.env = {"TERM=xterm-256color", "LANG=" + settings.lang, "PATH=/usr/bin:/bin",
                  "HOME=" + dir_.path().string(), "DOS_DRIVE_D=" + (dir_.path() / "cd").string()};
         for (const char* name : {"ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS", "TZ"}) passThrough(o.env, name);

@@ -19,18 +19,28 @@ TEST(TerminalSize, ResizeMidRunRedrawsAtTheNewSize) {
     EXPECT_NE(p.row(0).find("Tolvane Disk Utility Version 1.0"), std::string::npos) << run.dump();
 
     p.resize(60, 20);
-    ASSERT_TRUE(p.waitFor([&] { return statusLineAt(p, 19); }, stepMs)) << run.dump();
+    ASSERT_TRUE(p.waitForText("The terminal is 60x20.", stepMs)) << run.dump();
+    EXPECT_FALSE(p.contains("F1=Help")) << run.dump();
     EXPECT_FALSE(p.exited());
 
+    p.resize(80, 25);
+    ASSERT_TRUE(p.waitFor([&] { return run.mainScreenComplete(); }, stepMs)) << run.dump();
     p.send(ptytest::xterm::altF4);
     run.expectRestoredExit();
 }
 
-TEST(TerminalSize, ATerminalSmallerThan80x24StillRunsAndEnds) {
+// Below 80x24 a notice says so; no key but Alt+F4 acts on what cannot be seen.
+TEST(TerminalSize, ATerminalSmallerThan80x24ShowsItsSizeAndAltF4StillEndsIt) {
     ProgramRun run(RunSettings{60, 20, {}});
-    ASSERT_TRUE(run.reachMainScreen()) << run.dump();
     auto& p = run.pty();
-    EXPECT_TRUE(statusLineAt(p, 19)) << run.dump();
+    ASSERT_TRUE(p.waitForText("The terminal is 60x20.", startMs)) << run.dump();
+    EXPECT_TRUE(p.waitForText("It needs at least 80x24.", stepMs)) << run.dump();
+    EXPECT_FALSE(p.contains("Tolvane")) << run.dump();
+    p.send(ptytest::xterm::enter);
+    p.send(ptytest::xterm::esc);
+    p.send(ptytest::xterm::alt('x'));
+    p.pump(100);
+    EXPECT_TRUE(p.contains("The terminal is 60x20.")) << run.dump();
     p.send(ptytest::xterm::altF4);
     run.expectRestoredExit();
 }
@@ -42,8 +52,12 @@ TEST(TerminalSize, ResizeWhileADialogIsOpenKeepsTheDialogOnScreen) {
     p.send(ptytest::xterm::alt('x'));
     ASSERT_TRUE(p.waitForText("Exit Tolvane Disk Utility?", stepMs)) << run.dump();
     p.resize(70, 22);
-    ASSERT_TRUE(p.waitFor([&] { return statusLineAt(p, 21); }, stepMs)) << run.dump();
+    ASSERT_TRUE(p.waitForText("The terminal is 70x22.", stepMs)) << run.dump();
+    p.send("y");   // unseen, so not taken
+    p.resize(90, 30);
+    ASSERT_TRUE(p.waitFor([&] { return statusLineAt(p, 29); }, stepMs)) << run.dump();
     EXPECT_TRUE(p.waitForText("Exit Tolvane Disk Utility?", stepMs)) << run.dump();
+    EXPECT_FALSE(p.exited());
     p.send("y");
     run.expectRestoredExit();
 }

@@ -1,0 +1,118 @@
+// Any bytes a terminal may send, through the key and mouse decoding into the
+// whole program on the scripted terminal: keys, clicks, drags (with any
+// coordinates a report can carry) and, between them, resizes and the clock
+// moving on. Nothing may crash, hang or leak.
+//
+// The input is terminal bytes, with two bytes that no UTF-8 text holds as
+// markers for what is not terminal input:
+//   0xF8 c r   the terminal becomes c columns by r lines (0..255 each)
+//   0xF9 t     t x 10 ms pass with no input (the escape delay ends)
+#include <unistd.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "app/main_entry.h"
+#include "kit/kit.h"
+#include "kit/runtime.h"
+#include "kit/terminal/input_decoder.h"
+#include "kit/terminal/scripted_terminal.h"
+
+namespace {
+
+constexpr std::uint8_t resizeMarker = 0xF8;
+constexpr std::uint8_t waitMarker = 0xF9;
+// What a run is given at most, so that each stays short.
+constexpr std::size_t maxEvents = 2000;
+
+// One private folder per fuzzing process: the program's own folder, and the
+// drives, all empty, so no tool and no shell can be started.
+struct FuzzDir {
+    std::string path;
+    FuzzDir() {
+        const char* tmp = std::getenv("TMPDIR");
+        path = std::string(tmp && *tmp ? tmp : "/tmp") + "/tolvane-fuzz-term-XXXXXX";
+        if (!::mkdtemp(path.data())) std::abort();
+        for (const char* drive : {"DOS_DRIVE_A", "DOS_DRIVE_C", "DOS_DRIVE_D"}) ::setenv(drive, path.c_str(), 1);
+        ::setenv("COMSPEC", "", 1);
+    }
+    ~FuzzDir() { ::rmdir(path.c_str()); }
+};
+
+class Feeder {
+public:
+    explicit Feeder(kit::ScriptedTerminal& term) : term_(term) {}
+
+    void bytes(std::string_view b) {
+        std::vector<kit::Event> events;
+        decoder_.feed(b, events);
+        take(events);
+    }
+    void pause(int ms) {
+        std::vector<kit::Event> events;
+        decoder_.flush(events);
+        take(events);
+        nowMs_ += ms;
+        term_.wait(ms);
+    }
+    void resize(int columns, int rows) { term_.resizeTo(columns, rows); }
+    void end() { pause(0); }
+    bool full() const { return count_ >= maxEvents; }
+
+private:
+    void take(const std::vector<kit::Event>& events) {
+        for (const kit::Event& e : events) {
+            if (full()) return;
+            term_.send(clicks_.classify(e, nowMs_));
+            ++count_;
+        }
+    }
+
+    kit::ScriptedTerminal& term_;
+    kit::terminput::InputDecoder decoder_;
+    kit::terminput::ClickTimer clicks_;
+    long long nowMs_ = 0;
+    std::size_t count_ = 0;
+};
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    static FuzzDir dir;
+    kit::ScriptedTerminal term(80, 25);
+    Feeder feed(term);
+    std::size_t start = 0;
+    const auto text = [&](std::size_t from, std::size_t to) {
+        if (to > from) feed.bytes(std::string_view(reinterpret_cast<const char*>(data) + from, to - from));
+    };
+    for (std::size_t i = 0; i < size && !feed.full(); ++i) {
+        if (data[i] == resizeMarker && i + 2 < size) {
+            text(start, i);
+            feed.resize(data[i + 1], data[i + 2]);
+            i += 2;
+            start = i + 1;
+        } else if (data[i] == waitMarker && i + 1 < size) {
+            text(start, i);
+            feed.pause(data[i + 1] * 10);
+            i += 1;
+            start = i + 1;
+        }
+    }
+    if (!feed.full()) text(start, size);
+    feed.end();
+
+    kit::useTerminal(&term);
+    const std::string self = dir.path + "/tolvane-disk-utility";
+    kit::overrideProgramPath(self);
+    std::string argv0 = self;
+    char* argv[] = {argv0.data(), nullptr};
+    tolvaneMain(1, argv);
+    kit::endKit();
+    kit::useTerminal(nullptr);
+    kit::overrideProgramPath("");
+    return 0;
+}
