@@ -134,13 +134,22 @@ void setRestoreBytes(std::string_view restoreBytes) {
 
 void uninstall() {
     if (!installed) return;
+    // The terminal is given back and the program is on its way out: a Ctrl+C
+    // typed now (or a TERM or HUP) asks for what is already happening, so it
+    // keeps its clean close instead of killing the exit half way.
+    const auto keepsCleanClose = [](int sig) {
+        return std::find(quitSignals.begin(), quitSignals.end(), sig) != quitSignals.end() &&
+               previous[static_cast<std::size_t>(sig)].sa_handler == SIG_DFL;
+    };
     for (int sig = 1; sig < NSIG; ++sig) {
-        if (caught[static_cast<std::size_t>(sig)]) ::sigaction(sig, &previous[static_cast<std::size_t>(sig)], nullptr);
+        if (caught[static_cast<std::size_t>(sig)] && !keepsCleanClose(sig))
+            ::sigaction(sig, &previous[static_cast<std::size_t>(sig)], nullptr);
         caught[static_cast<std::size_t>(sig)] = false;
     }
-    ::close(wakePipe[0]);
-    ::close(wakePipe[1]);
-    wakePipe[0] = wakePipe[1] = -1;
+    const int readEnd = wakePipe[0], writeEnd = wakePipe[1];
+    wakePipe[0] = wakePipe[1] = -1;  // a late signal writes nowhere
+    ::close(readEnd);
+    ::close(writeEnd);
     installed = false;
 }
 
