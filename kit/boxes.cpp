@@ -7,7 +7,7 @@
 #include "kit/kit_state.h"
 
 namespace kit {
-Rect centredRect(int width, int height);
+Rect centredOnScreen(int height, int width);
 bool runDialogWindow(Window* dlg);
 Window* makeDialogWindow(CLASS cls, const char* title, Rect rect, Window* parent, WNDPROC proc);
 
@@ -33,7 +33,7 @@ int widest(const std::vector<std::string>& lines) {
 
 Window* addButton(Window* box, int x, int y, const char* label, int command) {
     auto& st = state();
-    Window* b = createWindow(BUTTON, nullptr, Rect::of(box->rect.left + x, box->rect.top + y, 8, 1),
+    Window* b = createWindow(BUTTON, nullptr, Rect::sized(box->rect.left + x, box->rect.top + y, 1, 8),
                              st.shadows ? SHADOW : 0, box, nullptr);
     if (!b) return nullptr;
     b->text = label;
@@ -60,7 +60,7 @@ bool ShowMessage(WINDOW parent, const char* title, const char* text, MessageKind
         const int n = static_cast<int>(lines.size());
         const int height = n + 6;
         Window* box = makeDialogWindow(kind == MessageKind::Error ? ERRORBOX : MESSAGEBOX, shownTitle,
-                                       centredRect(width, height), parent, nullptr);
+                                       centredOnScreen(height, width), parent, nullptr);
         if (!box) return false;
         box->messageKind = kind;
         box->lines = lines;
@@ -93,7 +93,7 @@ WINDOW ShowMomentary(const char* text) {
         const std::vector<std::string> lines = splitLines(text ? text : "");
         const int width = std::min(widest(lines) + 4, std::max(10, st.terminal->columns()));
         const int height = static_cast<int>(lines.size()) + 2;
-        Window* w = createWindow(MESSAGEBOX, nullptr, centredRect(width, height),
+        Window* w = createWindow(MESSAGEBOX, nullptr, centredOnScreen(height, width),
                                  HASBORDER | (st.shadows ? SHADOW : 0), st.app, nullptr);
         if (!w) return nullptr;
         w->overlay = true;

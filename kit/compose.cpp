@@ -33,7 +33,7 @@ void composeScreen() {
         paintSizeNotice(st.screen);
         return;
     }
-    const Rect whole = Rect::of(0, 0, w, h);
+    const Rect whole = Rect::sized(0, 0, h, w);
     if (st.app && !st.app->hidden) paintTree(st.app, whole);
     for (Window* o : st.overlays)
         if (!o->hidden) paintTree(o, whole);

@@ -28,10 +28,10 @@ void copyText(std::string_view text, char* buffer, int size) {
 
 }  // namespace
 
-Rect centredRect(int width, int height) {
+Rect centredOnScreen(int height, int width) {
     Terminal* term = state().terminal;
     const int cols = term ? term->columns() : 80, rows = term ? term->rows() : 25;
-    return Rect::of(std::max(0, (cols - width) / 2), std::max(0, (rows - height) / 2), width, height);
+    return Rect::sized(std::max(0, (cols - width) / 2), std::max(0, (rows - height) / 2), height, width);
 }
 
 // Runs a dialog or box window modally and puts it away; true when it ended
@@ -69,9 +69,9 @@ bool ShowDialog(WINDOW parent, const DialogDef& dialog, int /*modal: every dialo
 
 bool kit::showDialogAs(CLASS cls, Window* parent, const DialogDef& dialog, WNDPROC proc) {
     if (!canShow()) return false;
-    Rect r = centredRect(dialog.w, dialog.h);
-    if (dialog.x >= 0) r = Rect::of(dialog.x, r.top, dialog.w, dialog.h);
-    if (dialog.y >= 0) r = Rect::of(r.left, dialog.y, dialog.w, dialog.h);
+    Rect r = centredOnScreen(dialog.h, dialog.w);
+    if (dialog.x >= 0) r = Rect::sized(dialog.x, r.top, dialog.h, dialog.w);
+    if (dialog.y >= 0) r = Rect::sized(r.left, dialog.y, dialog.h, dialog.w);
     Window* dlg = makeDialogWindow(cls, dialog.title, r, parent, proc);
     if (!dlg) return false;
     dlg->dialog = &dialog;

@@ -56,15 +56,15 @@ void HelpBoxCopy::disable(int command) {
         if (c.command == command) c.enabled = 0;
 }
 
-Rect besideWindow(const Rect& asker, int width, int height, int columns, int rows) {
+Rect placedBeside(const Rect& asker, int height, int width, int columns, int rows) {
     const int top = std::clamp(asker.top, 0, std::max(0, rows - height));
     const int left = std::clamp(asker.left, 0, std::max(0, columns - width));
-    if (asker.right + 1 + width <= columns) return Rect::of(asker.right + 1, top, width, height);
-    if (asker.left - width >= 0) return Rect::of(asker.left - width, top, width, height);
-    if (asker.bottom + 1 + height <= rows) return Rect::of(left, asker.bottom + 1, width, height);
-    if (asker.top - height >= 0) return Rect::of(left, asker.top - height, width, height);
+    if (asker.right + 1 + width <= columns) return Rect::sized(asker.right + 1, top, height, width);
+    if (asker.left - width >= 0) return Rect::sized(asker.left - width, top, height, width);
+    if (asker.bottom + 1 + height <= rows) return Rect::sized(left, asker.bottom + 1, height, width);
+    if (asker.top - height >= 0) return Rect::sized(left, asker.top - height, height, width);
     const bool rightRoomier = columns - 1 - asker.right >= asker.left;
-    return Rect::of(rightRoomier ? std::max(0, columns - width) : 0, top, width, height);
+    return Rect::sized(rightRoomier ? std::max(0, columns - width) : 0, top, height, width);
 }
 
 }  // namespace kit

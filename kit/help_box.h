@@ -41,6 +41,6 @@ private:
 // Where a window of this size goes beside the window at asker: to its right,
 // its left, below or above it where it fits whole, else on the side with more
 // room, kept on the screen.
-Rect besideWindow(const Rect& asker, int width, int height, int columns, int rows);
+Rect placedBeside(const Rect& asker, int height, int width, int columns, int rows);
 
 }  // namespace kit

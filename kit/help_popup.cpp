@@ -37,7 +37,7 @@ bool readDefinition(const kitfiles::HelpTopic& topic, int maxLines, Definition& 
     return true;
 }
 
-Rect belowMenuBar(int width, int height) {
+Rect centredBelowMenuBar(int height, int width) {
     auto& st = state();
     const int columns = st.terminal ? st.terminal->columns() : 80;
     const int rows = st.terminal ? st.terminal->rows() : 25;
@@ -45,7 +45,7 @@ Rect belowMenuBar(int width, int height) {
     if (st.app && st.app->menuBar && !st.app->menuBar->hidden) top = st.app->menuBar->rect.bottom + 1;
     else if (st.app) top = clientRect(st.app).top;
     top = std::clamp(top, 0, std::max(0, rows - height));
-    return Rect::of(std::max(0, (columns - width) / 2), top, width, height);
+    return Rect::sized(std::max(0, (columns - width) / 2), top, height, width);
 }
 
 int popupProc(Window* wnd, MESSAGE msg, PARAM p1, PARAM p2) {
@@ -68,7 +68,7 @@ void showDefinition(const std::string& target, bool fromMouse) {
     const HelpBoxSize size = helpBoxSize(topic->lineCount, topic->width, platform::screenHeightByRule());
     Definition def;
     if (!readDefinition(*topic, size.textLines, def)) return;
-    Window* popup = makeDialogWindow(HELPBOX, def.title.c_str(), belowMenuBar(size.width, size.height),
+    Window* popup = makeDialogWindow(HELPBOX, def.title.c_str(), centredBelowMenuBar(size.height, size.width),
                                      st.app, popupProc);
     if (!popup) return;
     popup->lines = std::move(def.lines);

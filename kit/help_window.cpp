@@ -114,9 +114,9 @@ Rect placement(Window* asker, const HelpBoxSize& size) {
     Window* beside = asker;
     while (beside && !beside->overlay && beside->parent) beside = beside->parent;
     if (!isWindow(asker) || !beside || !beside->overlay || asker == st.app || asker->cls == MENUBAR)
-        return Rect::of(std::max(0, (columns - size.width) / 2), std::max(0, (rows - size.height) / 2),
-                        size.width, size.height);
-    return besideWindow(beside->rect, size.width, size.height, columns, rows);
+        return Rect::sized(std::max(0, (columns - size.width) / 2), std::max(0, (rows - size.height) / 2),
+                           size.height, size.width);
+    return placedBeside(beside->rect, size.height, size.width, columns, rows);
 }
 
 void forgetWindow(Window* wnd) {

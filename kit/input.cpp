@@ -86,7 +86,7 @@ void dragTo(int x, int y) {
         st.mouseX += dx;
         st.mouseY += dy;
     } else if (st.mouseMode == MouseMode::SizeWindow) {
-        sizeWindowWithin(wnd, x, y, minimumWindowWidth, minimumWindowHeight);
+        sizeWindowToCorner(wnd, x, y, minimumWindowHeight, minimumWindowWidth);
         if (wnd->cls == APPLICATION) layoutApplication(wnd);
     } else if (isWindow(st.mouseTarget)) {
         SendMsg(st.mouseTarget, MOUSE_MOVED, x, y);
@@ -100,12 +100,12 @@ void followTerminalSize() {
     Terminal* term = activeTerminal();
     if (!term) return;
     platform::DisplayFacts facts = platform::displayFacts();
-    facts.rows = term->rows();
     facts.columns = term->columns();
+    facts.rows = term->rows();
     platform::setDisplayFacts(facts);
     const int w = facts.columns, h = facts.rows;
     if (st.app && st.app->state != WindowState::Minimized) {
-        st.app->rect = Rect::of(0, 0, w, h);
+        st.app->rect = Rect::sized(0, 0, h, w);
         st.app->restoreRect = st.app->rect;
         layoutApplication(st.app);
     }

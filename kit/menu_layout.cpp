@@ -55,7 +55,7 @@ Rect popDownRect(const PullDownDef& pd, int x, int y, int screenColumns) {
     const int width = widest + 4;
     const int height = static_cast<int>(pd.items.size()) + 2;
     x = std::clamp(x, 0, std::max(0, screenColumns - width));
-    return Rect::of(x, y, width, height);
+    return Rect::sized(x, y, height, width);
 }
 
 int firstSelectable(const Window* menu, int start, int direction) {

@@ -30,8 +30,8 @@ void showNotice(Terminal* term) {
     const int cols = term->columns(), rows = term->rows();
     if (st.screen.width != cols || st.screen.height != rows) st.screen.resize(cols, rows);
     std::fill(st.screen.cells.begin(), st.screen.cells.end(), Cell{' ', 0x07});
-    Canvas canvas(st.screen, Rect::of(0, 0, cols, rows));
-    const Rect box = Rect::of((cols - w) / 2, (rows - h) / 2, w, h);
+    Canvas canvas(st.screen, Rect::sized(0, 0, rows, cols));
+    const Rect box = Rect::sized((cols - w) / 2, (rows - h) / 2, h, w);
     canvas.fill(box, ' ', 0x4F);
     canvas.frame(box, true, 0x4F);
     canvas.text(box.left + 2, box.top + 1, text, 0x4F);

@@ -107,8 +107,8 @@ bool startKit() {
     }
     st.terminal = term;
     st.started = true;
-    platform::setDisplayFacts(platform::DisplayFacts{term->rows(), term->columns(),
-                                                     term->adapter(), term->videoMode()});
+    platform::setDisplayFacts(platform::DisplayFacts{.columns = term->columns(), .rows = term->rows(),
+                                                     .adapter = term->adapter(), .videoMode = term->videoMode()});
     installChildHooks();
     st.nextTickMs = term->monotonicMs() + 1000;
     return true;
@@ -164,13 +164,13 @@ WINDOW MakeWindow(CLASS cls, const char* title, int left, int top, int height, i
             const int lines = kitfiles::configRecord().screenLines();
             if (term->rows() != lines && canSwitchLines(lines)) term->setLines(lines);
             platform::DisplayFacts facts = platform::displayFacts();
-            facts.rows = term->rows();
             facts.columns = term->columns();
+            facts.rows = term->rows();
             platform::setDisplayFacts(facts);
         }
         if (height < 0) height = term->rows();
         if (width < 0) width = term->columns();
-        Window* wnd = createWindow(cls, title, Rect::of(left, top, width, height), attrib, parent, proc);
+        Window* wnd = createWindow(cls, title, Rect::sized(left, top, height, width), attrib, parent, proc);
         if (!wnd) return nullptr;
         if (cls == APPLICATION) {
             st.app = wnd;

@@ -148,7 +148,7 @@ std::pair<int, int> moveWindowWithin(Window* wnd, long long dx, long long dy) {
     return moved;
 }
 
-void sizeWindowWithin(Window* wnd, long long right, long long bottom, int minWidth, int minHeight) {
+void sizeWindowToCorner(Window* wnd, long long right, long long bottom, int minHeight, int minWidth) {
     const auto [columns, rows] = screenSize();
     const long long leastRight = static_cast<long long>(wnd->rect.left) + minWidth - 1;
     const long long leastBottom = static_cast<long long>(wnd->rect.top) + minHeight - 1;

@@ -13,7 +13,8 @@ struct Rect {
     int width() const { return right - left + 1; }
     int height() const { return bottom - top + 1; }
     bool contains(int x, int y) const { return x >= left && x <= right && y >= top && y <= bottom; }
-    static Rect of(int left, int top, int width, int height) {
+    // Height before width, as in ControlDef, DialogDef and MakeWindow.
+    static Rect sized(int left, int top, int height, int width) {
         return Rect{left, top, left + width - 1, top + height - 1};
     }
     bool operator==(const Rect&) const = default;
@@ -105,11 +106,11 @@ void moveWindowBy(Window* wnd, int dx, int dy);
 // moved.
 std::pair<int, int> moveWindowWithin(Window* wnd, long long dx, long long dy);
 // The smallest window that sizing leaves.
-inline constexpr int minimumWindowWidth = 20, minimumWindowHeight = 6;
+inline constexpr int minimumWindowHeight = 6, minimumWindowWidth = 20;
 // Puts the lower right corner of a window at (right, bottom) as far as the
 // screen's edges allow (a moved window past them may only shrink), keeping at
 // least the smallest size given.
-void sizeWindowWithin(Window* wnd, long long right, long long bottom, int minWidth, int minHeight);
+void sizeWindowToCorner(Window* wnd, long long right, long long bottom, int minHeight, int minWidth);
 
 // The window class whose colours a class takes when it has none of its own.
 void applyClassColors(Window* wnd);

@@ -5,9 +5,10 @@ namespace platform {
 
 enum class Adapter { None, EGA, VGA };
 
+// The screen's size goes columns before rows, as terminals say it (80x25).
 struct DisplayFacts {
-    int rows = 25;        // text lines on the screen
     int columns = 80;     // text columns
+    int rows = 25;        // text lines on the screen
     Adapter adapter = Adapter::VGA;
     int videoMode = 3;    // 2 and 7 are the monochrome text modes
 };

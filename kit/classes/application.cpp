@@ -12,7 +12,7 @@
 namespace kit {
 namespace {
 
-constexpr int minimumWidth = minimumWindowWidth, minimumHeight = minimumWindowHeight;
+constexpr int minimumHeight = minimumWindowHeight, minimumWidth = minimumWindowWidth;
 
 bool canSwitchLines(int lines) {
     const auto adapter = platform::displayFacts().adapter;
@@ -25,7 +25,7 @@ void minimize(Window* app) {
     Terminal* term = activeTerminal();
     const int rows = term ? term->rows() : 25;
     const int width = std::max(minimumWidth, static_cast<int>(app->title.size()) / 2 + 8);
-    app->rect = Rect::of(0, std::max(0, rows - 3), width, 3);
+    app->rect = Rect::sized(0, std::max(0, rows - 3), 3, width);
     app->state = WindowState::Minimized;
     layoutApplication(app);
 }
@@ -33,7 +33,7 @@ void minimize(Window* app) {
 void maximize(Window* app) {
     if (app->state == WindowState::Normal) app->restoreRect = app->rect;
     Terminal* term = activeTerminal();
-    app->rect = Rect::of(0, 0, term ? term->columns() : 80, term ? term->rows() : 25);
+    app->rect = Rect::sized(0, 0, term ? term->rows() : 25, term ? term->columns() : 80);
     app->state = WindowState::Maximized;
     layoutApplication(app);
 }
@@ -62,7 +62,7 @@ bool keyboardMoveOrSize(Window* app, int key) {
     if (st.keyMode == KeyMode::MoveWindow) {
         moveWindowWithin(app, dx, dy);
     } else {
-        sizeWindowWithin(app, app->rect.right + dx, app->rect.bottom + dy, minimumWidth, minimumHeight);
+        sizeWindowToCorner(app, app->rect.right + dx, app->rect.bottom + dy, minimumHeight, minimumWidth);
         layoutApplication(app);
     }
     return true;

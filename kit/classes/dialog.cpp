@@ -17,7 +17,7 @@ Window* createControl(Window* dlg, const ControlDef& def) {
     if (def.cls == LISTBOX) attrib |= HASBORDER;
     if (def.cls == BUTTON && state().shadows) attrib |= SHADOW;
     Window* ctl = createWindow(def.cls, nullptr,
-                               Rect::of(dlg->rect.left + def.x, dlg->rect.top + def.y, def.w, def.h),
+                               Rect::sized(dlg->rect.left + def.x, dlg->rect.top + def.y, def.h, def.w),
                                attrib, dlg, nullptr);
     if (!ctl) return nullptr;
     ctl->control = &def;

@@ -124,7 +124,7 @@ void openSystemMenu(Window* wnd) {
     // Below the control box where it fits; moved up (a minimised window
     // stands at the bottom) or left until the whole menu is on the screen.
     const int top = std::clamp(r.top, 0, std::max(0, rows - r.height()));
-    r = Rect::of(r.left, top, r.width(), r.height());
+    r = Rect::sized(r.left, top, r.height(), r.width());
     Window* menu = createWindow(POPDOWNMENU, nullptr, r, HASBORDER | (st.shadows ? SHADOW : 0),
                                 wnd, nullptr);
     if (!menu) return;

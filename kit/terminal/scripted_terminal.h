@@ -14,6 +14,7 @@ namespace kit {
 
 class ScriptedTerminal : public Terminal {
 public:
+    // Terminal sizes go columns before rows, as terminals say them (80x25).
     explicit ScriptedTerminal(int columns = 80, int rows = 25,
                               platform::Adapter adapter = platform::Adapter::VGA,
                               int videoMode = 3, bool colour = true);

@@ -16,18 +16,20 @@ struct Cell {
     bool operator==(const Cell&) const = default;
 };
 
+// A terminal's or the screen's size goes columns before rows, as terminals
+// say it (80x25); a window's goes height before width (kit/window.h).
 struct ScreenBuffer {
-    int width = 0;
-    int height = 0;
+    int width = 0;   // columns
+    int height = 0;  // rows
     std::vector<Cell> cells;
     int cursorX = 0, cursorY = 0;
     bool cursorVisible = false;
 
-    void resize(int w, int h) {
+    void resize(int columns, int rows) {
         // The cells first: when they cannot be had, the old size still holds.
-        cells.assign(static_cast<std::size_t>(w) * static_cast<std::size_t>(h), Cell{});
-        width = w;
-        height = h;
+        cells.assign(static_cast<std::size_t>(columns) * static_cast<std::size_t>(rows), Cell{});
+        width = columns;
+        height = rows;
     }
     Cell& at(int x, int y) { return cells[static_cast<std::size_t>(y) * width + x]; }
     const Cell& at(int x, int y) const { return cells[static_cast<std::size_t>(y) * width + x]; }

@@ -84,7 +84,7 @@ TEST(HelpBoxCopy, TakesTheSizesAndLeavesTheTableAlone) {
 struct PlaceCase {
     std::string name;
     kit::Rect asker;
-    int width, height;
+    int height, width;
     kit::Rect placed;
 };
 
@@ -94,7 +94,7 @@ class BesideWindow : public ::testing::TestWithParam<PlaceCase> {};
 
 TEST_P(BesideWindow, PutsItWhereItCoversLeast) {
     const PlaceCase& c = GetParam();
-    EXPECT_EQ(kit::besideWindow(c.asker, c.width, c.height, 80, 25), c.placed);
+    EXPECT_EQ(kit::placedBeside(c.asker, c.height, c.width, 80, 25), c.placed);
 }
 
 using kit::Rect;
@@ -102,13 +102,13 @@ using kit::Rect;
 INSTANTIATE_TEST_SUITE_P(
     Places, BesideWindow,
     ::testing::ValuesIn(std::vector<PlaceCase>{
-        {"RightOfAMenu", Rect::of(1, 2, 16, 9), 45, 8, Rect::of(17, 2, 45, 8)},
-        {"LeftOfARightHandWindow", Rect::of(50, 3, 30, 10), 45, 8, Rect::of(5, 3, 45, 8)},
-        {"BelowAWideShortWindow", Rect::of(0, 2, 80, 5), 45, 8, Rect::of(0, 7, 45, 8)},
-        {"AboveAWideWindowLow", Rect::of(10, 15, 70, 10), 45, 8, Rect::of(10, 7, 45, 8)},
-        {"NoRoomGoesToTheRoomierSide", Rect::of(22, 6, 36, 13), 45, 8, Rect::of(35, 6, 45, 8)},
-        {"NoRoomLeftRoomier", Rect::of(30, 2, 45, 22), 45, 8, Rect::of(0, 2, 45, 8)},
-        {"KeptOnTheScreen", Rect::of(0, 20, 20, 5), 45, 10, Rect::of(20, 15, 45, 10)},
+        {"RightOfAMenu", Rect::sized(1, 2, 9, 16), 8, 45, Rect::sized(17, 2, 8, 45)},
+        {"LeftOfARightHandWindow", Rect::sized(50, 3, 10, 30), 8, 45, Rect::sized(5, 3, 8, 45)},
+        {"BelowAWideShortWindow", Rect::sized(0, 2, 5, 80), 8, 45, Rect::sized(0, 7, 8, 45)},
+        {"AboveAWideWindowLow", Rect::sized(10, 15, 10, 70), 8, 45, Rect::sized(10, 7, 8, 45)},
+        {"NoRoomGoesToTheRoomierSide", Rect::sized(22, 6, 13, 36), 8, 45, Rect::sized(35, 6, 8, 45)},
+        {"NoRoomLeftRoomier", Rect::sized(30, 2, 22, 45), 8, 45, Rect::sized(0, 2, 8, 45)},
+        {"KeptOnTheScreen", Rect::sized(0, 20, 5, 20), 10, 45, Rect::sized(20, 15, 10, 45)},
     }),
     ByName{});
 
