@@ -84,7 +84,7 @@ inline int echoEvents(kit::CursesTerminal& t, const Report& report) {
 struct ChildSettings {
     std::vector<std::pair<std::string, std::string>> env = {{"TERM", "xterm-256color"}, {"LC_ALL", "C.UTF-8"}};
     bool onTerminal = true;   // false: stdin and stdout are no terminal
-    int columns = 80;
+    int columns = 80;   // terminal sizes: columns before rows, as terminals say them
     int rows = 25;
 };
 

@@ -62,7 +62,7 @@ struct LayoutCase {
 void PrintTo(const LayoutCase& c, std::ostream* out) { *out << c.name; }
 
 const std::vector<LayoutCase> layoutCases{
-    {"MakeDisksDlg", [](kit::ScriptedTerminal&) {}, toMainScreen, "Tolvane Information", 15, 5, 50, 14,
+    {"MakeDisksDlg", [](kit::ScriptedTerminal&) {}, toMainScreen, "Tolvane Information", 15, 5, 14, 50,
      {{"Welcome to the Tolvane", 2, 1},
       {"boot/root/emergency disk creation utility.", 2, 2},
       {"This utility will create a boot disk, a root", 2, 3},
@@ -77,14 +77,14 @@ const std::vector<LayoutCase> layoutCases{
          t.key(keys::ESC);
          t.key(keys::ESC);
      },
-     "Select Your Drives", 22, 6, 36, 13,
+     "Select Your Drives", 22, 6, 13, 36,
      {{"Enter the letter for your floppy", 2, 1},
       {"drive and your CD-Rom Drive.", 2, 2},
       {"Floppy Drive:", 4, 4},
       {"CD-Rom Drive:", 4, 6}},
      9, 21, 9},
     {"TolvaneInfo", [](kit::ScriptedTerminal& t) { t.key(keys::ESC); },
-     [](kit::ScriptedTerminal& t) { t.key(keys::ESC); }, "Tolvane Information", 8, 1, 64, 23,
+     [](kit::ScriptedTerminal& t) { t.key(keys::ESC); }, "Tolvane Information", 8, 1, 23, 64,
      {{"The Tolvane Desktop Environment requires at least two", 2, 1},
       {"partitions: A Linux partition, and a Linux Swap partition.", 2, 2},
       {"These partitions need to be marked (or 'tagged') with a", 2, 3},

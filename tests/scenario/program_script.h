@@ -95,7 +95,7 @@ struct TextAt {
 
 struct DialogDrawing {
     const char* title;
-    int left, top, width, height;
+    int left, top, height, width;   // height before width, as the dialog tables give them
     std::vector<TextAt> texts;
     int okX, cancelX, buttonRow;
 };

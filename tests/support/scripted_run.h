@@ -9,6 +9,7 @@ namespace testsupport {
 
 class ProgramRun {
 public:
+    // Terminal sizes go columns before rows, as terminals say them (80x25).
     explicit ProgramRun(int columns = 80, int rows = 25,
                         platform::Adapter adapter = platform::Adapter::VGA, int videoMode = 3,
                         bool colour = true);

@@ -34,7 +34,7 @@ inline const std::string userScreenLine = "user screen before the start";
 using testfixture::TempDir;
 
 struct RunSettings {
-    int columns = 80;
+    int columns = 80;   // terminal sizes: columns before rows, as terminals say them
     int rows = 25;
     std::vector<std::string> extraEnv;
     std::string shellPrefix = "";   // shell commands run before the program replaces the shell

@@ -88,7 +88,7 @@ struct LayoutCase {
 void PrintTo(const LayoutCase& c, std::ostream* out) { *out << c.name; }
 
 const std::vector<LayoutCase> layoutCases{
-    {"Warning", 0, warningTitle, 9, 1, 62, 22,
+    {"Warning", 0, warningTitle, 9, 1, 22, 62,
      {{"You are about to run an external program.  This can", 2, 1},
       {"cause strange results on some systems.  You may", 2, 2},
       {"experience problems such as:", 2, 3},
@@ -104,7 +104,7 @@ const std::vector<LayoutCase> layoutCases{
       {"        o  c:\\dos\\fdisk.exe", 2, 15},
       {"where c:\\dos is the path to your DOS system files.", 2, 16}},
      16, 32, 18},
-    {"DosInfo", 1, dosInfoTitle, 16, 8, 48, 9,
+    {"DosInfo", 1, dosInfoTitle, 16, 8, 9, 48,
      {{"Please enter the full path to your dos", 2, 1},
       {"directory including drive letter.", 2, 2},
       {"Sample: c:\\dos", 2, 3},

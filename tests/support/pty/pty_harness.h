@@ -19,7 +19,7 @@ struct PtyOptions {
     std::vector<std::string> argv;   // argv[0] is the program's path
     std::vector<std::string> env;    // the child's whole environment, "NAME=value"
     std::string cwd;                 // empty: ours
-    int columns = 80;
+    int columns = 80;   // terminal sizes: columns before rows, as terminals say them
     int rows = 25;
 };
 
