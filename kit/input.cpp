@@ -71,6 +71,15 @@ void mouseEvent(MESSAGE msg, int x, int y) {
     if (hit) SendMsg(hit, msg, x, y);
 }
 
+// The wheel scrolls what is under the pointer, if that scrolls and is not
+// behind a modal window; the window keeps the focus where it was.
+void wheelAt(int x, int y, int notches) {
+    Window* hit = hitTest(x, y);
+    Window* top = inputOverlay();
+    if (!hit || (top && !inside(hit, top))) return;
+    SendMsg(hit, MOUSE_WHEEL, notches, 0);
+}
+
 void dragTo(int x, int y) {
     auto& st = state();
     Window* wnd = st.mouseTarget;
@@ -160,7 +169,8 @@ bool outsideSmallTerminal(const Event& e) {
     }
     case Event::Kind::MouseDown:
     case Event::Kind::MouseDouble:
-    case Event::Kind::MouseDrag: return true;
+    case Event::Kind::MouseDrag:
+    case Event::Kind::Wheel: return true;
     case Event::Kind::MouseUp:
         // A press from before the shrink ends here.
         state().mouseMode = MouseMode::None;
@@ -185,6 +195,7 @@ void deliverEvent(const Event& e) {
     case Event::Kind::MouseDown: mouseEvent(LEFT_BUTTON, e.x, e.y); break;
     case Event::Kind::MouseDouble: mouseEvent(DOUBLE_CLICK, e.x, e.y); break;
     case Event::Kind::MouseDrag: dragTo(e.x, e.y); break;
+    case Event::Kind::Wheel: wheelAt(e.x, e.y, e.key); break;
     case Event::Kind::MouseUp:
         if (st.mouseMode == MouseMode::None && isWindow(st.mouseTarget))
             SendMsg(st.mouseTarget, BUTTON_RELEASED, e.x, e.y);

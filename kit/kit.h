@@ -24,6 +24,7 @@ enum MESSAGE : int {
     DOUBLE_CLICK,    // p1 column, p2 line
     MOUSE_MOVED,     // p1 column, p2 line, with the button held
     BUTTON_RELEASED, // p1 column, p2 line
+    MOUSE_WHEEL,     // p1 notches, negative up; to the window under the pointer
     CLOCKTICK,
     ENDDIALOG,       // p1 the command that ends it
     MESSAGE_COUNT

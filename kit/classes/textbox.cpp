@@ -134,6 +134,10 @@ int textBoxProc(Window* wnd, MESSAGE msg, PARAM p1, PARAM p2) {
     case MOUSE_MOVED:
         if (showsScrollBar(wnd)) dragThumb(wnd, y);
         return 1;
+    case MOUSE_WHEEL:
+        // Three lines a notch, as most terminals' own scrollback moves.
+        scrollTo(wnd, wnd->wtop + 3 * std::clamp(x, -8, 8));
+        return 1;
     case ADDTEXT:
         wnd->lines.emplace_back(p1 ? reinterpret_cast<const char*>(p1) : "");
         return 1;

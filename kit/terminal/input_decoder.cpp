@@ -149,17 +149,20 @@ Event keyEvent(int key) {
     return e;
 }
 
-Event mouseEvent(Event::Kind kind, int x, int y) {
+Event mouseEvent(Event::Kind kind, int x, int y, int button = 0) {
     Event e;
     e.kind = kind;
     e.x = x;
     e.y = y;
+    // Wheel buttons 4 and 5 (64 and 65 in the report) are up and down.
+    if (kind == Event::Kind::Wheel) e.key = (button & 1) ? 1 : -1;
     return e;
 }
 
 // One mouse report: button word as xterm encodes it, 0-based cell.
 Event::Kind mouseKind(int button, bool release) {
-    if (button & 64) return Event::Kind::None;  // the wheel
+    // Buttons 4 and 5 turn the wheel; 6 and 7 tilt it sideways, which nothing here scrolls.
+    if (button & 64) return release || (button & 2) ? Event::Kind::None : Event::Kind::Wheel;
     const bool left = (button & 3) == 0;
     if (release) return left ? Event::Kind::MouseUp : Event::Kind::None;
     if (button & 32) return left ? Event::Kind::MouseDrag : Event::Kind::None;
@@ -210,7 +213,7 @@ Parsed parseCsi(std::string_view s) {
         const bool release = (button & 3) == 3 && (button & 64) == 0;
         const Event::Kind k = release ? Event::Kind::MouseUp : mouseKind(button, false);
         if (k == Event::Kind::None) return finish(Parsed::Nothing, 6);
-        return finish(Parsed::Mouse, 6, mouseEvent(k, cellOf(x), cellOf(y)));
+        return finish(Parsed::Mouse, 6, mouseEvent(k, cellOf(x), cellOf(y), button));
     }
     std::size_t i = 2;
     char marker = 0;
@@ -247,9 +250,10 @@ Parsed parseCsi(std::string_view s) {
     const std::size_t length = i + 1;
 
     if (marker == '<' && (final == 'M' || final == 'm') && count >= 3 && !intermediate) {
-        const Event::Kind k = mouseKind(params[0] < 0 ? 0 : params[0], final == 'm');
+        const int button = params[0] < 0 ? 0 : params[0];
+        const Event::Kind k = mouseKind(button, final == 'm');
         if (k == Event::Kind::None) return finish(Parsed::Nothing, length);
-        return finish(Parsed::Mouse, length, mouseEvent(k, cellOf(params[1]), cellOf(params[2])));
+        return finish(Parsed::Mouse, length, mouseEvent(k, cellOf(params[1]), cellOf(params[2]), button));
     }
     if (marker != 0 || intermediate) return finish(Parsed::Nothing, length);
 

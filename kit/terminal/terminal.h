@@ -43,6 +43,7 @@ struct Event {
         MouseUp,
         MouseDouble,
         MouseDrag,   // moved with the left button held
+        Wheel,       // key: -1 a notch up, +1 a notch down; x, y: the pointer's cell
         Resize,      // the terminal changed its size
         Quit,        // SIGTERM, SIGHUP or SIGINT arrived
     };

@@ -62,6 +62,7 @@ inline std::string describe(const kit::Event& e) {
     case K::MouseUp: return "up" + at;
     case K::MouseDouble: return "double" + at;
     case K::MouseDrag: return "drag" + at;
+    case K::Wheel: return "wheel " + std::to_string(e.key) + at;
     case K::Resize: return "resize";
     case K::Quit: return "quit";
     }

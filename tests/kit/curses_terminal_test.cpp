@@ -106,6 +106,11 @@ TEST(CursesTerminal, MouseReportsBecomeClicksDoubleClicksAndDrags) {
     EXPECT_EQ(child.line(), "drag 12 4");
     child.send("\x1b[<0;13;5m");
     EXPECT_EQ(child.line(), "up 12 4");
+    // The wheel is a notch where the pointer is, never a click.
+    child.send("\x1b[<65;20;6M");
+    EXPECT_EQ(child.line(), "wheel 1 19 5");
+    child.send("\x1b[<64;20;6M");
+    EXPECT_EQ(child.line(), "wheel -1 19 5");
     child.signal(SIGTERM);
     EXPECT_EQ(child.line(), "quit");
     ASSERT_TRUE(child.waitExit());

@@ -104,7 +104,7 @@ TEST(InputDecoder, OtherCompleteSequencesAreSwallowedWhole) {
         "\x1b[12;40R" "\x1b[99x",
         "\x1b[1 q",             // with an intermediate byte
         "\x1b[99999999999999999999A",
-        "\x1b[<64;10;10M",      // the wheel
+        "\x1b[<66;10;10M",      // the wheel tilted sideways
         "\x1b[<2;10;10M",       // the right button
         "\x1b[[Z",
         "\x1bOZ",
@@ -201,6 +201,32 @@ TEST(InputDecoder, MouseReportsBecomePressesReleasesAndDrags) {
         EXPECT_EQ(out[0].x, c.x) << testing::PrintToString(std::string(c.bytes));
         EXPECT_EQ(out[0].y, c.y) << testing::PrintToString(std::string(c.bytes));
     }
+}
+
+// The wheel is buttons 4 and 5: a notch up or down where the pointer is;
+// its release, which some terminals send, is no event.
+TEST(InputDecoder, WheelReportsBecomeNotchesAtThePointer) {
+    struct WheelCase {
+        const char* bytes;
+        int notch;
+        int x, y;
+    };
+    const WheelCase wheels[] = {
+        {"\x1b[<64;10;5M", -1, 9, 4},
+        {"\x1b[<65;10;5M", 1, 9, 4},
+        {"\x1b[<80;3;3M", -1, 2, 2},     // with Ctrl
+        {"\x1b[M`++", -1, 10, 10},       // X10: 64 + 32
+        {"\x1b[Ma++", 1, 10, 10},
+    };
+    for (const WheelCase& c : wheels) {
+        const std::vector<Event> out = decodeAll(c.bytes);
+        ASSERT_EQ(out.size(), 1u) << testing::PrintToString(std::string(c.bytes));
+        EXPECT_EQ(out[0].kind, Event::Kind::Wheel) << testing::PrintToString(std::string(c.bytes));
+        EXPECT_EQ(out[0].key, c.notch) << testing::PrintToString(std::string(c.bytes));
+        EXPECT_EQ(out[0].x, c.x);
+        EXPECT_EQ(out[0].y, c.y);
+    }
+    EXPECT_TRUE(decodeAll("\x1b[<64;10;5m").empty());
 }
 
 TEST(InputDecoder, WithoutUtf8AHighByteIsAltOfItsLowerHalf) {

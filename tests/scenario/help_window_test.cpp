@@ -294,6 +294,31 @@ TEST(HelpWindow, ScrollBarClicksScrollTheText) {
     EXPECT_EQ(t.pendingSteps(), 0u);
 }
 
+// The wheel scrolls the text under the pointer three lines a notch; turned
+// over the desktop behind the modal help window it does nothing.
+TEST(HelpWindow, TheWheelScrollsTheTextUnderThePointer) {
+    ProgramRun run;
+    writeHelpFile(run, {{appTopic, "Forty lines", numberedLines(40, 19), "", ""}});
+    auto& t = run.term;
+    toMainScreen(t);
+    t.key(keys::F1);
+    auto topLine = [&] { return t.line(2).substr(17 + 2, 8); };
+    const auto wheel = [&](int x, int y, int notch) { t.send(kit::Event{kit::Event::Kind::Wheel, notch, x, y}); };
+    wheel(30, 5, 1);
+    t.then([&] { EXPECT_EQ(topLine(), "Line 4..") << screenDump(t); });
+    wheel(30, 5, 1);
+    wheel(30, 5, -1);
+    t.then([&] { EXPECT_EQ(topLine(), "Line 4..") << screenDump(t); });
+    wheel(2, 20, 1);  // beside the window
+    t.then([&] { EXPECT_EQ(topLine(), "Line 4..") << screenDump(t); });
+    for (int i = 0; i < 20; ++i) wheel(30, 5, 1);
+    t.then([&] { EXPECT_EQ(topLine(), "Line 26.") << screenDump(t); });
+    wheel(30, 5, -1);
+    t.then([&] { EXPECT_EQ(topLine(), "Line 23.") << screenDump(t); });
+    run.run();
+    EXPECT_EQ(t.pendingSteps(), 0u);
+}
+
 // The compressed file that the build makes, alone beside the program.
 TEST(HelpWindow, TheShippedCompressedFileShowsTheApplicationTopic) {
     ProgramRun run;
