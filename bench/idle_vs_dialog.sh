@@ -12,31 +12,20 @@
 #              is there; its stops would count as switches in the first)
 #   bytes      what the terminal received, read off the pty's master side
 set -euo pipefail
-bin=${1:-build/tolvane-disk-utility}
-[ -x "$bin" ] || { echo "no program at $bin (build the target tolvane-disk-utility)" >&2; exit 2; }
-dialog_bin=$(command -v dialog || true)
-[ -n "$dialog_bin" ] || { echo "dialog is missing: apt-get install -y dialog" >&2; exit 2; }
-command -v python3 >/dev/null || { echo "python3 is missing" >&2; exit 2; }
+source "$(dirname "${BASH_SOURCE[0]}")/peer_pty.sh"
+peer_setup idle "${1:-}"
 strace_bin=$(command -v strace || true)
 seconds=${SECONDS_IDLE:-10}
 
-dir=$(mktemp -d "${TMPDIR:-/tmp}/tolvane-idle-XXXXXX")
-trap 'rm -rf "$dir"' EXIT
-mkdir -p "$dir/cd"
+python3 - "$bin" "$dialog_bin" "$seconds" "$dir" "$strace_bin" <<'PY'
+import os, re, select, signal, subprocess, sys, time
 
-python3 - "$(realpath "$bin")" "$dialog_bin" "$seconds" "$dir" "$strace_bin" <<'PY'
-import fcntl, os, re, select, signal, struct, subprocess, sys, termios, time
+import peer_pty
 
 ours, dialog, seconds, home, strace = sys.argv[1], sys.argv[2], float(sys.argv[3]), sys.argv[4], sys.argv[5]
-env = {"TERM": "xterm-256color", "LANG": "C.UTF-8", "PATH": "/usr/bin:/bin",
-       "HOME": home, "DOS_DRIVE_D": os.path.join(home, "cd")}
 
 def switches(pid):
-    with open(f"/proc/{pid}/status") as f:
-        for line in f:
-            if line.startswith("voluntary_ctxt_switches:"):
-                return int(line.split()[1])
-    return 0
+    return peer_pty.status_number(pid, "voluntary_ctxt_switches")
 
 def read_for(fd, secs):
     got, until = 0, time.monotonic() + secs
@@ -60,15 +49,7 @@ def wait_for(fd, marker, secs):
     return marker in seen
 
 def one(argv, ready, settle_keys):
-    master, slave = os.openpty()
-    fcntl.ioctl(slave, termios.TIOCSWINSZ, struct.pack("HHHH", 25, 80, 0, 0))
-    pid = os.fork()
-    if pid == 0:
-        os.close(master)
-        os.login_tty(slave)
-        os.chdir(home)
-        os.execve(argv[0], argv, env)
-    os.close(slave)
+    pid, master, _ = peer_pty.start(argv, home)
     if not wait_for(master, ready, 20):
         os.kill(pid, signal.SIGKILL)
         raise SystemExit(f"{argv[0]}: no frame within 20 s")

@@ -10,30 +10,19 @@
 # end (wait4's ru_maxrss would count the forking Python interpreter too).
 # Targets: our median no slower than dialog's, our peak no larger.
 set -euo pipefail
-bin=${1:-build/tolvane-disk-utility}
-[ -x "$bin" ] || { echo "no program at $bin (build the target tolvane-disk-utility)" >&2; exit 2; }
-dialog_bin=$(command -v dialog || true)
-[ -n "$dialog_bin" ] || { echo "dialog is missing: apt-get install -y dialog" >&2; exit 2; }
-command -v python3 >/dev/null || { echo "python3 is missing" >&2; exit 2; }
+source "$(dirname "${BASH_SOURCE[0]}")/peer_pty.sh"
+peer_setup startup "${1:-}"
 runs=${RUNS:-30}
 
-dir=$(mktemp -d "${TMPDIR:-/tmp}/tolvane-startup-XXXXXX")
-trap 'rm -rf "$dir"' EXIT
-mkdir -p "$dir/cd"
+python3 - "$bin" "$dialog_bin" "$runs" "$dir" <<'PY'
+import os, select, signal, statistics, sys, time
 
-python3 - "$(realpath "$bin")" "$dialog_bin" "$runs" "$dir" <<'PY'
-import fcntl, os, select, signal, statistics, struct, sys, termios, time
+import peer_pty
 
 ours, dialog, runs, home = sys.argv[1], sys.argv[2], int(sys.argv[3]), sys.argv[4]
-env = {"TERM": "xterm-256color", "LANG": "C.UTF-8", "PATH": "/usr/bin:/bin",
-       "HOME": home, "DOS_DRIVE_D": os.path.join(home, "cd")}
 
 def peak_kib(pid):
-    with open(f"/proc/{pid}/status") as f:
-        for line in f:
-            if line.startswith("VmHWM:"):
-                return int(line.split()[1])
-    return 0
+    return peer_pty.status_number(pid, "VmHWM")
 
 def drain(fd, timeout):
     r, _, _ = select.select([fd], [], [], timeout)
@@ -45,16 +34,7 @@ def drain(fd, timeout):
         return b""
 
 def one_run(argv, marker, quit_keys):
-    master, slave = os.openpty()
-    fcntl.ioctl(slave, termios.TIOCSWINSZ, struct.pack("HHHH", 25, 80, 0, 0))
-    start = time.perf_counter()
-    pid = os.fork()
-    if pid == 0:
-        os.close(master)
-        os.login_tty(slave)
-        os.chdir(home)
-        os.execve(argv[0], argv, env)
-    os.close(slave)
+    pid, master, start = peer_pty.start(argv, home)
     seen = b""
     deadline = start + 20
     while marker not in seen:

@@ -4,38 +4,15 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 #include <string>
 
+#include "fuzz/fuzz_scratch.h"
 #include "kitfiles/config.h"
 
-namespace {
-
-// One private directory per fuzzing process, removed when it ends.
-struct FuzzDir {
-    std::string path;
-    FuzzDir() {
-        const char* tmp = std::getenv("TMPDIR");
-        path = std::string(tmp && *tmp ? tmp : "/tmp") + "/tolvane-fuzz-XXXXXX";
-        if (!::mkdtemp(path.data())) std::abort();
-    }
-    ~FuzzDir() {
-        ::unlink(file().c_str());
-        ::rmdir(path.c_str());
-    }
-    std::string file() const { return path + "/Tolvane Disk Utility.cfg"; }
-};
-
-}  // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    static FuzzDir dir;
-    const std::string file = dir.file();
-    if (std::FILE* out = std::fopen(file.c_str(), "wb")) {
-        if (size > 0) std::fwrite(data, 1, size, out);
-        std::fclose(out);
-    }
+    static const fuzzscratch::ScratchDir dir;
+    const std::string file = dir.file("Tolvane Disk Utility.cfg");
+    fuzzscratch::writeInput(file, data, size);
     kitfiles::resetConfig();
     kitfiles::loadSettingsFrom(file);
     const kitfiles::ConfigRecord& r = kitfiles::configRecord();

@@ -6,35 +6,23 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
 #include <string>
 #include <string_view>
 
+#include "fuzz/fuzz_scratch.h"
 #include "platform/drives.h"
 
 namespace {
 
-void check(bool condition) {
-    if (!condition) __builtin_trap();
-}
+using fuzzscratch::check;
 
-// One private tree per fuzzing process, drive Q, removed when it ends.
+// One private tree per fuzzing process, drive Q, with names in mixed case.
 struct FuzzTree {
-    std::string root;
+    fuzzscratch::ScratchDir root{"tolvane-fuzz", {'Q'}};
     FuzzTree() {
-        const char* tmp = std::getenv("TMPDIR");
-        root = std::string(tmp && *tmp ? tmp : "/tmp") + "/tolvane-fuzz-XXXXXX";
-        if (!::mkdtemp(root.data())) std::abort();
-        for (const char* dir : {"/images", "/images/1.00", "/IMAGES", "/dos", "/Dos"})
-            ::mkdir((root + dir).c_str(), 0755);
-        for (const char* file : {"/images/version", "/images/1.00/image.idx", "/dos/rawrite.exe", "/Dos/RAWRITE.EXE"})
-            ::close(::open((root + file).c_str(), O_CREAT | O_WRONLY, 0644));
-        ::setenv("DOS_DRIVE_Q", root.c_str(), 1);
-    }
-    ~FuzzTree() {
-        for (const char* file : {"/images/version", "/images/1.00/image.idx", "/dos/rawrite.exe", "/Dos/RAWRITE.EXE"})
-            ::unlink((root + file).c_str());
-        for (const char* dir : {"/images/1.00", "/images", "/IMAGES", "/dos", "/Dos", ""}) ::rmdir((root + dir).c_str());
+        for (const char* dir : {"images", "images/1.00", "IMAGES", "dos", "Dos"}) ::mkdir(root.file(dir).c_str(), 0755);
+        for (const char* file : {"images/version", "images/1.00/image.idx", "dos/rawrite.exe", "Dos/RAWRITE.EXE"})
+            ::close(::open(root.file(file).c_str(), O_CREAT | O_WRONLY, 0644));
     }
 };
 
@@ -64,6 +52,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string onQ = "Q:" + std::string(bytes);
     const auto host = platform::hostPath(onQ);
     check(host.has_value());
-    checkBelow(tree.root, *host);
+    checkBelow(tree.root.path(), *host);
     return 0;
 }

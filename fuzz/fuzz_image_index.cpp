@@ -1,13 +1,9 @@
 // Any bytes as the CD's image index (and as its version file): read them
 // into the driver lists and scan them for an image, never crash, never read
 // or write outside a buffer, never leave a block behind.
-#include <unistd.h>
-
 #include <array>
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <string_view>
@@ -15,31 +11,14 @@
 #include "disks/driver_state.h"
 #include "disks/image_index.h"
 #include "disks/selection_list.h"
+#include "fuzz/fuzz_scratch.h"
 #include "platform/heap.h"
 
 namespace {
 
-// One private CD per fuzzing process, drive Y, removed when it ends.
-struct FuzzCd {
-    std::string root;
-    FuzzCd() {
-        const char* tmp = std::getenv("TMPDIR");
-        root = std::string(tmp && *tmp ? tmp : "/tmp") + "/tolvane-fuzz-XXXXXX";
-        if (!::mkdtemp(root.data())) std::abort();
-        ::setenv("DOS_DRIVE_Y", root.c_str(), 1);
-    }
-    ~FuzzCd() {
-        ::unlink(file().c_str());
-        ::rmdir(root.c_str());
-    }
-    std::string file() const { return root + "/image.idx"; }
-};
+using fuzzscratch::check;
 
 constexpr const char* indexPath = "Y:\\image.idx";
-
-void check(bool condition) {
-    if (!condition) __builtin_trap();
-}
 
 void checkEntries(SelectionList& list) {
     for (const char* t = listFirst(&list); t; t = listNext(&list))
@@ -64,11 +43,9 @@ void splitPieces(std::string_view bytes) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    static FuzzCd cd;
-    if (std::FILE* out = std::fopen(cd.file().c_str(), "wb")) {
-        if (size > 0) std::fwrite(data, 1, size, out);
-        std::fclose(out);
-    }
+    // One private CD per fuzzing process, drive Y.
+    static const fuzzscratch::ScratchDir cd("tolvane-fuzz", {'Y'});
+    fuzzscratch::writeInput(cd.file("image.idx"), data, size);
     splitPieces({reinterpret_cast<const char*>(data), size});
 
     const long heapBefore = platform::heapOutstanding();

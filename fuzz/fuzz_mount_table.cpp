@@ -5,15 +5,10 @@
 #include <string>
 #include <string_view>
 
+#include "fuzz/fuzz_scratch.h"
 #include "rawrite/mounts.h"
 
-namespace {
-
-void check(bool condition) {
-    if (!condition) __builtin_trap();
-}
-
-}  // namespace
+using fuzzscratch::check;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     std::string_view table(reinterpret_cast<const char*>(data), size);

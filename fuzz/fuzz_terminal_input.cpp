@@ -7,8 +7,6 @@
 // markers for what is not terminal input:
 //   0xF8 c r   the terminal becomes c columns by r lines (0..255 each)
 //   0xF9 t     t x 10 ms pass with no input (the escape delay ends)
-#include <unistd.h>
-
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -17,6 +15,7 @@
 #include <vector>
 
 #include "app/main_entry.h"
+#include "fuzz/fuzz_scratch.h"
 #include "kit/kit.h"
 #include "kit/runtime.h"
 #include "kit/terminal/input_decoder.h"
@@ -32,15 +31,8 @@ constexpr std::size_t maxEvents = 2000;
 // One private folder per fuzzing process: the program's own folder, and the
 // drives, all empty, so no tool and no shell can be started.
 struct FuzzDir {
-    std::string path;
-    FuzzDir() {
-        const char* tmp = std::getenv("TMPDIR");
-        path = std::string(tmp && *tmp ? tmp : "/tmp") + "/tolvane-fuzz-term-XXXXXX";
-        if (!::mkdtemp(path.data())) std::abort();
-        for (const char* drive : {"DOS_DRIVE_A", "DOS_DRIVE_C", "DOS_DRIVE_D"}) ::setenv(drive, path.c_str(), 1);
-        ::setenv("COMSPEC", "", 1);
-    }
-    ~FuzzDir() { ::rmdir(path.c_str()); }
+    fuzzscratch::ScratchDir folder{"tolvane-fuzz-term", {'A', 'C', 'D'}};
+    FuzzDir() { ::setenv("COMSPEC", "", 1); }
 };
 
 class Feeder {
@@ -106,7 +98,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     feed.end();
 
     kit::useTerminal(&term);
-    const std::string self = dir.path + "/tolvane-disk-utility";
+    const std::string self = dir.folder.file("tolvane-disk-utility");
     kit::overrideProgramPath(self);
     std::string argv0 = self;
     char* argv[] = {argv0.data(), nullptr};

@@ -4,39 +4,25 @@
 #include <unistd.h>
 
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "fuzz/fuzz_scratch.h"
 #include "kitfiles/help_reader.h"
 
 namespace helpfuzz {
 
 struct HelpFuzzDir {
-    std::string path;
-    HelpFuzzDir() {
-        const char* tmp = std::getenv("TMPDIR");
-        path = std::string(tmp && *tmp ? tmp : "/tmp") + "/tolvane-fuzz-XXXXXX";
-        if (!::mkdtemp(path.data())) std::abort();
-    }
-    ~HelpFuzzDir() {
-        ::unlink((base() + ".hlp").c_str());
-        ::unlink((base() + ".TXT").c_str());
-        ::rmdir(path.c_str());
-    }
-    std::string base() const { return path + "/Tolvane Disk Utility"; }
+    fuzzscratch::ScratchDir dir;
+    std::string base() const { return dir.file("Tolvane Disk Utility"); }
 
     // The input as exactly one of the two files.
     std::string write(std::string_view extension, const std::uint8_t* data, std::size_t size) const {
         ::unlink((base() + ".hlp").c_str());
         ::unlink((base() + ".TXT").c_str());
-        const std::string file = base() + std::string(extension);
-        if (std::FILE* out = std::fopen(file.c_str(), "wb")) {
-            if (size > 0) std::fwrite(data, 1, size, out);
-            std::fclose(out);
-        }
+        fuzzscratch::writeInput(base() + std::string(extension), data, size);
         return base();
     }
 };

@@ -9,6 +9,7 @@
 #include "platform/heap.h"
 #include "support/scripted_run.h"
 
+using testsupport::askExit;
 using testsupport::ProgramRun;
 using testsupport::screenDump;
 using testsupport::toMainScreen;
@@ -226,8 +227,7 @@ TEST_P(ExitQuestion, OnlyYesEndsTheRun) {
     const ExitCase c = GetParam();
     ProgramRun run;
     toMainScreen(run.term);
-    run.term.key(keys::ALT_X);
-    run.term.then([&] { EXPECT_TRUE(run.term.contains("Exit Tolvane Disk Utility?")) << screenDump(run.term); });
+    askExit(run.term);
     for (int k : c.answer) run.term.key(k);
     bool reachedAfter = false;
     run.term.then([&] {

@@ -9,6 +9,7 @@
 #include "kit/keys.h"
 #include "support/scripted_run.h"
 
+using testsupport::confirmExit;
 using testsupport::ProgramRun;
 using testsupport::screenDump;
 using testsupport::toMainScreen;
@@ -54,9 +55,7 @@ TEST_P(F10InAPullDown, ClosesItAndFocusesTheMenuBarOnItsFirstMenu) {
     run.term.then([&] { EXPECT_TRUE(run.term.contains("Ethernet")) << screenDump(run.term); });
     run.term.key(keys::ESC);
     run.term.then([&] { EXPECT_FALSE(anyPullDownShown(run.term)) << screenDump(run.term); });
-    run.term.key(keys::ALT_X);
-    run.term.then([&] { EXPECT_TRUE(run.term.contains("Exit Tolvane Disk Utility?")) << screenDump(run.term); });
-    run.term.key('y');
+    confirmExit(run.term);
     EXPECT_EQ(run.run(), 0);
     EXPECT_FALSE(run.term.scriptExhausted());
 }

@@ -12,6 +12,7 @@
 #include "platform/heap.h"
 #include "support/scripted_run.h"
 
+using testsupport::confirmExit;
 using testsupport::ProgramRun;
 using testsupport::screenDump;
 using testsupport::toMainScreen;
@@ -187,9 +188,7 @@ TEST_P(DosShellComspec, TheUserComesBackWhateverTheCommandProcessorDoes) {
     toMainScreen(run.term);
     chooseDos(run.term);
     run.term.then([&] { EXPECT_TRUE(run.term.contains("Tolvane Disk Utility Version 1.0")) << screenDump(run.term); });
-    run.term.key(keys::ALT_X);
-    run.term.then([&] { EXPECT_TRUE(run.term.contains("Exit Tolvane Disk Utility?")) << "keys still work"; });
-    run.term.key('y');
+    confirmExit(run.term);  // the keys still work
     EXPECT_EQ(run.run(), 0);
     EXPECT_EQ(run.term.shellVisits(), 1);
     EXPECT_FALSE(run.term.scriptExhausted());

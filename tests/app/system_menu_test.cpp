@@ -11,6 +11,7 @@
 #include "kit/keys.h"
 #include "support/scripted_run.h"
 
+using testsupport::confirmExit;
 using testsupport::ProgramRun;
 using testsupport::screenDump;
 using testsupport::toMainScreen;
@@ -45,9 +46,7 @@ TEST_P(SystemMenuClick, AClickOutsideClosesIt) {
     });
     if (c.opened) run.term.key(keys::ESC);
     // The keys reach the application window again.
-    run.term.key(keys::ALT_X);
-    run.term.then([&] { EXPECT_TRUE(run.term.contains("Exit Tolvane Disk Utility?")) << screenDump(run.term); });
-    run.term.key('y');
+    confirmExit(run.term);
     EXPECT_EQ(run.run(), 0);
     EXPECT_FALSE(run.term.scriptExhausted());
 }

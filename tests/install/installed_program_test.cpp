@@ -57,9 +57,7 @@ TEST(InstalledProgram, StartsThroughItsLinkShowsItsHelpAndEndsWithStatusZero) {
 
     p.send(ptytest::xterm::esc);
     ASSERT_TRUE(p.waitForNoText(topic.firstLine, termtest::stepMs)) << run.dump();
-    p.send(ptytest::xterm::alt('x'));
-    ASSERT_TRUE(p.waitForText("Exit Tolvane Disk Utility?", termtest::stepMs)) << run.dump();
-    p.send(ptytest::xterm::enter);
+    ASSERT_NO_FATAL_FAILURE(termtest::exitWithAnswer(run, ptytest::xterm::enter));
     run.expectRestoredExit();
 }
 

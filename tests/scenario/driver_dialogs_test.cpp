@@ -124,10 +124,7 @@ std::string scsiLine(const kit::ScriptedTerminal& t, int n) {
 // cancelled (its empty choice matches no line), the notice put away.
 void finishFirstRunAfterScsi(kit::ScriptedTerminal& t) {
     t.keys("n");
-    t.key(keys::ESC);
-    t.then([&] { EXPECT_TRUE(t.contains("Couldn't determine image number.")) << screenDump(t); });
-    t.key(keys::ENTER);
-    t.key(keys::ESC);
+    cancelCdRomDialog(t);
 }
 
 TEST(ScsiDialog, TabCopiesTheFirstLineDownMovesTheHighlightEnterAccepts) {

@@ -65,9 +65,7 @@ protected:
     kit::ScriptedTerminal& t = run.term;
 
     void SetUp() override {
-        writeHelpFile(run, linkedTopics());
-        toMainScreen(t);
-        t.key(keys::F1);
+        openAppHelp(run, linkedTopics());
         t.then([this] {
             ASSERT_TRUE(windowTitled(t, "Links")) << screenDump(t);
             EXPECT_EQ(t.line(textY).substr(textX, 31), "See Make Disks and image index.");
@@ -203,11 +201,9 @@ TEST_F(HelpLinks, ADefinitionOpenedByTheMouseWithoutAReleaseClosesAtTheNextKey) 
 // (Back and Prev are disabled), on to Next, and round to the text.
 TEST(HelpWithoutLinks, TabMovesTheFocusBetweenTheTextAndTheButtons) {
     ProgramRun run;
-    writeHelpFile(run, {{"Tolvane Disk Utility", "Plain", {"No links here."}, "", "Other"},
-                        {"Other", "The other", {"Other text."}, "", ""}});
+    openAppHelp(run, {{"Tolvane Disk Utility", "Plain", {"No links here."}, "", "Other"},
+                      {"Other", "The other", {"Other text."}, "", ""}});
     auto& t = run.term;
-    toMainScreen(t);
-    t.key(keys::F1);
     t.key(keys::TAB);
     t.key(keys::TAB);
     t.key(keys::ENTER);  // on Next
@@ -234,10 +230,8 @@ TEST(HelpLinksOutOfView, TabScrollsTheSelectedLinkIntoView) {
     for (int i = 1; i <= 40; ++i) text.push_back("Line " + std::to_string(i));
     text[1] = "Line 2 [..top link]<Target>";
     text[29] = "Line 30 [..low link]<Target>";
-    writeHelpFile(run, {{"Tolvane Disk Utility", "Long", text, "", ""}, {"Target", "Target", {"x"}, "", ""}});
+    openAppHelp(run, {{"Tolvane Disk Utility", "Long", text, "", ""}, {"Target", "Target", {"x"}, "", ""}});
     auto& t = run.term;
-    toMainScreen(t);
-    t.key(keys::F1);
     // 15 lines in view from line 2 of the screen; the text from column 19.
     auto firstShown = [&] { return t.line(2).substr(19, 7); };
     t.key(keys::TAB);
@@ -264,11 +258,9 @@ namespace {
 // with no link selected does nothing (help has no default button).
 TEST(HelpLinksEmpty, TabPassesOverALinkWithoutTextAndEnterAloneDoesNothing) {
     ProgramRun run;
-    writeHelpFile(run, {{"Tolvane Disk Utility", "Empty links", {"A [..]<Target> B [..bee]<Target> C"}, "", ""},
-                        {"Target", "Target topic", {"x"}, "", ""}});
+    openAppHelp(run, {{"Tolvane Disk Utility", "Empty links", {"A [..]<Target> B [..bee]<Target> C"}, "", ""},
+                      {"Target", "Target topic", {"x"}, "", ""}});
     auto& t = run.term;
-    toMainScreen(t);
-    t.key(keys::F1);
     t.key(keys::ENTER);
     t.then([&] {
         ASSERT_TRUE(windowTitled(t, "Empty links")) << screenDump(t);
@@ -295,11 +287,9 @@ namespace {
 // nothing, leaving names in the history: the window stays as it is instead.
 TEST(HelpLinksBroken, ALinkOrNextToAMissingTopicLeavesTheWindowAsItIs) {
     ProgramRun run;
-    writeHelpFile(run, {{"Tolvane Disk Utility", "Broken", {"Go [..nowhere]<Nowhere>."}, "", "Missing"},
-                        {"Other", "Other topic", {"x"}, "", ""}});
+    openAppHelp(run, {{"Tolvane Disk Utility", "Broken", {"Go [..nowhere]<Nowhere>."}, "", "Missing"},
+                      {"Other", "Other topic", {"x"}, "", ""}});
     auto& t = run.term;
-    toMainScreen(t);
-    t.key(keys::F1);
     std::string shown;
     t.key(keys::TAB);
     t.then([&] { shown = t.text(); });

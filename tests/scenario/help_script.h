@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "kit/canvas.h"
+#include "kit/keys.h"
 #include "kit/terminal/scripted_terminal.h"
 #include "support/scripted_run.h"
 
@@ -40,6 +41,14 @@ inline HelpTopicText plainTopic(std::string name) {
 
 inline void writeHelpFile(const testsupport::ProgramRun& run, const std::vector<HelpTopicText>& topics) {
     run.programDir.write("Tolvane Disk Utility.TXT", helpFileText(topics));
+}
+
+// With this help file beside the program: the main screen, then F1 for the
+// application window's help.
+inline void openAppHelp(testsupport::ProgramRun& run, const std::vector<HelpTopicText>& topics) {
+    writeHelpFile(run, topics);
+    testsupport::toMainScreen(run.term);
+    run.term.key(keys::F1);
 }
 
 // The title of a topic of the program's own help source (comments skipped).

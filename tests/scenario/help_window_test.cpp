@@ -44,10 +44,8 @@ ButtonStates buttons(const kit::ScriptedTerminal& t) {
 
 TEST(HelpWindow, BackIsEnabledOnlyWithAnEarlierTopicToGoBackTo) {
     ProgramRun run;
-    writeHelpFile(run, chain());
+    openAppHelp(run, chain());
     auto& t = run.term;
-    toMainScreen(t);
-    t.key(keys::F1);
     t.then([&] {
         ASSERT_TRUE(windowTitled(t, "Using the utility")) << screenDump(t);
         const ButtonStates b = buttons(t);
@@ -75,10 +73,8 @@ TEST(HelpWindow, BackIsEnabledOnlyWithAnEarlierTopicToGoBackTo) {
 
 TEST(HelpWindow, PrevAndNextWalkTheChainAndBackRetracesIt) {
     ProgramRun run;
-    writeHelpFile(run, chain());
+    openAppHelp(run, chain());
     auto& t = run.term;
-    toMainScreen(t);
-    t.key(keys::F1);
     t.keys("n");
     t.keys("n");
     t.then([&] {
@@ -132,10 +128,8 @@ TEST(HelpWindow, CloseAndEscEmptyTheHistory) {
 
 TEST(HelpWindow, F1InsideTheHelpWindowChangesNothing) {
     ProgramRun run;
-    writeHelpFile(run, chain());
+    openAppHelp(run, chain());
     auto& t = run.term;
-    toMainScreen(t);
-    t.key(keys::F1);
     std::string shown;
     t.then([&] { shown = t.text(); });
     t.key(keys::F1);
@@ -166,10 +160,8 @@ std::vector<std::string> numberedLines(int count, int width) {
 // columns right of their table columns.
 TEST(HelpWindow, ALongTopicIsSizedToTheScreenAndGetsAScrollBar) {
     ProgramRun run;
-    writeHelpFile(run, {{appTopic, "Forty lines", numberedLines(40, 19), "", ""}});
+    openAppHelp(run, {{appTopic, "Forty lines", numberedLines(40, 19), "", ""}});
     auto& t = run.term;
-    toMainScreen(t);
-    t.key(keys::F1);
     t.then([&] {
         const auto box = windowTitled(t, "Forty lines");
         ASSERT_TRUE(box) << screenDump(t);
@@ -199,10 +191,8 @@ TEST(HelpWindow, ALongTopicIsSizedToTheScreenAndGetsAScrollBar) {
 // as its text.
 TEST(HelpWindow, AWideShortTopicIsSizedToItsText) {
     ProgramRun run;
-    writeHelpFile(run, {{appTopic, "Wide", numberedLines(3, 59), "", ""}});
+    openAppHelp(run, {{appTopic, "Wide", numberedLines(3, 59), "", ""}});
     auto& t = run.term;
-    toMainScreen(t);
-    t.key(keys::F1);
     t.then([&] {
         const auto box = windowTitled(t, "Wide");
         ASSERT_TRUE(box) << screenDump(t);
@@ -231,10 +221,8 @@ class HelpScrolling : public ::testing::TestWithParam<ScrollCase> {};
 TEST_P(HelpScrolling, KeysScrollTheText) {
     const ScrollCase& c = GetParam();
     ProgramRun run;
-    writeHelpFile(run, {{appTopic, "Forty lines", numberedLines(40, 19), "", ""}});
+    openAppHelp(run, {{appTopic, "Forty lines", numberedLines(40, 19), "", ""}});
     auto& t = run.term;
-    toMainScreen(t);
-    t.key(keys::F1);
     for (int k : c.keys) t.key(k);
     t.then([&] {
         const auto box = windowTitled(t, "Forty lines");
@@ -266,10 +254,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(HelpWindow, ScrollBarClicksScrollTheText) {
     ProgramRun run;
-    writeHelpFile(run, {{appTopic, "Forty lines", numberedLines(40, 19), "", ""}});
+    openAppHelp(run, {{appTopic, "Forty lines", numberedLines(40, 19), "", ""}});
     auto& t = run.term;
-    toMainScreen(t);
-    t.key(keys::F1);
     // On 80 x 25 the window is at column 17, line 1: the bar is column 57,
     // lines 2 (up arrow) to 16 (down arrow).
     constexpr int barX = 17 + 40, upY = 2, downY = 16;
@@ -298,10 +284,8 @@ TEST(HelpWindow, ScrollBarClicksScrollTheText) {
 // over the desktop behind the modal help window it does nothing.
 TEST(HelpWindow, TheWheelScrollsTheTextUnderThePointer) {
     ProgramRun run;
-    writeHelpFile(run, {{appTopic, "Forty lines", numberedLines(40, 19), "", ""}});
+    openAppHelp(run, {{appTopic, "Forty lines", numberedLines(40, 19), "", ""}});
     auto& t = run.term;
-    toMainScreen(t);
-    t.key(keys::F1);
     auto topLine = [&] { return t.line(2).substr(17 + 2, 8); };
     const auto wheel = [&](int x, int y, int notch) { t.send(kit::Event{kit::Event::Kind::Wheel, notch, x, y}); };
     wheel(30, 5, 1);

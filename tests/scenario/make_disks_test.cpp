@@ -28,7 +28,6 @@ constexpr const char* twoCardIndex =
 
 constexpr const char* introText = "Welcome to the Tolvane";
 constexpr const char* drivesTitle = "Select Your Drives";
-constexpr const char* noticeText = "The Tolvane Desktop Environment requires at least two";
 constexpr const char* lettersMissing = "You MUST enter both Floppy and CD-Rom Drive Letters!";
 constexpr int floppyFieldX = 22 + 18, floppyFieldY = 6 + 4, cdFieldY = 6 + 6;
 
@@ -38,16 +37,6 @@ std::vector<std::string> walk(SelectionList* list) {
     std::vector<std::string> out;
     for (const char* t = listFirst(list); t; t = listNext(list)) out.emplace_back(t);
     return out;
-}
-
-// The CD-ROM dialog cancelled with its buffer empty matches no index line;
-// then the closing notice.
-void finishAtCdRomDialog(kit::ScriptedTerminal& t) {
-    t.key(keys::ESC);
-    t.then([&] { EXPECT_TRUE(t.contains("Couldn't determine image number.")) << screenDump(t); });
-    t.key(keys::ENTER);
-    t.then([&] { EXPECT_TRUE(t.contains(noticeText)) << screenDump(t); });
-    t.key(keys::ESC);
 }
 
 // ---- The three dialogs drawn from their tables -------------------------------
@@ -135,13 +124,13 @@ TEST_P(MakeDisksCancel, OnlyTheClosingNoticeFollowsAndNothingIsRead) {
     auto& t = run.term;
     for (int key : GetParam().keys) t.key(key);
     t.then([&] {
-        EXPECT_TRUE(t.contains(noticeText)) << screenDump(t);
+        EXPECT_TRUE(t.contains(closingNoticeText)) << screenDump(t);
         EXPECT_FALSE(t.contains(introText));
         EXPECT_FALSE(t.contains(drivesTitle));
         EXPECT_FALSE(haveLists());
     });
     t.key(keys::ESC);
-    t.then([&] { EXPECT_FALSE(t.contains(noticeText)) << screenDump(t); });
+    t.then([&] { EXPECT_FALSE(t.contains(closingNoticeText)) << screenDump(t); });
     quitProgram(t);
     EXPECT_EQ(run.run(), 0);
     EXPECT_FALSE(t.scriptExhausted());
@@ -184,8 +173,7 @@ TEST_P(OneLetterOnly, RefusedOnTheStatusBarAndTheLetterKeptForTheNextRun) {
         EXPECT_STREQ(driverChoices().cdromDrive, c.cd);
     });
     t.key(keys::ESC);
-    t.then([&] { EXPECT_TRUE(t.contains(noticeText)) << screenDump(t); });
-    t.key(keys::ESC);
+    closingNotice(t);
     openMakeDisks(t);
     acceptIntro(t);
     t.then([&] {
@@ -217,7 +205,7 @@ TEST(MakeDisks, LowerCaseLettersWithAColonAreKeptAsTypedAndReadTheCd) {
     });
     t.keys("n");
     t.keys("n");
-    finishAtCdRomDialog(t);
+    cancelCdRomDialog(t);
     quitProgram(t);
     EXPECT_EQ(run.run(), 0);
     EXPECT_FALSE(t.scriptExhausted());
@@ -245,7 +233,7 @@ TEST(MakeDisks, NoToBothQuestionsGivesNoneAndIndexZeroEvenAfterAnEarlierChoice) 
     ProgramRun run;
     auto& t = run.term;
     chooseBothCards(t);
-    finishAtCdRomDialog(t);
+    cancelCdRomDialog(t);
     openMakeDisks(t);
     acceptIntro(t);
     t.key(keys::ENTER);  // the letters of the first run stand in the fields
@@ -258,7 +246,7 @@ TEST(MakeDisks, NoToBothQuestionsGivesNoneAndIndexZeroEvenAfterAnEarlierChoice) 
         EXPECT_STREQ(driverChoices().selEth.get(), " None");
         EXPECT_EQ(driverChoices().ethIndex, 0);
     });
-    finishAtCdRomDialog(t);
+    cancelCdRomDialog(t);
     quitProgram(t);
     EXPECT_EQ(run.run(), 0);
     EXPECT_FALSE(t.scriptExhausted());
@@ -269,7 +257,7 @@ TEST(MakeDisks, ASecondRunReplacesTheListsAndKeepsTheChoices) {
     ProgramRun run;
     auto& t = run.term;
     chooseBothCards(t);
-    finishAtCdRomDialog(t);
+    cancelCdRomDialog(t);
     const SelectionList* firstScsi = nullptr;
     t.then([&] {
         firstScsi = driverChoices().scsiList.get();
@@ -302,7 +290,7 @@ TEST(MakeDisks, ASecondRunReplacesTheListsAndKeepsTheChoices) {
     });
     t.key(keys::ESC);
     t.keys("n");
-    finishAtCdRomDialog(t);
+    cancelCdRomDialog(t);
     quitProgram(t);
     EXPECT_EQ(run.run(), 0);
     EXPECT_FALSE(t.scriptExhausted());
@@ -387,7 +375,7 @@ TEST_P(MakeDisksReadFailure, ReportedTwiceAndTheProgramHoldsNoLists) {
     });
     t.key(keys::ENTER);
     t.then([&] {
-        EXPECT_FALSE(t.contains(noticeText)) << "no closing notice" << screenDump(t);
+        EXPECT_FALSE(t.contains(closingNoticeText)) << "no closing notice" << screenDump(t);
         EXPECT_FALSE(t.contains("Couldn't parse file"));
         EXPECT_FALSE(haveLists());
         EXPECT_FALSE(driverChoices().scsiList || driverChoices().ethList || driverChoices().cdList);
@@ -461,7 +449,7 @@ TEST_P(MakeDisksHeap, FailureIsToldAndNothingLeaks) {
     t.key(keys::ENTER);
     t.then([&] {
         EXPECT_FALSE(t.contains(c.message));
-        EXPECT_FALSE(t.contains(noticeText)) << screenDump(t);
+        EXPECT_FALSE(t.contains(closingNoticeText)) << screenDump(t);
         EXPECT_FALSE(driverChoices().scsiList || driverChoices().ethList || driverChoices().cdList);
     });
     quitProgram(t);

@@ -169,4 +169,33 @@ inline void openDriverDialog(kit::ScriptedTerminal& t, char letter) {
 
 inline void quitProgram(kit::ScriptedTerminal& t) { t.key(keys::ALT_F4); }
 
+// ---- The end of a Make Disks run ------------------------------------------------
+
+// The notice every Make Disks run ends with, floppies written or not.
+inline constexpr const char* closingNoticeText = "The Tolvane Desktop Environment requires at least two";
+
+// From start-up, No to the SCSI and the Ethernet question: the CD-ROM dialog is open.
+inline void noCardsToCdRomDialog(kit::ScriptedTerminal& t, std::string_view floppy = "A",
+                                 std::string_view cd = "D") {
+    startToQuestions(t, floppy, cd);
+    t.keys("n");
+    t.keys("n");
+}
+
+// The closing notice is shown; Esc puts it away.
+inline void closingNotice(kit::ScriptedTerminal& t) {
+    t.then([&t] { EXPECT_TRUE(t.contains(closingNoticeText)) << testsupport::screenDump(t); });
+    t.key(keys::ESC);
+}
+
+// The CD-ROM dialog cancelled while its choice matches no index line (empty,
+// say): the image number cannot be found and a box says so; then the
+// closing notice.
+inline void cancelCdRomDialog(kit::ScriptedTerminal& t) {
+    t.key(keys::ESC);
+    t.then([&t] { EXPECT_TRUE(t.contains("Couldn't determine image number.")) << testsupport::screenDump(t); });
+    t.key(keys::ENTER);
+    closingNotice(t);
+}
+
 }  // namespace scenario

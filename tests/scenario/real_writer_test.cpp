@@ -51,9 +51,7 @@ TEST_P(RealWriter, EachFloppyIsWrittenOnlyFromASoundImage) {
 
     ProgramRun run;
     auto& t = run.term;
-    startToQuestions(t);
-    t.keys("n");
-    t.keys("n");
+    noCardsToCdRomDialog(t);
     t.key(keys::TAB);
     t.key(keys::ENTER);
     std::string afterBoot, afterRoot;

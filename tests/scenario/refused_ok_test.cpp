@@ -61,13 +61,8 @@ TEST_P(RefusedOk, LeavesTheBufferAsItWasAndCancelKeepsIt) {
     auto& t = run.term;
     // A first run reads the lists: no SCSI card, no Ethernet card (both
     // " None"), the CD-ROM dialog cancelled with its empty buffer.
-    startToQuestions(t);
-    t.keys("n");
-    t.keys("n");
-    t.key(keys::ESC);
-    t.then([&] { EXPECT_TRUE(t.contains("Couldn't determine image number.")) << screenDump(t); });
-    t.key(keys::ENTER);
-    t.key(keys::ESC);
+    noCardsToCdRomDialog(t);
+    cancelCdRomDialog(t);
 
     openDriverDialog(t, c.menuLetter);
     t.then([&] { ASSERT_TRUE(t.contains(c.title)) << screenDump(t); });
@@ -130,9 +125,7 @@ TEST(EmptyFourthField, GivesNoEmptyLineAndTheEmptyChoiceIsRefused) {
     cd.tool();
     ProgramRun run;
     auto& t = run.term;
-    startToQuestions(t);
-    t.keys("n");
-    t.keys("n");
+    noCardsToCdRomDialog(t);
     t.then([&] {
         ASSERT_TRUE(t.contains("Select CD-Rom Device")) << screenDump(t);
         EXPECT_EQ(fieldText(t, 3, 9, 72), " ATAPI") << screenDump(t);
@@ -144,10 +137,7 @@ TEST(EmptyFourthField, GivesNoEmptyLineAndTheEmptyChoiceIsRefused) {
         EXPECT_TRUE(statusShows(t, "You MUST enter a CD-Rom Device or None!")) << t.line(24);
         EXPECT_EQ(driverChoices().cdIndex, -1);
     });
-    t.key(keys::ESC);
-    t.then([&] { EXPECT_TRUE(t.contains("Couldn't determine image number.")) << screenDump(t); });
-    t.key(keys::ENTER);
-    t.key(keys::ESC);
+    cancelCdRomDialog(t);
     quitProgram(t);
     EXPECT_EQ(run.run(), 0);
     EXPECT_FALSE(t.scriptExhausted());

@@ -28,7 +28,6 @@ constexpr const char* writeIndex =
     "0003; None; 3Com 3C509; ATAPI IDE CD-ROM\n"
     "0004; Adaptec AHA-1542; None; None\n";
 
-constexpr const char* noticeText = "The Tolvane Desktop Environment requires at least two";
 constexpr const char* created = "Disk Created Successfully";
 constexpr const char* notCreated = "Disk NOT created successfully";
 
@@ -53,11 +52,6 @@ void answerFloppy(kit::ScriptedTerminal& t, bool yes, const char* expectedBox, c
         EXPECT_TRUE(t.contains(std::string(" ") + expectedTitle + " ")) << screenDump(t);
     });
     t.key(keys::ENTER);
-}
-
-void closingNotice(kit::ScriptedTerminal& t) {
-    t.then([&] { EXPECT_TRUE(t.contains(noticeText)) << screenDump(t); });
-    t.key(keys::ESC);
 }
 
 // ---- The argument vectors --------------------------------------------------------
@@ -252,9 +246,7 @@ TEST(WriteDisks, ACancelledDialogsHighlightedLineChoosesTheImage) {
     cd.tool();
     ProgramRun run;
     auto& t = run.term;
-    startToQuestions(t);
-    t.keys("n");
-    t.keys("n");
+    noCardsToCdRomDialog(t);
     t.key(keys::TAB);
     t.key(keys::ESC);
     t.then([&] {
@@ -316,9 +308,7 @@ TEST_P(WriteDisksImageName, FourDigitsWithLeadingZerosAndMoreWhenNeeded) {
     cd.tool();
     ProgramRun run;
     auto& t = run.term;
-    startToQuestions(t);
-    t.keys("n");
-    t.keys("n");
+    noCardsToCdRomDialog(t);
     t.key(keys::TAB);
     t.key(keys::ENTER);
     answerFloppy(t, true, created, "Tolvane Utility");

@@ -1,5 +1,7 @@
 #include "support/scripted_run.h"
 
+#include <gtest/gtest.h>
+
 #include "app/main_entry.h"
 #include "kit/keys.h"
 #include "kit/kit.h"
@@ -39,6 +41,16 @@ KitSession::~KitSession() {
 void toMainScreen(kit::ScriptedTerminal& term) {
     term.key(keys::ESC);
     term.key(keys::ESC);
+}
+
+void askExit(kit::ScriptedTerminal& term) {
+    term.key(keys::ALT_X);
+    term.then([&term] { EXPECT_TRUE(term.contains("Exit Tolvane Disk Utility?")) << screenDump(term); });
+}
+
+void confirmExit(kit::ScriptedTerminal& term) {
+    askExit(term);
+    term.key('y');
 }
 
 std::string screenDump(const kit::ScriptedTerminal& term) { return "\n" + term.text() + "\n"; }

@@ -37,6 +37,12 @@ public:
 // its closing notice leaves the main screen.
 void toMainScreen(kit::ScriptedTerminal& term);
 
+// Alt+X, and the question "Exit Tolvane Disk Utility?" checked on the screen.
+void askExit(kit::ScriptedTerminal& term);
+// The question asked and answered 'y': the run ends there, provided the keys
+// reach the application window.
+void confirmExit(kit::ScriptedTerminal& term);
+
 // The screen as text, for failure messages.
 std::string screenDump(const kit::ScriptedTerminal& term);
 

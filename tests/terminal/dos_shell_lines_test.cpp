@@ -1,9 +1,6 @@
 // Screen lines around the DOS shell on a terminal that honours the request
 // for another number of lines: with 43 lines in the configuration file, the
 // shell gets the 25 lines of the start and the program its 43 lines back.
-#include <sys/stat.h>
-
-#include <fstream>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -42,13 +39,8 @@ bool takeLinesRequest(ptytest::PtySession& p, int lines) {
 
 TEST(DosShellLines, ShellIn25LinesAndThe43LinesBackAfterIt) {
     TempDir shellDir;
-    const fs::path shell = shellDir.path() / "command.sh";
-    {
-        std::ofstream out(shell);
-        out << "#!/bin/sh\necho\necho \"inside the DOS shell at $(stty size)\"\nread answer\n";
-    }
-    ::chmod(shell.c_str(), 0755);
-    RunSettings settings{80, 25, {"COMSPEC=" + shell.string()}};
+    const std::string shell = shellDir.script("command.sh", "echo\necho \"inside the DOS shell at $(stty size)\"\nread answer");
+    RunSettings settings{80, 25, {"COMSPEC=" + shell}};
     settings.files = {{"Tolvane Disk Utility.cfg", configWith43Lines()}};
     ProgramRun run(settings);
     auto& p = run.pty();
@@ -58,11 +50,7 @@ TEST(DosShellLines, ShellIn25LinesAndThe43LinesBackAfterIt) {
     EXPECT_NE(p.row(42).find("F1=Help"), std::string::npos) << run.dump();
 
     p.clearOutput();
-    p.send(ptytest::xterm::alt('f'));
-    ASSERT_TRUE(p.waitForText("Make Disks, Run Fips or Defrag. Go to DOS", stepMs)) << run.dump();
-    const auto [x, y] = p.find(" DOS ");
-    ASSERT_GE(x, 0) << run.dump();
-    p.click(x + 2, y);
+    ASSERT_NO_FATAL_FAILURE(chooseDosByMouse(run));
     ASSERT_TRUE(takeLinesRequest(p, 25)) << "the shell did not get 25 lines" << run.dump();
     ASSERT_TRUE(p.waitForText("inside the DOS shell", stepMs)) << run.dump();
 
@@ -71,9 +59,7 @@ TEST(DosShellLines, ShellIn25LinesAndThe43LinesBackAfterIt) {
     ASSERT_TRUE(p.waitFor([&] { return p.altScreen() && run.mainScreenComplete(); }, stepMs)) << run.dump();
     EXPECT_NE(p.row(42).find("F1=Help"), std::string::npos) << run.dump();
 
-    p.send(ptytest::xterm::alt('x'));
-    ASSERT_TRUE(p.waitForText("Exit Tolvane Disk Utility?", stepMs)) << run.dump();
-    p.send("y");
+    ASSERT_NO_FATAL_FAILURE(exitWithAnswer(run, "y"));
     ASSERT_TRUE(takeLinesRequest(p, 25)) << "the lines of the start not given back" << run.dump();
     run.expectRestoredExit();
 }

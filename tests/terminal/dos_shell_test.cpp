@@ -1,8 +1,6 @@
 // The DOS shell in a real terminal: the user's own screen and normal modes
 // while it runs, the program's screen back afterwards.
-#include <sys/stat.h>
-
-#include <fstream>
+#include <string>
 
 #include <gtest/gtest.h>
 
@@ -29,22 +27,13 @@ class DosShell : public testing::TestWithParam<ShellEnd> {};
 
 TEST_P(DosShell, RunsOnTheUsersScreenInNormalModesAndComesBack) {
     TempDir shellDir;
-    const fs::path shell = shellDir.path() / "command.sh";
-    {
-        std::ofstream out(shell);
-        out << "#!/bin/sh\necho\necho 'inside the DOS shell'\nread answer\necho \"shell read $answer\"\n";
-    }
-    ::chmod(shell.c_str(), 0755);
-    ProgramRun run(RunSettings{80, 25, {"COMSPEC=" + shell.string()}});
+    const std::string shell =
+        shellDir.script("command.sh", "echo\necho 'inside the DOS shell'\nread answer\necho \"shell read $answer\"");
+    ProgramRun run(RunSettings{80, 25, {"COMSPEC=" + shell}});
     ASSERT_TRUE(run.reachMainScreen()) << run.dump();
     auto& p = run.pty();
 
-    p.send(ptytest::xterm::alt('f'));
-    ASSERT_TRUE(p.waitForText("Make Disks, Run Fips or Defrag. Go to DOS", stepMs)) << run.dump();
-    // "Run ~Defrag" has the same hot key: the mouse picks "~DOS".
-    const auto [x, y] = p.find(" DOS ");
-    ASSERT_GE(x, 0) << run.dump();
-    p.click(x + 2, y);
+    ASSERT_NO_FATAL_FAILURE(chooseDosByMouse(run));
     ASSERT_TRUE(p.waitForText("inside the DOS shell", stepMs)) << run.dump();
     EXPECT_FALSE(p.altScreen());
     EXPECT_TRUE(p.contains(userScreenLine)) << run.dump();
@@ -59,9 +48,7 @@ TEST_P(DosShell, RunsOnTheUsersScreenInNormalModesAndComesBack) {
     EXPECT_NE(p.row(0).find("Tolvane Disk Utility Version 1.0"), std::string::npos) << run.dump();
     EXPECT_FALSE(p.cursorVisible());
 
-    p.send(ptytest::xterm::alt('x'));
-    ASSERT_TRUE(p.waitForText("Exit Tolvane Disk Utility?", stepMs)) << run.dump();
-    p.send("y");
+    ASSERT_NO_FATAL_FAILURE(exitWithAnswer(run, "y"));
     run.expectRestoredExit();
     if (GetParam().trace) {
         EXPECT_TRUE(p.contains(GetParam().trace)) << run.dump();

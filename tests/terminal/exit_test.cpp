@@ -19,13 +19,6 @@ struct WayOut {
 
 void PrintTo(const WayOut& w, std::ostream* os) { *os << w.name; }
 
-void exitWithAnswer(ProgramRun& run, const char* answer) {
-    auto& p = run.pty();
-    p.send(ptytest::xterm::alt('x'));
-    ASSERT_TRUE(p.waitForText("Exit Tolvane Disk Utility?", stepMs)) << run.dump();
-    p.send(answer);
-}
-
 const WayOut waysOut[] = {
     {"AltXThenLowerY", [](ProgramRun& run) { exitWithAnswer(run, "y"); }},
     {"AltXThenUpperY", [](ProgramRun& run) { exitWithAnswer(run, "Y"); }},

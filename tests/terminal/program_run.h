@@ -189,4 +189,23 @@ private:
     std::unique_ptr<ptytest::PtySession> session_;
 };
 
+// Alt+X, and once the question is shown, the answer given.
+inline void exitWithAnswer(ProgramRun& run, std::string_view answer) {
+    auto& p = run.pty();
+    p.send(ptytest::xterm::alt('x'));
+    ASSERT_TRUE(p.waitForText("Exit Tolvane Disk Utility?", stepMs)) << run.dump();
+    p.send(answer);
+}
+
+// The File menu opened, then "DOS" chosen by the mouse ("Run Defrag" has the
+// same hot key).
+inline void chooseDosByMouse(ProgramRun& run) {
+    auto& p = run.pty();
+    p.send(ptytest::xterm::alt('f'));
+    ASSERT_TRUE(p.waitForText("Make Disks, Run Fips or Defrag. Go to DOS", stepMs)) << run.dump();
+    const auto [x, y] = p.find(" DOS ");
+    ASSERT_GE(x, 0) << run.dump();
+    p.click(x + 2, y);
+}
+
 }  // namespace termtest

@@ -26,16 +26,9 @@ struct WayOut {
 
 void PrintTo(const WayOut& w, std::ostream* os) { *os << w.name; }
 
-void exitWith(ProgramRun& run, std::string_view answer) {
-    auto& p = run.pty();
-    p.send(ptytest::xterm::alt('x'));
-    ASSERT_TRUE(p.waitForText("Exit Tolvane Disk Utility?", stepMs)) << run.dump();
-    p.send(answer);
-}
-
 std::vector<WayOut> waysOut() {
     std::vector<WayOut> w = {
-        {"AltXThenEnter", [](ProgramRun& run) { exitWith(run, ptytest::xterm::enter); }},
+        {"AltXThenEnter", [](ProgramRun& run) { exitWithAnswer(run, ptytest::xterm::enter); }},
         {"AltF4", [](ProgramRun& run) { run.pty().send(ptytest::xterm::altF4); }},
         {"TerminalClosed", [](ProgramRun& run) { run.pty().hangUp(); }, 0, true},
     };

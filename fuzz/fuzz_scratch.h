@@ -1,0 +1,56 @@
+#pragma once
+// What the fuzz targets share: a check that stops the run where a promise is
+// broken, a private scratch folder per fuzzing process (removed with all in
+// it when the process ends), and the input written as a file.
+#include <unistd.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <initializer_list>
+#include <string>
+#include <string_view>
+#include <system_error>
+
+namespace fuzzscratch {
+
+// A trap rather than an abort: libFuzzer reports it as a crash at the check.
+inline void check(bool condition) {
+    if (!condition) __builtin_trap();
+}
+
+// The input's bytes as the whole of the file at path.
+inline void writeInput(const std::string& path, const std::uint8_t* data, std::size_t size) {
+    if (std::FILE* out = std::fopen(path.c_str(), "wb")) {
+        if (size > 0) std::fwrite(data, 1, size, out);
+        std::fclose(out);
+    }
+}
+
+// A fresh folder below TMPDIR (or /tmp), and optionally the DOS drives given
+// mapped to it for the process's lifetime.
+class ScratchDir {
+public:
+    explicit ScratchDir(std::string_view prefix = "tolvane-fuzz", std::initializer_list<char> drives = {}) {
+        const char* tmp = std::getenv("TMPDIR");
+        path_ = std::string(tmp && *tmp ? tmp : "/tmp") + "/" + std::string(prefix) + "-XXXXXX";
+        if (!::mkdtemp(path_.data())) std::abort();
+        for (const char letter : drives) ::setenv((std::string("DOS_DRIVE_") + letter).c_str(), path_.c_str(), 1);
+    }
+    ~ScratchDir() {
+        std::error_code ignored;
+        std::filesystem::remove_all(path_, ignored);
+    }
+    ScratchDir(const ScratchDir&) = delete;
+    ScratchDir& operator=(const ScratchDir&) = delete;
+
+    const std::string& path() const { return path_; }
+    std::string file(std::string_view relative) const { return path_ + "/" + std::string(relative); }
+
+private:
+    std::string path_;
+};
+
+}  // namespace fuzzscratch
