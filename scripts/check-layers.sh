@@ -18,8 +18,9 @@ declare -A allowed=(
   [tools]="tools tables kit kitfiles platform"
   [app]="app disks tools tables kit kitfiles platform"
   [rawrite]="rawrite platform"
+  [helpc]="helpc"
 )
-order=(platform kitfiles kit tables disks tools app rawrite)
+order=(platform kitfiles kit tables disks tools app rawrite helpc)
 
 offences=0
 include_re='^[[:space:]]*#[[:space:]]*include[[:space:]]*"([^"]+)"'
