@@ -216,6 +216,7 @@ int runProgram(std::string_view dosProgram, std::span<const std::string_view> ar
     if (commandLine.size() > dosCommandLineMax) return -1;
     const auto words = splitCommandLine(commandLine);
 
+    if (hooks().mayStart && !hooks().mayStart()) return -1;
     const TerminalHandedOver handedOver(hooks());
     return spawnAndWait(*program, words);
 }
