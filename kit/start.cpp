@@ -27,6 +27,13 @@ void handOverToChild() {
     }
 }
 
+// A closing run starts nothing more: program code that goes on after the
+// out-of-memory notice must not write a floppy the user was not asked about.
+bool runGoesOn() {
+    const auto& st = state();
+    return !st.closing && !st.stopDelivered;
+}
+
 void takeBackFromChild() {
     if (Terminal* term = activeTerminal()) {
         term->takeBackFromChild();
@@ -57,7 +64,7 @@ void applyConfig(int& attrib) {
 
 }  // namespace
 
-void installChildHooks() { platform::setChildTerminalHooks({handOverToChild, takeBackFromChild}); }
+void installChildHooks() { platform::setChildTerminalHooks({handOverToChild, takeBackFromChild, runGoesOn}); }
 
 void useTerminal(Terminal* t) { chosenTerminal = t; }
 Terminal* terminal() { return state().terminal; }

@@ -5,8 +5,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <csignal>
+#include <ctime>
 #include <optional>
 
 #include "platform/drives.h"
@@ -116,11 +119,34 @@ int dosStatus(int waitStatus) {
     return statusCriticalError;
 }
 
+// Waits up to pause for a change in a child (SIGCHLD is blocked while we
+// wait, so it stays pending for us); what was pending from before is taken
+// first, so that it does not end the pause at once.
+void waitForChildChange(std::chrono::milliseconds pause) {
+    sigset_t chld;
+    sigemptyset(&chld);
+    sigaddset(&chld, SIGCHLD);
+    const timespec none{0, 0};
+    while (::sigtimedwait(&chld, nullptr, &none) > 0) {
+    }
+    const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(pause);
+    const timespec wait{static_cast<time_t>(seconds.count()),
+                        static_cast<long>(std::chrono::nanoseconds(pause - seconds).count())};
+    ::sigtimedwait(&chld, nullptr, &wait);
+}
+
 // Waits until the child has ended and gives its wait status. A child that
 // stops (SIGTSTP, SIGSTOP, SIGTTIN, SIGTTOU) would otherwise hold us here for
 // ever, with nobody to continue it and Ctrl-C pending on a stopped process:
-// it is continued at once, and the wait goes on.
+// it is continued, and the wait goes on. One that stops again as soon as it
+// is continued is continued ever more slowly (up to a second apart), so the
+// two of us do not spin; an interrupt still reaches it at its next continue,
+// and its end, even while stopped, ends the pause.
 std::optional<int> waitForEnd(pid_t pid) {
+    using Clock = std::chrono::steady_clock;
+    constexpr std::chrono::milliseconds quickStop{100}, firstPause{10}, longestPause{1000};
+    std::optional<Clock::time_point> continuedAt;
+    std::chrono::milliseconds pause{0};
     for (;;) {
         int status = 0;
         const pid_t waited = ::waitpid(pid, &status, WUNTRACED);
@@ -129,7 +155,11 @@ std::optional<int> waitForEnd(pid_t pid) {
             return std::nullopt;
         }
         if (WIFSTOPPED(status)) {
+            const bool again = continuedAt && Clock::now() - *continuedAt < quickStop;
+            pause = again ? std::clamp(pause * 2, firstPause, longestPause) : std::chrono::milliseconds{0};
+            if (pause.count() > 0) waitForChildChange(pause);
             ::kill(pid, SIGCONT);
+            continuedAt = Clock::now();
             continue;
         }
         return status;
@@ -186,6 +216,7 @@ int runProgram(std::string_view dosProgram, std::span<const std::string_view> ar
     if (commandLine.size() > dosCommandLineMax) return -1;
     const auto words = splitCommandLine(commandLine);
 
+    if (hooks().mayStart && !hooks().mayStart()) return -1;
     const TerminalHandedOver handedOver(hooks());
     return spawnAndWait(*program, words);
 }

@@ -18,7 +18,7 @@ std::vector<std::string> splitCommandLine(std::string_view line);
 
 // Runs program (a DOS path; args[0] is that path again) and waits for it.
 // -1 when it cannot be started (no drive, missing, not a regular executable
-// file, command line too long); otherwise exit code in the low byte and how it
+// file, command line too long, the run ending); otherwise exit code in the low byte and how it
 // ended in the high byte: 0 normally, 1 by SIGINT, 2 by any other signal.
 // The child gets argv[0] = its host path and argv[1..] = the command line
 // split at blanks, and a copy of the environment.
@@ -26,10 +26,12 @@ int runProgram(std::string_view dosProgram, std::span<const std::string_view> ar
 
 // The terminal is handed to a child and taken back around every run; the kit
 // installs these so the child sees a normal terminal and the screen is
-// repainted afterwards.
+// repainted afterwards. mayStart says no once the run is ending (after
+// "Out of Memory!", say): nothing more is started then.
 struct ChildTerminalHooks {
     void (*handOver)() = nullptr;
     void (*takeBack)() = nullptr;
+    bool (*mayStart)() = nullptr;
 };
 void setChildTerminalHooks(ChildTerminalHooks hooks);
 

@@ -84,7 +84,14 @@ Result<Target> openRegularFile(Target target, const std::string& hostPath, bool 
 
 std::string undoFailedWrite(Target& target, std::uint64_t bytesWritten, std::uint64_t imageBytes) {
     if (target.created) {
+        // Only the file this run made goes: whatever took its place at the
+        // path meanwhile (moved there, a link, another program's file) stays.
+        struct stat mine {}, there {};
+        const bool stillOurs = ::fstat(target.fd.get(), &mine) == 0 &&
+                               ::lstat(target.hostPath.c_str(), &there) == 0 && mine.st_dev == there.st_dev &&
+                               mine.st_ino == there.st_ino;
         target.fd = Fd{};
+        if (!stillOurs) return "; the file it made is no longer at " + target.hostPath + ", nothing was removed";
         if (::unlink(target.hostPath.c_str()) == 0) return "; the file it made was removed";
         return "; the file it made could not be removed: " + target.label + " is damaged";
     }

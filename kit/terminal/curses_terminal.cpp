@@ -13,6 +13,7 @@
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <deque>
 #include <string_view>
@@ -304,6 +305,22 @@ bool CursesTerminal::start() {
         return false;
     }
     set_term(s.screen);
+    // What a crash writes before the program dies: everything back on. Known
+    // from here on, before the first mode below is set, and put together
+    // without taking memory (a failure here would leave the screen taken).
+    std::array<char, 512> crashRestore{};
+    std::size_t crashRestoreLength = 0;
+    const auto addRestore = [&](std::string_view part) {
+        const std::size_t n = std::min(part.size(), crashRestore.size() - crashRestoreLength);
+        std::memcpy(crashRestore.data() + crashRestoreLength, part.data(), n);
+        crashRestoreLength += n;
+    };
+    addRestore(mouseTrackingOff);
+    for (const char* cap : {"sgr0", "cnorm", "rmkx", "rmcup"}) {
+        const char* value = tigetstr(cap);
+        if (value != nullptr && value != reinterpret_cast<const char*>(-1)) addRestore(value);
+    }
+    termsignals::setRestoreBytes(std::string_view(crashRestore.data(), crashRestoreLength));
     raw();
     noecho();
     nonl();
@@ -327,11 +344,6 @@ bool CursesTerminal::start() {
     s.originalLines = 0;
     s.requestedLines = 0;
     s.mouseOn();
-
-    // What a crash writes before the program dies: everything back on.
-    const std::string crashRestore = std::string(mouseTrackingOff) + capability("sgr0") +
-                                     capability("cnorm") + capability("rmkx") + capability("rmcup");
-    termsignals::setRestoreBytes(crashRestore);
     return true;
 }
 

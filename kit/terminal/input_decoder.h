@@ -27,8 +27,10 @@ public:
     // Esc and a character is Alt, a cut-off sequence is dropped.
     void flush(std::vector<Event>& out);
     // Bytes wait for the rest of a sequence (the caller then waits the
-    // escape delay before flush).
-    bool waiting() const { return !buffer_.empty(); }
+    // escape delay before flush). Skipping the rest of an overlong sequence
+    // is waiting too, so that the delay ends it before a key is taken for its
+    // final byte.
+    bool waiting() const { return !buffer_.empty() || skipping_; }
 
 private:
     // Each returns how many bytes of s it used; 0 when s may be the start

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 
@@ -17,7 +18,9 @@ namespace {
 // Everything a handler touches is plain static data: no allocation, no
 // locks, only write(), tcsetattr(), sigaction(), sigprocmask() and raise().
 std::array<char, 512> restoreBuffer{};
-std::size_t restoreLength = 0;
+// Changed only with the length at 0 around the copy, in an order that a
+// handler running in between sees.
+volatile sig_atomic_t restoreLength = 0;
 struct termios savedModes {};
 int wakePipe[2] = {-1, -1};
 volatile sig_atomic_t quitFlag = 0;
@@ -61,9 +64,10 @@ void onResize(int) {
 void onDeadly(int sig) {
     // Ctrl+\ while a child has the terminal is for the child, as Ctrl+C is.
     if (sig == SIGQUIT && childRunning) return;
+    const auto length = static_cast<std::size_t>(restoreLength);
     std::size_t done = 0;
-    while (done < restoreLength) {
-        const ssize_t n = ::write(STDOUT_FILENO, restoreBuffer.data() + done, restoreLength - done);
+    while (done < length) {
+        const ssize_t n = ::write(STDOUT_FILENO, restoreBuffer.data() + done, length - done);
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) break;
         done += static_cast<std::size_t>(n);
@@ -127,9 +131,11 @@ bool install(std::string_view restoreBytes, const termios& modes) {
 void setRestoreBytes(std::string_view restoreBytes) {
     // A crash in between writes nothing rather than half a string.
     restoreLength = 0;
+    std::atomic_signal_fence(std::memory_order_seq_cst);
     const std::size_t n = std::min(restoreBytes.size(), restoreBuffer.size());
     std::memcpy(restoreBuffer.data(), restoreBytes.data(), n);
-    restoreLength = n;
+    std::atomic_signal_fence(std::memory_order_seq_cst);
+    restoreLength = static_cast<sig_atomic_t>(n);
 }
 
 void uninstall() {

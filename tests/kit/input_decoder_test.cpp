@@ -165,6 +165,18 @@ TEST(InputDecoder, AnOverlongParameterStringIsSkippedWithoutBeingKept) {
     EXPECT_FALSE(d.waiting());
 }
 
+// Cut off inside its overlong parameters, the sequence still waits only the
+// escape delay: the key typed after that is the key, not its final byte.
+TEST(InputDecoder, AnOverlongSequenceCutOffLeavesTheNextKeyAlone) {
+    InputDecoder d;
+    std::vector<Event> out;
+    d.feed("\x1b[" + std::string(100, '1'), out);
+    EXPECT_TRUE(d.waiting());
+    d.flush(out);
+    d.feed("x", out);
+    EXPECT_EQ(keysOf(out), std::vector<int>{'x'});
+}
+
 TEST(InputDecoder, SequencesFromTheTerminalsDescriptionAreKnownToo) {
     InputDecoder d;
     d.addSequence("\x1b[[5~", keys::fKey(7));   // not a form any family uses

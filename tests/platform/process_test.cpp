@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <cstdio>
 #include <optional>
 #include <string>
 #include <vector>
@@ -141,6 +142,25 @@ INSTANTIATE_TEST_SUITE_P(
                       StopCase{"KilledWhileStopped", "sh -c 'kill -STOP $1; kill -KILL $1' _ $$ &\nwait\nexit 5", 0x200},
                       StopCase{"InterruptedWhileStopped", "sh -c 'kill -STOP $1; kill -INT $1' _ $$ &\nwait\nexit 5", 0x100}),
     [](const auto& test) { return std::string(test.param.name); });
+
+// A child that stops itself again each time it is continued keeps stopping
+// until someone ends it; the wait must not continue it as fast as the two
+// processes can go (100% CPU for nothing) but slow down to a pace that still
+// lets an interrupt reach it. Counted over two seconds: a few dozen stops at
+// most, where continuing at once gives thousands.
+TEST_F(ProgramRuns, ChildThatStopsItselfForEverIsNotSpunOn) {
+    const std::string stops = dir.file("stops");
+    script("tool.exe", "while :; do echo >> '" + stops + "'; kill -STOP $$; done");
+    const auto status = runInOwnGroup("T:\\TOOL.EXE", 2000);
+    EXPECT_FALSE(status.has_value()) << "the child never ends by itself";
+    std::FILE* f = std::fopen(stops.c_str(), "r");
+    ASSERT_NE(f, nullptr);
+    int lines = 0;
+    for (int c = std::fgetc(f); c != EOF; c = std::fgetc(f)) lines += c == '\n';
+    std::fclose(f);
+    EXPECT_GE(lines, 2) << "the child was not continued";
+    EXPECT_LT(lines, 60) << "the wait continued the child " << lines << " times";
+}
 
 TEST_F(ProgramRuns, CannotStart) {
     dir.makeDir("folder.exe");

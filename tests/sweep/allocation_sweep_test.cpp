@@ -15,7 +15,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <new>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -91,6 +93,10 @@ bool shows(const kit::ScriptedTerminal& t, std::string_view text) {
 struct Watch {
     bool sawOutOfMemory = false;
     bool reachedExit = false;
+    // Tools run so far, and how many had run when the notice was first seen:
+    // after "Out of Memory!" no floppy is written and nothing else is run.
+    std::function<std::size_t()> toolRuns;
+    std::optional<std::size_t> toolRunsAtOutOfMemory;
 };
 
 // Every step is followed by a look for the out-of-memory notice.
@@ -105,7 +111,11 @@ public:
         for (char c : text) key(static_cast<unsigned char>(c));
     }
     void look() {
-        t_.then([this] { w_.sawOutOfMemory = w_.sawOutOfMemory || shows(t_, "Out of Memory!"); });
+        t_.then([this] {
+            if (w_.sawOutOfMemory || !shows(t_, "Out of Memory!")) return;
+            w_.sawOutOfMemory = true;
+            if (w_.toolRuns) w_.toolRunsAtOutOfMemory = w_.toolRuns();
+        });
     }
     void mark() {
         t_.then([this] { w_.reachedExit = true; });
@@ -170,6 +180,7 @@ protected:
         Watch watch;
         long heapLeft = 0, newLeft = 0;
         long heapRequests = 0, newRequests = 0;
+        std::size_t toolRunsAfterOutOfMemory = 0;
     };
 
     // One whole run; failAt 0 fails nothing.
@@ -190,6 +201,7 @@ protected:
         const long newBefore = newOutstanding;
         {
             ProgramRun run;
+            r.watch.toolRuns = [this] { return toolRunsSoFar(); };
             Script script(run.term, r.watch);
             wholeRun(script);
             run.term.then([] { ADD_FAILURE() << "the run went on after Exit"; });
@@ -212,6 +224,8 @@ protected:
             r.completedAll = r.watch.reachedExit && !run.term.scriptExhausted();
         }
         r.completedAll = r.completedAll && toolRunsSoFar() - toolsBefore == 5;
+        if (r.watch.toolRunsAtOutOfMemory) r.toolRunsAfterOutOfMemory = toolRunsSoFar() - *r.watch.toolRunsAtOutOfMemory;
+        r.watch.toolRuns = nullptr;
         r.heapLeft = platform::heapOutstanding() - heapBefore;
         r.newLeft = newOutstanding - newBefore;
         return r;
@@ -228,6 +242,7 @@ protected:
         EXPECT_TRUE(r.stopped) << "the terminal was not given back, " << point;
         EXPECT_EQ(r.heapLeft, 0) << "heap blocks left, " << point;
         EXPECT_EQ(r.newLeft, 0) << "operator new blocks left, " << point;
+        EXPECT_EQ(r.toolRunsAfterOutOfMemory, 0u) << "a tool ran after \"Out of Memory!\", " << point;
     }
 
     FixtureCd cd{sweepIndex};
