@@ -1,6 +1,8 @@
 // Loading and forgetting the help index.
 #include "kit/help_state.h"
 
+#include <utility>
+
 #include "kit/classes/classes.h"
 #include "kit/kit_state.h"
 #include "kit/runtime.h"
@@ -24,7 +26,9 @@ void releaseHelp() {
 
 void resetHelp() {
     releaseHelp();
-    helpState() = HelpState{};
+    // Assigning a fresh state would leave the old strings' buffers behind in
+    // the new one; exchanged, they go with the old state.
+    const HelpState gone = std::exchange(helpState(), HelpState{});
 }
 
 }  // namespace kit

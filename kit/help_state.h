@@ -14,6 +14,7 @@ struct HelpState {
     std::vector<std::string> history;  // topic names, the newest last
     Window* window = nullptr;          // the open help window
     kitfiles::HelpTopic shown;         // the topic it shows (a copy)
+    std::string shownAs;               // the name it was found by: finds it again
     kitfiles::HelpReader* reader = nullptr;  // positioned after the title while it opens
     std::vector<kitfiles::HelpLink> links;   // the links of its text, in order
     std::string request;               // the topic to show once the window has gone

@@ -92,7 +92,7 @@ int helpWindowProc(Window* wnd, MESSAGE msg, PARAM p1, PARAM p2) {
     switch (msg) {
     case CREATE_WINDOW:
         help.window = wnd;
-        if (kitfiles::HelpTopic* topic = help.index.find(help.shown.name)) topic->window = wnd;
+        if (kitfiles::HelpTopic* topic = help.index.find(help.shownAs)) topic->window = wnd;
         break;
     case INITIATE_DIALOG:
         if (Window* text = ControlWindow(wnd, ID_HELPTEXT); text && help.reader) {
@@ -121,7 +121,7 @@ Rect placement(Window* asker, const HelpBoxSize& size) {
 
 void forgetWindow(Window* wnd) {
     auto& help = helpState();
-    if (kitfiles::HelpTopic* topic = help.index.find(help.shown.name); topic && topic->window == wnd)
+    if (kitfiles::HelpTopic* topic = help.index.find(help.shownAs); topic && topic->window == wnd)
         topic->window = nullptr;
     help.window = nullptr;
     help.reader = nullptr;
@@ -139,6 +139,8 @@ bool showHelpTopic(Window* wnd, const char* requested) {
     const kitfiles::HelpTopic* topic = help.index.find(name);
     if (!topic) return false;
     help.shown = *topic;
+    // Its own name may find an earlier topic ('?' matches any character).
+    help.shownAs = name;
     if (help.history.empty() || !sameName(help.history.back(), name)) help.history.push_back(name);
     kitfiles::HelpReader reader;
     if (reader.open(help.index.basePath()) == kitfiles::HelpForm::None) return false;

@@ -396,3 +396,30 @@ TEST(HelpWindow, TheTreeIsReadOnceAndEverythingGoesWithTheApplicationWindow) {
 }
 
 }  // namespace
+
+namespace {
+
+// The shown topic is marked with its window, also when its own name would
+// find an earlier topic: "?olvane..." is found for the application window,
+// but "?olvane..." itself matches "Xolvane..." first.
+TEST(HelpWindow, TheTopicShownIsTheOneMarkedWithTheWindow) {
+    ProgramRun run;
+    openAppHelp(run, {plainTopic("Xolvane Disk Utility"), plainTopic("?olvane Disk Utility")});
+    auto& t = run.term;
+    t.then([&] {
+        ASSERT_TRUE(windowTitled(t, "Help on ?olvane Disk Utility")) << screenDump(t);
+        const auto& help = kit::helpState();
+        ASSERT_EQ(help.index.size(), 2u);
+        ASSERT_NE(help.window, nullptr);
+        EXPECT_EQ(help.index.topics()[0].window, nullptr);
+        EXPECT_EQ(help.index.topics()[1].window, help.window);
+    });
+    t.key(keys::ESC);
+    t.then([&] {
+        for (const kitfiles::HelpTopic& topic : kit::helpState().index.topics()) EXPECT_EQ(topic.window, nullptr);
+    });
+    run.run();
+    EXPECT_EQ(t.pendingSteps(), 0u);
+}
+
+}  // namespace

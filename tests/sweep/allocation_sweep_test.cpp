@@ -164,6 +164,49 @@ void wholeRun(Script& s) {
     s.keys("y");
 }
 
+// A help session: the application's topic, a definition pop-up, a
+// cross-reference, Back, Next, Close, help in a dialog, then Exit.
+constexpr const char* sweepHelpFile =
+    "<Tolvane Disk Utility>\n"
+    "[>>]<Second>\n"
+    "Using the utility\n"
+    "See [..Make Disks]<Second> and [*.image index]<IndexDef>.\n"
+    "<Second>\n"
+    "[<<]<Tolvane Disk Utility>\n"
+    "The second topic\n"
+    "Second text.\n"
+    "<IndexDef>\n"
+    "Image index\n"
+    "The file that names the boot images.\n"
+    "<ID_OK>\n"
+    "The OK button\n"
+    "Goes on.\n"
+    "<end>\n";
+
+void helpSession(Script& s) {
+    s.look();
+    s.key(keys::ESC);  // the introduction
+    s.key(keys::ESC);  // the closing notice
+    s.key(keys::F1);
+    s.key(keys::SHIFT_TAB);
+    s.key(keys::ENTER);  // the definition's pop-up
+    s.key(keys::DOWN);   // closes it
+    s.key(keys::TAB);
+    s.key(keys::ENTER);  // the cross-reference
+    s.keys("b");
+    s.keys("n");
+    s.key(keys::ESC);
+    s.key(keys::ALT_F);
+    s.key(keys::ENTER);  // Make Disks: its introduction, OK focused
+    s.key(keys::F1);
+    s.key(keys::ESC);  // help
+    s.key(keys::ESC);  // the introduction
+    s.key(keys::ESC);  // the closing notice
+    s.mark();
+    s.key(keys::ALT_X);
+    s.keys("y");
+}
+
 enum class Source { heap, operatorNew };
 
 class AllocationSweep : public ::testing::Test {
@@ -203,7 +246,12 @@ protected:
             ProgramRun run;
             r.watch.toolRuns = [this] { return toolRunsSoFar(); };
             Script script(run.term, r.watch);
-            wholeRun(script);
+            if (withHelp) {
+                run.programDir.write("Tolvane Disk Utility.TXT", sweepHelpFile);
+                helpSession(script);
+            } else {
+                wholeRun(script);
+            }
             run.term.then([] { ADD_FAILURE() << "the run went on after Exit"; });
             // As ProgramRun::run does, so that counting starts with the program.
             kit::useTerminal(&run.term);
@@ -223,7 +271,7 @@ protected:
             r.stopped = run.term.stopped() || !run.term.started();
             r.completedAll = r.watch.reachedExit && !run.term.scriptExhausted();
         }
-        r.completedAll = r.completedAll && toolRunsSoFar() - toolsBefore == 5;
+        r.completedAll = r.completedAll && (withHelp || toolRunsSoFar() - toolsBefore == 5);
         if (r.watch.toolRunsAtOutOfMemory) r.toolRunsAfterOutOfMemory = toolRunsSoFar() - *r.watch.toolRunsAtOutOfMemory;
         r.watch.toolRuns = nullptr;
         r.heapLeft = platform::heapOutstanding() - heapBefore;
@@ -245,6 +293,7 @@ protected:
         EXPECT_EQ(r.toolRunsAfterOutOfMemory, 0u) << "a tool ran after \"Out of Memory!\", " << point;
     }
 
+    bool withHelp = false;  // the help session instead of the whole run
     FixtureCd cd{sweepIndex};
     testfixture::TempDir dosDrive;
     ScopedEnv driveC{"DOS_DRIVE_C", dosDrive.path()};
@@ -302,6 +351,30 @@ TEST_F(AllocationSweep, OperatorNewFailuresSpreadOverTheRunEndSoundly) {
     }
     reportCounts("operator new", points, reached, counts);
     EXPECT_GT(counts[1], 0) << "no run showed \"Out of Memory!\"";
+}
+
+// Help leaves nothing behind once the kit has ended, and a failure anywhere
+// in a help session, the help window or its pop-up open, ends soundly.
+TEST_F(AllocationSweep, EveryFailureInAHelpSessionEndsSoundly) {
+    withHelp = true;
+    for (const Source source : {Source::heap, Source::operatorNew}) {
+        const char* what = source == Source::heap ? "fallible heap, help" : "operator new, help";
+        runOnce(source, 0);
+        const Result whole = runOnce(source, 0);
+        EXPECT_EQ(outcomeOf(whole), Outcome::completed) << what;
+        expectSound(whole, std::string(what) + ", no failure");
+        const long reached = source == Source::heap ? whole.heapRequests : whole.newRequests;
+        const long points = source == Source::heap ? reached : sweepPoints(reached);
+        int counts[3] = {};
+        for (long i = 0; i < points && !HasFailure(); ++i) {
+            const long n = 1 + i * reached / points;
+            const Result r = runOnce(source, n);
+            ++counts[static_cast<int>(outcomeOf(r))];
+            expectSound(r, std::string(what) + " request " + std::to_string(n));
+        }
+        reportCounts(what, points, reached, counts);
+        EXPECT_GT(counts[1], 0) << what << ": no run showed \"Out of Memory!\"";
+    }
 }
 
 }  // namespace
