@@ -7,9 +7,6 @@
 #include "kit/kit_state.h"
 
 namespace kit {
-Rect centredOnScreen(int height, int width);
-bool runDialogWindow(Window* dlg);
-Window* makeDialogWindow(CLASS cls, const char* title, Rect rect, Window* parent, WNDPROC proc);
 
 namespace {
 

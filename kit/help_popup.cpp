@@ -9,7 +9,6 @@
 #include "platform/display.h"
 
 namespace kit {
-Window* makeDialogWindow(CLASS cls, const char* title, Rect rect, Window* parent, WNDPROC proc);
 
 namespace {
 

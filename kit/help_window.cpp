@@ -101,7 +101,7 @@ int helpWindowProc(Window* wnd, MESSAGE msg, PARAM p1, PARAM p2) {
             fillText(text, *help.reader);
         }
         break;
-    case COMMAND: return helpCommand(wnd, static_cast<int>(p1 & 0xFFFF), p2);
+    case COMMAND: return helpCommand(wnd, CommandOf(p1), p2);
     default: break;
     }
     return DefaultWndProc(wnd, msg, p1, p2);
@@ -114,8 +114,7 @@ Rect placement(Window* asker, const HelpBoxSize& size) {
     Window* beside = asker;
     while (beside && !beside->overlay && beside->parent) beside = beside->parent;
     if (!isWindow(asker) || !beside || !beside->overlay || asker == st.app || asker->cls == MENUBAR)
-        return Rect::sized(std::max(0, (columns - size.width) / 2), std::max(0, (rows - size.height) / 2),
-                           size.height, size.width);
+        return centredOnScreen(size.height, size.width);
     return placedBeside(beside->rect, size.height, size.width, columns, rows);
 }
 

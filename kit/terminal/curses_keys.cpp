@@ -90,12 +90,6 @@ int altOf(unsigned ch) {
     return keys::altKey(static_cast<char>(ch));
 }
 
-int altOfFunctionKey(int kitKey) {
-    for (int n = 1; n <= 10; ++n)
-        if (kitKey == keys::fKey(n)) return keys::altF(n);
-    return 0;
-}
-
 std::vector<std::pair<std::string, int>> terminfoKeySequences() {
     static constexpr std::array<std::pair<const char*, int>, 24> named = {{
         {"kcuu1", KEY_UP}, {"kcud1", KEY_DOWN}, {"kcub1", KEY_LEFT}, {"kcuf1", KEY_RIGHT},

@@ -19,10 +19,6 @@ int fromCharacter(unsigned ch, bool utf8);
 // 0 when it has none.
 int altOf(unsigned ch);
 
-// A function key pressed with Esc before it, as terminals without modifier
-// reports send Alt+F1..F10; 0 when the key has no Alt form.
-int altOfFunctionKey(int kitKey);
-
 // The key sequences that the current terminfo entry lists, with the kit's
 // code for each (only those the kit has a code for).
 std::vector<std::pair<std::string, int>> terminfoKeySequences();

@@ -91,8 +91,6 @@ TEST(CursesKeys, EscapeBeforeACharacterIsAlt) {
     EXPECT_EQ(kit::curseskeys::altOf('X'), keys::ALT_X);
     EXPECT_EQ(kit::curseskeys::altOf('-'), keys::ALT_MINUS);
     EXPECT_EQ(kit::curseskeys::altOf('.'), 0);
-    EXPECT_EQ(kit::curseskeys::altOfFunctionKey(keys::fKey(4)), keys::ALT_F4);
-    EXPECT_EQ(kit::curseskeys::altOfFunctionKey(keys::UP), 0);
 }
 
 TEST(VgaColours, VgaNumbersBecomeAnsiNumbers) {

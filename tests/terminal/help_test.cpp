@@ -42,7 +42,13 @@ TEST(HelpInTheTerminal, F1ShowsTheApplicationTopicAndEscGivesTheScreenBack) {
     const fs::path build = TOLVANE_BUILD_DIR;
     const std::string title = topicTitle(fs::path(TOLVANE_SOURCE_DIR) / "help" / "tolvane.txt", "Tolvane Disk Utility");
     ASSERT_FALSE(title.empty()) << "the help text has no application topic";
-    ProgramRun run({}, {build / "Tolvane Disk Utility.hlp", build / "Tolvane Disk Utility.TXT"});
+    RunSettings settings;
+    for (const char* name : {"Tolvane Disk Utility.hlp", "Tolvane Disk Utility.TXT"}) {
+        const std::optional<std::string> contents = testfixture::readFile(build / name);
+        ASSERT_TRUE(contents) << "the build left no " << name << " beside the program";
+        settings.files.emplace_back(name, *contents);
+    }
+    ProgramRun run(settings);
     ASSERT_TRUE(run.reachMainScreen()) << run.dump();
     auto& p = run.pty();
     // The application window, active again after the start-up dialogs, has a

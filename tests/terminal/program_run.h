@@ -40,7 +40,8 @@ struct RunSettings {
     std::string shellPrefix = "";   // shell commands run before the program replaces the shell
     std::string lang = "C.UTF-8";
     // Files put beside the program's copy before it starts (a configuration
-    // file, say): name, contents.
+    // file, the help files): name, contents. Not used with program, whose
+    // folder is its own.
     std::vector<std::pair<std::string, std::string>> files = {};
     // Run this program where it lies (an installed one, with the files
     // beside it) instead of a fresh copy of the built one.
@@ -54,9 +55,7 @@ inline void passThrough(std::vector<std::string>& env, const char* name) {
 
 class ProgramRun {
 public:
-    // besideProgram: files copied into the program's folder before it starts
-    // (not used with settings.program, whose folder is its own).
-    explicit ProgramRun(const RunSettings& settings = {}, const std::vector<fs::path>& besideProgram = {}) {
+    explicit ProgramRun(const RunSettings& settings = {}) {
         fs::path program = settings.program;
         fs::create_directory(dir_.path() / "cd");
         if (program.empty()) {
@@ -67,8 +66,6 @@ public:
                 std::ofstream out(dir_.path() / name, std::ios::binary);
                 out << contents;
             }
-            for (const fs::path& file : besideProgram)
-                fs::copy_file(file, dir_.path() / file.filename(), ec);
         }
         ptytest::PtyOptions o;
         // A shell writes a line on the user's screen first, then becomes the
