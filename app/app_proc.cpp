@@ -12,10 +12,10 @@ namespace {
 constexpr const char* aboutTitle = "About Tolvane Utility";
 constexpr const char* aboutText =
     "The Tolvane Utility utilizes\n"
-    "the D-Flat system which implements\n"
-    "the SAA/CUA interface in a public domain\n"
-    "C language library originally\n"
-    "published in Dr. Dobb's Journal\n"
+    "its own window kit, which implements\n"
+    "the SAA/CUA interface on a Linux console\n"
+    "or terminal; it was written anew\n"
+    "in C++ for this program\n"
     "    ------------------------ \n";
 
 int exitQuestion(WINDOW wnd, MESSAGE msg, PARAM p1, PARAM p2) {

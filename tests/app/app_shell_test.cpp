@@ -157,10 +157,10 @@ TEST(AppShell, AboutBoxShowsItsSevenLines) {
         EXPECT_TRUE(t.contains(" About Tolvane Utility ")) << screenDump(t);
         const auto [x, y] = t.find("The Tolvane Utility utilizes");
         ASSERT_GE(y, 0);
-        EXPECT_EQ(t.find("the D-Flat system which implements"), std::make_pair(x, y + 1));
-        EXPECT_EQ(t.find("the SAA/CUA interface in a public domain"), std::make_pair(x, y + 2));
-        EXPECT_EQ(t.find("C language library originally"), std::make_pair(x, y + 3));
-        EXPECT_EQ(t.find("published in Dr. Dobb's Journal"), std::make_pair(x, y + 4));
+        EXPECT_EQ(t.find("its own window kit, which implements"), std::make_pair(x, y + 1));
+        EXPECT_EQ(t.find("the SAA/CUA interface on a Linux console"), std::make_pair(x, y + 2));
+        EXPECT_EQ(t.find("or terminal; it was written anew"), std::make_pair(x, y + 3));
+        EXPECT_EQ(t.find("in C++ for this program"), std::make_pair(x, y + 4));
         EXPECT_EQ(t.find("    ------------------------ "), std::make_pair(x, y + 5));
         EXPECT_EQ(t.line(y + 6).substr(static_cast<std::size_t>(x), 20), std::string(20, ' ')) << "empty seventh line";
         EXPECT_TRUE(t.contains("   OK   "));
