@@ -1,7 +1,6 @@
 #include "platform/process.h"
 
 #include <spawn.h>
-#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -12,7 +11,7 @@
 #include <ctime>
 #include <optional>
 
-#include "platform/drives.h"
+#include "platform/program_choice.h"
 
 extern char** environ;
 
@@ -29,11 +28,6 @@ constexpr int statusCtrlC = 0x100;
 constexpr int statusCriticalError = 0x200;
 
 bool isBlank(char c) { return c == ' '; }
-
-bool isRunnable(const std::string& path) {
-    struct stat st {};
-    return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::access(path.c_str(), X_OK) == 0;
-}
 
 // While the child runs we wait like system() does: Ctrl-C and Ctrl-\ on the
 // terminal belong to the child, and SIGCHLD stays blocked so nobody else
@@ -210,15 +204,15 @@ std::vector<std::string> splitCommandLine(std::string_view line) {
 }
 
 int runProgram(std::string_view dosProgram, std::span<const std::string_view> args) {
-    const auto program = hostPath(dosProgram);
-    if (!program || !isRunnable(*program)) return -1;
+    const auto program = chooseProgram(dosProgram);
+    if (!program) return -1;
     const std::string commandLine = joinCommandLine(args);
     if (commandLine.size() > dosCommandLineMax) return -1;
     const auto words = splitCommandLine(commandLine);
 
     if (hooks().mayStart && !hooks().mayStart()) return -1;
     const TerminalHandedOver handedOver(hooks());
-    return spawnAndWait(*program, words);
+    return spawnAndWait(program->hostPath, words);
 }
 
 void setChildTerminalHooks(ChildTerminalHooks newHooks) { hooks() = newHooks; }
