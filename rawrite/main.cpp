@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <span>
 
+#include "checksum.h"
 #include "image.h"
 #include "options.h"
 #include "prompt.h"
@@ -43,6 +44,10 @@ int run(std::span<const char* const> words) {
 
     auto image = openImage(wanted.image);
     if (!image) return report(image.failure());
+    // Before the prompt and before a byte is written: a damaged CD stops here.
+    // Without a list naming the image it is written as before (-h says so).
+    auto checked = checkImage(image.value());
+    if (!checked) return report(checked.failure());
     auto targetPath = resolveDrive(wanted.drive);
     if (!targetPath) return report(targetPath.failure());
 

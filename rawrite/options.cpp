@@ -85,6 +85,15 @@ std::string usageText() {
     text +=
         " bytes (2.88 MB).\n"
         "\n"
+        "A drive other than the floppy may also be an ISO 9660 image file or a\n"
+        "CD device; it is read without mounting it.\n"
+        "\n"
+        "Before anything is written, the image is checked against the CD's\n"
+        "checksum list: SHA256SUMS, MD5SUMS, md5sum.txt or CHECKSUM.MD5 in the\n"
+        "CD's root or in the image's folder. An image that does not match is not\n"
+        "written (exit code 10: the CD is damaged). Where no list names the\n"
+        "image, no check was possible: the image is written as it is.\n"
+        "\n"
         "Exit codes:\n";
     for (const auto& entry : exitCodeTexts) {
         text += "  ";

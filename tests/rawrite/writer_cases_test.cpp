@@ -309,8 +309,8 @@ TEST(WriterHelp, ListsEveryExitCodeOnce) {
     EXPECT_NE(result.out.find("-n"), std::string::npos);
     EXPECT_NE(result.out.find("DOS_DRIVE_"), std::string::npos);
     const auto codes = documentedExitCodes(result.out);
-    ASSERT_EQ(codes.size(), 10u) << result.out;
-    for (int code = 0; code <= 9; ++code) EXPECT_TRUE(codes.contains(code)) << code;
+    ASSERT_EQ(codes.size(), 11u) << result.out;
+    for (int code = 0; code <= 10; ++code) EXPECT_TRUE(codes.contains(code)) << code;
     std::set<std::string> meanings;
     for (const auto& [code, meaning] : codes) meanings.insert(meaning);
     EXPECT_EQ(meanings.size(), codes.size()) << "two codes share a meaning";
