@@ -1,13 +1,17 @@
 // The sample CD the build makes: every image its index and the utility
-// name is there, recognisable, floppy-sized, and the CD's writer is ours.
+// name is there, recognisable, floppy-sized, listed in its checksum list,
+// and its writer a DOS stand-in in whose place ours runs.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <sstream>
 
 #include "child_run.h"
 #include "files.h"
+#include "fixture/scoped_env.h"
 #include "fixture/temp_dir.h"
+#include "platform/program_choice.h"
 
 namespace rawrite_test {
 namespace {
@@ -115,17 +119,40 @@ TEST(SampleCd, HasRootAndRescueImages) {
     expectImage(cd / "images/rescue.img", "rescue.img");
 }
 
-TEST(SampleCd, CarriesOurWriterAndTheFipsDocument) {
+// Its writer is a DOS program, as on a real CD: ours runs in its place.
+TEST(SampleCd, CarriesADosWriterAndTheFipsDocument) {
     const fs::path writer = cd / "dos/rawrite.exe";
     ASSERT_TRUE(fs::is_regular_file(writer));
-    EXPECT_NE(fs::status(writer).permissions() & fs::perms::owner_exec, fs::perms::none);
-    EXPECT_TRUE(readFile(writer) == readFile(TOLVANE_RAWRITE)) << "dos/rawrite.exe is not the built writer";
+    EXPECT_EQ(readFile(writer, 2), "MZ");
     EXPECT_TRUE(fs::is_regular_file(cd / "dos/FIPS.DOC"));
+    testfixture::ScopedEnv drive("DOS_DRIVE_D", cd.string());
+    const auto choice = platform::chooseProgram("D:\\DOS\\RAWRITE.EXE");
+    ASSERT_TRUE(choice);
+    EXPECT_TRUE(choice->ownWriter);
+    EXPECT_EQ(fs::canonical(choice->hostPath), fs::canonical(TOLVANE_RAWRITE));
 }
 
-// What the utility does for the three floppies, with the CD's own writer.
-TEST(SampleCd, ItsWriterWritesItsImagesThroughDosPaths) {
+// Its checksum list names every image on it.
+TEST(SampleCd, ListsTheChecksumOfEveryImage) {
+    const std::string sums = readFile(cd / "SHA256SUMS");
+    std::size_t images = 0;
+    for (const auto& entry : fs::recursive_directory_iterator(cd / "images")) {
+        if (entry.path().extension() != ".img") continue;
+        ++images;
+        const std::string relative = fs::relative(entry.path(), cd).string();
+        EXPECT_NE(sums.find("  " + relative + "\n"), std::string::npos) << relative;
+    }
+    EXPECT_GE(images, 3u);
+    EXPECT_EQ(static_cast<std::size_t>(std::count(sums.begin(), sums.end(), '\n')), images);
+}
+
+class SampleCdForms : public ::testing::TestWithParam<const char*> {};
+
+// What the utility does for the three floppies, through the program choice,
+// from the CD as a folder and as its image, each image checked on the way.
+TEST_P(SampleCdForms, ItsWriterWritesItsImagesThroughDosPaths) {
     TempDir dir;
+    const std::string drive = (fs::path(TOLVANE_BUILD_DIR) / GetParam()).string();
     const std::string boot = bootImageName([] {
         const auto lines = indexLines();
         std::size_t n = 0;
@@ -137,16 +164,22 @@ TEST(SampleCd, ItsWriterWritesItsImagesThroughDosPaths) {
         {"D:\\images\\rootdisk.img", cd / "images/rootdisk.img"},
         {"D:\\images\\rescue.img", cd / "images/rescue.img"},
     };
+    testfixture::ScopedEnv driveD("DOS_DRIVE_D", drive);
+    const auto choice = platform::chooseProgram("D:\\dos\\rawrite.exe");
+    ASSERT_TRUE(choice);
     for (const auto& [dosPath, hostPath] : images) {
         ChildRun run;
-        run.args = {(cd / "dos/rawrite.exe").string(), "-f", dosPath, "-d", "A:", "-n"};
-        run.env = {{"DOS_DRIVE_A", (dir.path() / "floppy.img").string()}, {"DOS_DRIVE_D", cd.string()}};
+        run.args = {choice->hostPath, "-f", dosPath, "-d", "A:", "-n"};
+        run.env = {{"DOS_DRIVE_A", (dir.path() / "floppy.img").string()}, {"DOS_DRIVE_D", drive}};
         const ChildResult result = runChild(run);
         ASSERT_FALSE(result.timedOut);
         EXPECT_EQ(result.exitCode, 0) << dosPath << ": " << result.err;
         EXPECT_TRUE(readFile(dir.path() / "floppy.img") == readFile(hostPath)) << dosPath;
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Forms, SampleCdForms, ::testing::Values("sample-cd", "sample-cd.iso"),
+                         [](const auto& test) { return std::string(test.param) == "sample-cd" ? "Folder" : "Image"; });
 
 }  // namespace
 }  // namespace rawrite_test

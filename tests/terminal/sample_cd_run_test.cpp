@@ -53,13 +53,17 @@ void chooseDrivers(PtySession& pty) {
     step(pty, "\t\r", "Please insert the 'Tolvane Boot' disk");
 }
 
-TEST(SampleCdRun, TheRunCommandWritesAndVerifiesThreeFloppies) {
+class SampleCdRun : public ::testing::TestWithParam<const char*> {};
+
+// The CD as a folder, and with --iso as its image: the same three floppies.
+TEST_P(SampleCdRun, TheRunCommandWritesAndVerifiesThreeFloppies) {
     termtest::TempDir scratchDir;
     const fs::path& scratch = scratchDir.path();
     const fs::path floppy = scratch / "floppy-a.img";
     const fs::path cd = fs::path(TOLVANE_BUILD_DIR) / "sample-cd";
     PtyOptions o;
     o.argv = {"/bin/bash", std::string(TOLVANE_SOURCE_DIR) + "/scripts/run.sh"};
+    if (*GetParam()) o.argv.push_back(GetParam());
     o.env = baseEnvironment(scratch);
     o.env.push_back("TOLVANE_BUILD_DIR=" + std::string(TOLVANE_BUILD_DIR));
     o.env.push_back("DOS_DRIVE_A=" + floppy.string());
@@ -91,6 +95,57 @@ TEST(SampleCdRun, TheRunCommandWritesAndVerifiesThreeFloppies) {
     EXPECT_EQ(written.size(), 1474560u);
     EXPECT_EQ(written, readFile(cd / "images" / "rescue.img"));
     EXPECT_EQ(written.rfind("TOLVANE SAMPLE IMAGE rescue.img", 0), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Forms, SampleCdRun, ::testing::Values("", "--iso"),
+                         [](const auto& test) { return std::string(*test.param ? "Image" : "Folder"); });
+
+// On the CD image the DOS stand-in at dos\rawrite.exe is never run: the
+// writer beside the program runs in its place with the same arguments (here
+// a script that logs them, then hands them to the real writer).
+TEST(SampleCdImageRun, OurWriterRunsInPlaceOfTheCdsWithTheSameArguments) {
+    termtest::TempDir scratchDir;
+    const fs::path& scratch = scratchDir.path();
+    const fs::path floppy = scratch / "floppy-a.img";
+    const fs::path cd = fs::path(TOLVANE_BUILD_DIR) / "sample-cd";
+    const fs::path program = scratch / "prog" / "tolvane-disk-utility";
+    const fs::path log = scratch / "writer.log";
+    fs::create_directories(program.parent_path());
+    fs::copy_file(TOLVANE_BINARY, program);
+    {
+        std::ofstream writer(program.parent_path() / "tolvane-rawrite");
+        writer << "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done >> '" << log.string() << "'\n"
+               << "exec '" << TOLVANE_RAWRITE << "' \"$@\"\n";
+    }
+    ::chmod((program.parent_path() / "tolvane-rawrite").c_str(), 0755);
+
+    PtyOptions o;
+    o.argv = {program.string()};
+    o.env = baseEnvironment(scratch);
+    o.env.push_back("DOS_DRIVE_D=" + (fs::path(TOLVANE_BUILD_DIR) / "sample-cd.iso").string());
+    o.env.push_back("DOS_DRIVE_A=" + floppy.string());
+    o.cwd = scratch.string();
+    PtySession pty(std::move(o));
+    ASSERT_TRUE(pty.started());
+    ASSERT_TRUE(pty.waitForText("Welcome to the Tolvane", stepMs)) << pty.screenText();
+    chooseDrivers(pty);
+    step(pty, "y", "Disk Created Successfully");
+    EXPECT_EQ(readFile(floppy), readFile(cd / "images" / "1.00" / "boot0006.img"));
+    step(pty, xterm::enter, "Please insert the 'Tolvane Root' disk");
+    step(pty, "y", "Disk Created Successfully");
+    EXPECT_EQ(readFile(floppy), readFile(cd / "images" / "rootdisk.img"));
+    step(pty, xterm::enter, "Please insert the 'Tolvane Recovery' disk");
+    step(pty, "y", "Disk Created Successfully");
+    EXPECT_EQ(readFile(floppy), readFile(cd / "images" / "rescue.img"));
+    step(pty, xterm::enter, "The Tolvane Desktop Environment requires at least two");
+    step(pty, xterm::enter, "F1=Help");
+    pty.send(xterm::altF4);
+    ASSERT_TRUE(pty.waitForExit(stepMs));
+    EXPECT_EQ(WEXITSTATUS(pty.waitStatus()), 0);
+    EXPECT_EQ(readFile(log),
+              "-f\nd:\\images\\1.00\\boot0006.img\n-d\na:\n-n\n"
+              "-f\nd:\\images\\rootdisk.img\n-d\na:\n-n\n"
+              "-f\nd:\\images\\rescue.img\n-d\na:\n-n\n");
 }
 
 TEST(FixtureCdRun, TheSequenceRunsTheWriterWithItsArguments) {
