@@ -134,7 +134,7 @@ TEST(SampleCd, CarriesADosWriterAndTheFipsDocument) {
 
 // Its checksum list names every image on it.
 TEST(SampleCd, ListsTheChecksumOfEveryImage) {
-    const std::string sums = readFile(cd / "SHA256SUMS");
+    const std::string sums = readFile(cd / "MD5SUMS");
     std::size_t images = 0;
     for (const auto& entry : fs::recursive_directory_iterator(cd / "images")) {
         if (entry.path().extension() != ".img") continue;
@@ -176,6 +176,25 @@ TEST_P(SampleCdForms, ItsWriterWritesItsImagesThroughDosPaths) {
         EXPECT_EQ(result.exitCode, 0) << dosPath << ": " << result.err;
         EXPECT_TRUE(readFile(dir.path() / "floppy.img") == readFile(hostPath)) << dosPath;
     }
+}
+
+// A byte damaged in one image of the CD image: its list refuses it.
+TEST(SampleCdImage, ADamagedImageIsRefusedByItsList) {
+    TempDir dir;
+    std::string iso = readFile(fs::path(TOLVANE_BUILD_DIR) / "sample-cd.iso");
+    const auto at = iso.find("TOLVANE SAMPLE IMAGE rescue.img");
+    ASSERT_NE(at, std::string::npos);
+    iso[at + 5000] = static_cast<char>(iso[at + 5000] ^ 0x01);
+    writeFile(dir.path() / "damaged.iso", iso);
+    writeFile(dir.path() / "floppy.img", "untouched");
+    ChildRun run;
+    run.args = {TOLVANE_RAWRITE, "-f", "D:\\IMAGES\\RESCUE.IMG", "-d", "A:", "-n"};
+    run.env = {{"DOS_DRIVE_A", (dir.path() / "floppy.img").string()},
+               {"DOS_DRIVE_D", (dir.path() / "damaged.iso").string()}};
+    const ChildResult result = runChild(run);
+    EXPECT_EQ(result.exitCode, 10) << result.err;
+    EXPECT_NE(result.err.find("D:\\MD5SUMS"), std::string::npos) << result.err;
+    EXPECT_EQ(readFile(dir.path() / "floppy.img"), "untouched");
 }
 
 INSTANTIATE_TEST_SUITE_P(Forms, SampleCdForms, ::testing::Values("sample-cd", "sample-cd.iso"),
