@@ -190,23 +190,39 @@ struct Cached {
     std::shared_ptr<const CdImage> image;
 };
 
+struct ImageCache {
+    std::mutex guard;
+    std::map<std::string, Cached> images;
+};
+
+ImageCache& imageCache() {
+    static ImageCache cache;
+    return cache;
+}
+
 }  // namespace
 
 std::shared_ptr<const CdImage> cdImageAt(const std::string& hostRoot) {
     struct stat st {};
     if (::stat(hostRoot.c_str(), &st) != 0 || !(S_ISREG(st.st_mode) || S_ISBLK(st.st_mode))) return nullptr;
     const Identity identity{st.st_dev, st.st_ino, st.st_size, st.st_mtim};
-    static std::mutex guard;
-    static std::map<std::string, Cached> images;
-    const std::lock_guard lock(guard);
-    auto& cached = images[hostRoot];
-    // A device's medium can change under the same node: read it again only
-    // when the node says so; a file, when it was rewritten.
-    if (!cached.image || !(cached.identity == identity)) {
+    ImageCache& cache = imageCache();
+    const std::lock_guard lock(cache.guard);
+    auto& cached = cache.images[hostRoot];
+    // A file is read again when it was rewritten; a device that had no
+    // medium is looked at again, as one may have been put in since.
+    const bool deviceWithout = S_ISBLK(st.st_mode) && cached.image && !cached.image->problem().empty();
+    if (!cached.image || !(cached.identity == identity) || deviceWithout) {
         cached.identity = identity;
         cached.image = std::make_shared<const CdImage>(hostRoot);
     }
     return cached.image;
+}
+
+void forgetCdImages() {
+    ImageCache& cache = imageCache();
+    const std::lock_guard lock(cache.guard);
+    cache.images.clear();
 }
 
 }  // namespace platform

@@ -46,4 +46,8 @@ inline constexpr std::uint64_t largestCdImageBytes = 0xFFFF'FFFFull;
 // regular file or block device (a directory drive).
 std::shared_ptr<const CdImage> cdImageAt(const std::string& hostRoot);
 
+// Drops every image read so far (for a caller that rewrites an image in
+// place faster than its file's times can tell).
+void forgetCdImages();
+
 }  // namespace platform
