@@ -3,6 +3,7 @@
 #include <archive.h>
 #include <archive_entry.h>
 #include <fcntl.h>
+#include <locale.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -57,6 +58,28 @@ private:
 };
 
 std::string systemText(int error) { return std::strerror(error); }
+
+// libarchive turns Joliet's UTF-16 names into the locale's character set and
+// drops a name that set cannot hold (all of them outside ASCII, in the C
+// locale). While the directory is read this thread's character set is
+// UTF-8, so every name arrives, as UTF-8; the process's locale is untouched.
+class Utf8Names {
+public:
+    Utf8Names() : utf8_(::newlocale(LC_CTYPE_MASK, "C.UTF-8", static_cast<locale_t>(nullptr))) {
+        if (utf8_) previous_ = ::uselocale(utf8_);
+    }
+    Utf8Names(const Utf8Names&) = delete;
+    Utf8Names& operator=(const Utf8Names&) = delete;
+    ~Utf8Names() {
+        if (!utf8_) return;
+        ::uselocale(previous_);
+        ::freelocale(utf8_);
+    }
+
+private:
+    locale_t utf8_;
+    locale_t previous_ = nullptr;
+};
 
 // Where a file's bytes start on the volume: libarchive hands out its first
 // block as a pointer into the mapped volume (it copies nothing for a volume
@@ -115,6 +138,7 @@ CdImage::CdImage(std::string hostPath) : hostPath_(std::move(hostPath)) {
 }
 
 void CdImage::index(const unsigned char* volume, std::uint64_t size) {
+    const Utf8Names utf8;
     std::unique_ptr<archive, ArchiveReader> a(archive_read_new());
     if (!a || archive_read_support_format_iso9660(a.get()) != ARCHIVE_OK ||
         archive_read_open_memory(a.get(), volume, size) != ARCHIVE_OK) {

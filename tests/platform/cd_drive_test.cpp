@@ -224,3 +224,31 @@ INSTANTIATE_TEST_SUITE_P(Cases, BadVolumes, ::testing::ValuesIn(badVolumes),
                          [](const auto& test) { return std::string(test.param.name); });
 
 }  // namespace
+
+namespace {
+
+// Names with bytes outside ASCII: found as written on every form that keeps
+// them, and never a crash on the one that cannot (plain names).
+TEST(CdNamesOutsideAscii, AreFoundAsWritten) {
+    if (!testfixture::canMakeIso()) GTEST_SKIP() << "no xorriso";
+    TempDir dir;
+    const std::string name = "images/Gr\xC3\xBC\xC3\x9F" "e.txt";
+    dir.write("cd/" + name, "hello\r\n");
+    for (auto names : {IsoNames::rockRidge, IsoNames::joliet, IsoNames::plain}) {
+        std::string why;
+        const std::string iso = dir.file("cd" + std::to_string(static_cast<int>(names)) + ".iso");
+        ASSERT_TRUE(testfixture::makeIso(dir.file("cd"), iso, names, why)) << why;
+        ScopedEnv drive("DOS_DRIVE_D", iso);
+        EXPECT_EQ(platform::driveProblem("D:\\"), "");
+        const bool found = platform::dosFileExists("D:\\" + name);
+        if (names != IsoNames::plain) {
+            EXPECT_TRUE(found) << static_cast<int>(names);
+        }
+        platform::DosFile file;
+        EXPECT_EQ(file.open("D:\\" + name), found);
+    }
+    ScopedEnv folder("DOS_DRIVE_D", dir.file("cd"));
+    EXPECT_TRUE(platform::dosFileExists("D:\\" + name));
+}
+
+}  // namespace

@@ -3,8 +3,15 @@
 // plain one has no name "SHA256SUMS", which is longer than 8.3): a listed image
 // that matches is written, one that does not leaves the floppy untouched
 // (exit code 10), and an image no list names is written unchecked.
+#include <fcntl.h>
+#include <poll.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -185,6 +192,61 @@ TEST_P(BadCdImages, AreToldAndNothingIsWritten) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, BadCdImages, ::testing::ValuesIn(badCds),
                          [](const auto& test) { return std::string(test.param.name); });
+
+}  // namespace
+}  // namespace rawrite_test
+
+namespace rawrite_test {
+namespace {
+
+// The image changes on the CD after the check, while the writer waits at its
+// prompt: what reaches the floppy is the bytes that were checked.
+TEST(ChecksumCheckThenWrite, WritesTheBytesItChecked) {
+    TempDir dir;
+    const std::string image = dir.write("cd/images/rescue.img", rescue);
+    dir.write("cd/SHA256SUMS", sha("images/rescue.img"));
+    const std::string floppy = dir.write("floppy.img", untouched);
+    int toChild[2], fromChild[2];
+    ASSERT_EQ(::pipe2(toChild, O_CLOEXEC), 0);
+    ASSERT_EQ(::pipe2(fromChild, O_CLOEXEC), 0);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, toChild[0], 0);
+    posix_spawn_file_actions_adddup2(&actions, fromChild[1], 1);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    std::vector<std::string> words{TOLVANE_RAWRITE, "-f", "D:\\images\\rescue.img", "-d", "A:"};
+    std::vector<char*> argv;
+    for (auto& w : words) argv.push_back(w.data());
+    argv.push_back(nullptr);
+    std::string driveA = "DOS_DRIVE_A=" + floppy, driveD = "DOS_DRIVE_D=" + dir.file("cd");
+    std::vector<char*> envp{driveA.data(), driveD.data(), nullptr};
+    pid_t pid = 0;
+    ASSERT_EQ(::posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data()), 0);
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(toChild[0]);
+    ::close(fromChild[1]);
+
+    // Wait, with a deadline, for the prompt: the check is behind it.
+    std::string out;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (out.find("press Enter") == std::string::npos && std::chrono::steady_clock::now() < deadline) {
+        pollfd p{fromChild[0], POLLIN, 0};
+        if (::poll(&p, 1, 100) <= 0) continue;
+        char buffer[256];
+        const ssize_t got = ::read(fromChild[0], buffer, sizeof buffer);
+        if (got <= 0) break;
+        out.append(buffer, static_cast<std::size_t>(got));
+    }
+    EXPECT_NE(out.find("press Enter"), std::string::npos) << out;
+    writeFile(image, patternBytes(floppyBytes, 99));
+    EXPECT_EQ(::write(toChild[1], "\n", 1), 1);
+    ::close(toChild[1]);
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    ::close(fromChild[0]);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_TRUE(readFile(floppy) == rescue) << "the floppy holds what was checked";
+}
 
 }  // namespace
 }  // namespace rawrite_test
