@@ -11,6 +11,7 @@
 
 #include "floppy.h"
 #include "mounts.h"
+#include "platform/cd_image.h"
 #include "platform/drives.h"
 
 namespace rawrite {
@@ -128,6 +129,9 @@ Result<Target> openTarget(char letter, const std::string& hostPath, const Image&
         return openBlockDevice(std::move(target), hostPath, st, image);
     }
     if (S_ISREG(st.st_mode)) {
+        // A CD image is a read-only drive: never replaced by a floppy's image.
+        if (const auto cd = platform::cdImageAt(hostPath); cd && cd->problem().empty())
+            return makeFailure(ExitCode::targetUnavailable, what, "it is a CD image, which is read only");
         target.kind = TargetKind::regularFile;
         return openRegularFile(std::move(target), hostPath, true, st, image);
     }

@@ -250,3 +250,26 @@ TEST(ChecksumCheckThenWrite, WritesTheBytesItChecked) {
 
 }  // namespace
 }  // namespace rawrite_test
+
+namespace rawrite_test {
+namespace {
+
+// A CD image is a read-only drive: it is never the floppy written.
+TEST(CdImageAsTarget, IsRefusedAndLeftAsItWas) {
+    if (!testfixture::canMakeIso()) GTEST_SKIP() << "no xorriso";
+    TempDir dir;
+    dir.write("cd/images/rescue.img", rescue);
+    std::string why;
+    ASSERT_TRUE(testfixture::makeIso(dir.file("cd"), dir.file("cd.iso"), testfixture::IsoNames::plain, why)) << why;
+    const std::string before = readFile(dir.file("cd.iso"));
+    ChildRun run;
+    run.args = {TOLVANE_RAWRITE, "-f", "D:\\images\\rescue.img", "-d", "D:", "-n"};
+    run.env = {{"DOS_DRIVE_D", dir.file("cd.iso")}};
+    const ChildResult result = runChild(run);
+    EXPECT_EQ(result.exitCode, 4) << result.err;
+    EXPECT_NE(result.err.find("read only"), std::string::npos) << result.err;
+    EXPECT_TRUE(readFile(dir.file("cd.iso")) == before);
+}
+
+}  // namespace
+}  // namespace rawrite_test
