@@ -9,6 +9,7 @@
 #include <optional>
 
 #include "child_run.h"
+#include "system_tools.h"
 #include "files.h"
 #include "fixture/temp_dir.h"
 
@@ -17,21 +18,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using testfixture::TempDir;
-
-std::optional<std::string> tool(std::string_view name) {
-    for (const char* dir : {"/usr/sbin/", "/sbin/", "/usr/bin/", "/bin/"}) {
-        const std::string path = std::string{dir} + std::string{name};
-        if (::access(path.c_str(), X_OK) == 0) return path;
-    }
-    return std::nullopt;
-}
-
-ChildResult runTool(const std::string& path, std::vector<std::string> args) {
-    ChildRun run;
-    run.args = std::move(args);
-    run.args.insert(run.args.begin(), path);
-    return runChild(run);
-}
 
 // A loop device over a file, detached again at the end.
 class LoopDevice {
@@ -54,28 +40,6 @@ public:
 private:
     std::string device_;
     std::string losetup_;
-};
-
-// A file system mounted on a directory, unmounted at the end.
-class Mount {
-public:
-    Mount(std::vector<std::string> options, const std::string& source, const fs::path& on) : on_(on) {
-        const auto mount = tool("mount");
-        if (!mount) return;
-        options.push_back(source);
-        options.push_back(on.string());
-        mounted_ = runTool(*mount, options).exitCode == 0;
-    }
-    Mount(const Mount&) = delete;
-    Mount& operator=(const Mount&) = delete;
-    ~Mount() {
-        if (const auto umount = tool("umount"); mounted_ && umount) runTool(*umount, {on_.string()});
-    }
-    bool mounted() const { return mounted_; }
-
-private:
-    fs::path on_;
-    bool mounted_ = false;
 };
 
 class BlockDeviceTest : public ::testing::Test {
