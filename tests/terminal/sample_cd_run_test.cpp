@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -90,7 +91,97 @@ TEST(SampleCdRun, TheRunCommandWritesAndVerifiesThreeFloppies) {
     const std::string written = readFile(floppy);
     EXPECT_EQ(written.size(), 1474560u);
     EXPECT_EQ(written, readFile(cd / "images" / "rescue.img"));
-    EXPECT_EQ(written.rfind("TOLVANE SAMPLE IMAGE rescue.img", 0), 0u);
+    EXPECT_NE(written.find("TOLV_RESCUE"), std::string::npos) << "not the rescue floppy's label";
+}
+
+// Answers the three floppy questions with Yes and the closing notice, and
+// ends the program.
+void writeAllThreeAndExit(PtySession& pty) {
+    step(pty, "y", "Disk Created Successfully");
+    step(pty, xterm::enter, "Please insert the 'Tolvane Root' disk");
+    step(pty, "y", "Disk Created Successfully");
+    step(pty, xterm::enter, "Please insert the 'Tolvane Recovery' disk");
+    step(pty, "y", "Disk Created Successfully");
+    step(pty, xterm::enter, "The Tolvane Desktop Environment requires at least two");
+    step(pty, xterm::enter, "F1=Help");
+    pty.send(xterm::altF4);
+    ASSERT_TRUE(pty.waitForExit(stepMs));
+    ASSERT_TRUE(WIFEXITED(pty.waitStatus()));
+    EXPECT_EQ(WEXITSTATUS(pty.waitStatus()), 0);
+}
+
+// No SCSI card, no Ethernet card, and the second CD-ROM drive of the list.
+void chooseSecondCdRom(PtySession& pty) {
+    step(pty, xterm::enter, "Select Your Drives");
+    step(pty, "a\td\r", "Do you have a SCSI card?");
+    step(pty, "n", "Do you have an ethernet card?");
+    step(pty, "n", "Select CD-Rom Device");
+    pty.send(xterm::tab);
+    pty.send(xterm::down);
+    step(pty, xterm::enter, "Please insert the 'Tolvane Boot' disk");
+}
+
+const std::vector<std::string> floppyFiles{"boot0011.img", "rootdisk.img", "rescue.img"};
+
+std::vector<std::string> namesIn(const fs::path& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+ino_t inodeOf(const fs::path& path) {
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 ? st.st_ino : 0;
+}
+
+// The run command's floppy drive is the folder build/floppies/: the three
+// floppies land there as files named after their images, and a second run
+// replaces each of them whole.
+TEST(SampleCdRun, TheRunCommandWritesTheFloppiesIntoItsFolder) {
+    termtest::TempDir scratchDir;
+    const fs::path& scratch = scratchDir.path();
+    const fs::path floppies = fs::path(TOLVANE_BUILD_DIR) / "floppies";
+    const fs::path cd = fs::path(TOLVANE_BUILD_DIR) / "sample-cd";
+    for (const auto& name : floppyFiles) fs::remove(floppies / name);
+    {
+        PtyOptions o;
+        o.argv = {"/bin/bash", std::string(TOLVANE_SOURCE_DIR) + "/scripts/run.sh"};
+        o.env = baseEnvironment(scratch);
+        o.env.push_back("TOLVANE_BUILD_DIR=" + std::string(TOLVANE_BUILD_DIR));
+        o.cwd = scratch.string();
+        PtySession pty(std::move(o));
+        ASSERT_TRUE(pty.started());
+        ASSERT_TRUE(pty.waitForText("Welcome to the Tolvane", buildMs)) << pty.screenText();
+        chooseSecondCdRom(pty);
+        writeAllThreeAndExit(pty);
+    }
+    const std::vector<fs::path> images{cd / "images/1.00/boot0011.img", cd / "images/rootdisk.img",
+                                       cd / "images/rescue.img"};
+    std::vector<ino_t> firstRun;
+    for (std::size_t i = 0; i < floppyFiles.size(); ++i) {
+        EXPECT_EQ(readFile(floppies / floppyFiles[i]), readFile(images[i])) << floppyFiles[i];
+        firstRun.push_back(inodeOf(floppies / floppyFiles[i]));
+    }
+    for (const auto& name : namesIn(floppies)) EXPECT_FALSE(name.starts_with(".")) << "left behind: " << name;
+
+    // Again, with the program itself and the same folder.
+    PtyOptions o;
+    o.argv = {TOLVANE_BINARY};
+    o.env = baseEnvironment(scratch);
+    o.env.push_back("DOS_DRIVE_D=" + cd.string());
+    o.env.push_back("DOS_DRIVE_A=" + floppies.string() + "/");
+    o.cwd = scratch.string();
+    PtySession pty(std::move(o));
+    ASSERT_TRUE(pty.started());
+    ASSERT_TRUE(pty.waitForText("Welcome to the Tolvane", stepMs)) << pty.screenText();
+    chooseSecondCdRom(pty);
+    writeAllThreeAndExit(pty);
+    for (std::size_t i = 0; i < floppyFiles.size(); ++i) {
+        EXPECT_EQ(readFile(floppies / floppyFiles[i]), readFile(images[i])) << floppyFiles[i];
+        EXPECT_NE(inodeOf(floppies / floppyFiles[i]), firstRun[i]) << floppyFiles[i] << " was not replaced whole";
+    }
+    for (const auto& name : namesIn(floppies)) EXPECT_FALSE(name.starts_with(".")) << "left behind: " << name;
 }
 
 TEST(FixtureCdRun, TheSequenceRunsTheWriterWithItsArguments) {
