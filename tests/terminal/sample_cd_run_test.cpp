@@ -1,6 +1,7 @@
 // The README's run command in a pseudo-terminal: the whole job on the sample
-// CD, three floppies written into an image file and checked afterwards. And
-// the Make Disks sequence on a small fixture CD whose writer only logs.
+// CD, three floppies written into an image file or the run command's folder
+// and checked afterwards. And the Make Disks sequence on a small fixture CD
+// whose writer only logs.
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -13,46 +14,16 @@
 #include <string>
 
 #include "support/pty/pty_harness.h"
+#include "terminal/make_disks_run.h"
 #include "terminal/program_run.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using namespace ptytest;
+using namespace makedisks;
 
 constexpr int buildMs = 240000;  // the run command checks the build first
-constexpr int stepMs = 20000;
-
-std::string readFile(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-std::vector<std::string> baseEnvironment(const fs::path& home) {
-    std::vector<std::string> env{"TERM=xterm-256color", "LANG=C.UTF-8", "PATH=/usr/sbin:/usr/bin:/sbin:/bin",
-                                 "HOME=" + home.string()};
-    for (const char* name : {"ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"})
-        if (const char* v = std::getenv(name)) env.push_back(std::string(name) + "=" + v);
-    return env;
-}
-
-// Answers one question box or notice and waits for what comes next.
-void step(PtySession& pty, std::string_view keys, std::string_view next) {
-    pty.send(keys);
-    ASSERT_TRUE(pty.waitForText(next, stepMs)) << "waiting for '" << next << "'\n" << pty.screenText();
-}
-
-// Through the drive letters and the three driver choices: no SCSI card, no
-// Ethernet card, the first CD-ROM drive of the list.
-void chooseDrivers(PtySession& pty) {
-    step(pty, xterm::enter, "Select Your Drives");
-    step(pty, "a\td\r", "Do you have a SCSI card?");
-    step(pty, "n", "Do you have an ethernet card?");
-    step(pty, "n", "Select CD-Rom Device");
-    step(pty, "\t\r", "Please insert the 'Tolvane Boot' disk");
-}
 
 TEST(SampleCdRun, TheRunCommandWritesAndVerifiesThreeFloppies) {
     termtest::TempDir scratchDir;
@@ -92,47 +63,6 @@ TEST(SampleCdRun, TheRunCommandWritesAndVerifiesThreeFloppies) {
     EXPECT_EQ(written.size(), 1474560u);
     EXPECT_EQ(written, readFile(cd / "images" / "rescue.img"));
     EXPECT_NE(written.find("TOLV_RESCUE"), std::string::npos) << "not the rescue floppy's label";
-}
-
-// Answers the three floppy questions with Yes and the closing notice, and
-// ends the program.
-void writeAllThreeAndExit(PtySession& pty) {
-    step(pty, "y", "Disk Created Successfully");
-    step(pty, xterm::enter, "Please insert the 'Tolvane Root' disk");
-    step(pty, "y", "Disk Created Successfully");
-    step(pty, xterm::enter, "Please insert the 'Tolvane Recovery' disk");
-    step(pty, "y", "Disk Created Successfully");
-    step(pty, xterm::enter, "The Tolvane Desktop Environment requires at least two");
-    step(pty, xterm::enter, "F1=Help");
-    pty.send(xterm::altF4);
-    ASSERT_TRUE(pty.waitForExit(stepMs));
-    ASSERT_TRUE(WIFEXITED(pty.waitStatus()));
-    EXPECT_EQ(WEXITSTATUS(pty.waitStatus()), 0);
-}
-
-// No SCSI card, no Ethernet card, and the second CD-ROM drive of the list.
-void chooseSecondCdRom(PtySession& pty) {
-    step(pty, xterm::enter, "Select Your Drives");
-    step(pty, "a\td\r", "Do you have a SCSI card?");
-    step(pty, "n", "Do you have an ethernet card?");
-    step(pty, "n", "Select CD-Rom Device");
-    pty.send(xterm::tab);
-    pty.send(xterm::down);
-    step(pty, xterm::enter, "Please insert the 'Tolvane Boot' disk");
-}
-
-const std::vector<std::string> floppyFiles{"boot0011.img", "rootdisk.img", "rescue.img"};
-
-std::vector<std::string> namesIn(const fs::path& folder) {
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
-ino_t inodeOf(const fs::path& path) {
-    struct stat st {};
-    return ::stat(path.c_str(), &st) == 0 ? st.st_ino : 0;
 }
 
 // The run command's floppy drive is the folder build/floppies/: the three
