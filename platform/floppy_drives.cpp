@@ -55,8 +55,7 @@ bool isUsbFloppy(const std::string& disk) {
     const auto sectors = numberIn(disk + "/size");
     if (!sectors || *sectors == 0) return true;  // no medium in it
     const std::uint64_t bytes = *sectors * 512;
-    if (std::find(std::begin(floppyCapacities), std::end(floppyCapacities), bytes) != std::end(floppyCapacities))
-        return true;
+    if (std::find(floppyCapacities.begin(), floppyCapacities.end(), bytes) != floppyCapacities.end()) return true;
     return hasFloppyModel(firstLine(disk + "/device/model").value_or(""));
 }
 

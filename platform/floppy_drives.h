@@ -2,6 +2,7 @@
 // The machine's floppy drives, for a drive A or B that the environment does
 // not name: the built-in ones (fd0, fd1) first, then USB floppy drives, which
 // the kernel lists as SCSI disks.
+#include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -11,7 +12,7 @@ namespace platform {
 
 // The floppy sizes the kernel reports for a disk in a USB floppy drive:
 // 720 KB, 1.2 MB, 1.44 MB and 2.88 MB.
-inline constexpr std::uint64_t floppyCapacities[] = {737'280, 1'228'800, 1'474'560, 2'949'120};
+inline constexpr std::array<std::uint64_t, 4> floppyCapacities{737'280, 1'228'800, 1'474'560, 2'949'120};
 
 // The device paths ("/dev/fd0", "/dev/sdc") of the floppy drives that the
 // block device list below sysfsRoot shows, in order. A USB floppy drive is a

@@ -12,9 +12,8 @@
 namespace rawrite {
 namespace {
 
-// The kernel's fixed block majors (Documentation/admin-guide/devices.txt).
+// The built-in floppy drives' fixed block major.
 constexpr unsigned floppyMajor = 2;
-constexpr unsigned loopMajor = 7;
 
 std::optional<std::string> firstLine(const std::string& path) {
     std::ifstream in(path);
@@ -48,11 +47,12 @@ DeviceFacts readDeviceFacts(std::string_view path, dev_t rdev, std::string_view 
     facts.path = path;
     const unsigned major = ::major(rdev);
     if (major == floppyMajor) facts.kind = DeviceKind::floppyDrive;
-    if (major == loopMajor) facts.kind = DeviceKind::loop;
 
     const std::string node = std::string(sysfsRoot) + "/dev/block/" + std::to_string(major) + ":" +
                              std::to_string(::minor(rdev));
     if (!isDirectory(node)) return facts;
+    // A loop device bound to a file has the loop driver's directory.
+    if (isDirectory(node + "/loop")) facts.kind = DeviceKind::loop;
     // A partition's own directory has no removable flag: its disk, one up, has.
     const std::string disk = firstLine(node + "/partition") ? node + "/.." : node;
     facts.removable = numberIn(disk + "/removable") == 1;

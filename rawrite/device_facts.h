@@ -21,8 +21,9 @@ struct DeviceFacts {
 
 // The facts of the block device rdev found at path, read below sysfsRoot
 // ("/sys"; tests give a made-up tree). A partition takes removable and model
-// from its disk. Facts sysfs does not give stay at their defaults, which a
-// decision reads as a fixed disk.
+// from its disk. A built-in floppy drive is known by its major number, a
+// loop device by the loop driver's directory. Facts sysfs does not give stay
+// at their defaults, which a decision reads as a fixed disk.
 DeviceFacts readDeviceFacts(std::string_view path, dev_t rdev, std::string_view sysfsRoot = "/sys");
 
 // "500 GB", "16 GB", "1.4 MB": decimal units, as disks are sold.

@@ -28,11 +28,19 @@ Failure tooLarge(const Image& image, const std::string& label, std::uint64_t cap
                        std::to_string(image.size) + " bytes, the target holds " + std::to_string(capacity));
 }
 
+// Test hook, deliberately left out of -h: RAWRITE_TEST_SYSFS names a
+// made-up sysfs tree, so the tests can show a loop device as a fixed disk or
+// a USB stick and see it refused for real.
+std::string_view sysfsRoot() {
+    const char* root = std::getenv("RAWRITE_TEST_SYSFS");
+    return root != nullptr ? root : "/sys";
+}
+
 // A fixed disk is never written, and large removable media only when the
 // user says so: a wrong DOS_DRIVE_A must not cost a data disk.
 std::optional<Failure> refuseNonFloppy(const TargetRequest& request, const std::string& hostPath,
                                        const struct stat& st) {
-    const DeviceFacts facts = readDeviceFacts(hostPath, st.st_rdev);
+    const DeviceFacts facts = readDeviceFacts(hostPath, st.st_rdev, sysfsRoot());
     const DeviceDecision decision = decideDevice(facts, request.noPrompt);
     if (decision.verdict == Verdict::write) return std::nullopt;
     const std::string label = deviceLabel(driveName(request.letter), facts);

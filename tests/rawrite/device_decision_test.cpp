@@ -117,8 +117,11 @@ TEST_F(DeviceFactsTree, APartitionTakesItsDisksFlagAndModel) {
     EXPECT_EQ(got.model, "Cruzer Blade");
 }
 
-TEST_F(DeviceFactsTree, FloppyAndLoopByTheirMajors) {
+TEST_F(DeviceFactsTree, FloppyByItsMajorAndLoopByItsDriver) {
     EXPECT_EQ(read("/dev/fd0", 2, 0).kind, DeviceKind::floppyDrive);
+    disk("7:3", "0", "2880", "");
+    EXPECT_EQ(read("/dev/loop3", 7, 3).kind, DeviceKind::other) << "an unbound loop device";
+    dir_.write("sys/dev/block/7:3/loop/backing_file", "/srv/floppy.img\n");
     EXPECT_EQ(read("/dev/loop3", 7, 3).kind, DeviceKind::loop);
 }
 
