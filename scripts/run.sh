@@ -14,7 +14,7 @@ fi
 cmake --build "$build_dir" -j "$jobs" --target tolvane-disk-utility rawrite sample_cd >/dev/null
 build_dir=$(cd "$build_dir" && pwd)
 export DOS_DRIVE_D="${DOS_DRIVE_D:-$build_dir/sample-cd}"
-if [ -z "${DOS_DRIVE_A+set}" ]; then
+if [ -z "${DOS_DRIVE_A:-}" ]; then
   mkdir -p "$build_dir/floppies"
   export DOS_DRIVE_A="$build_dir/floppies/"
 fi
