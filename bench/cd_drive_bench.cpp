@@ -141,7 +141,8 @@ void writeFloppy(benchmark::State& state, const char* image) {
             state.SkipWithError("the image could not be opened or checked");
             break;
         }
-        auto target = rawrite::openTarget('A', path.value(), opened.value());
+        auto target = rawrite::openTarget({.letter = 'A', .imageName = image, .noPrompt = true}, path.value(),
+                                          opened.value());
         std::uint64_t written = 0;
         if (!target || rawrite::writeImage(opened.value(), target.value(), written) ||
             rawrite::verifyImage(opened.value(), target.value())) {

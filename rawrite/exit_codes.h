@@ -19,6 +19,7 @@ enum class ExitCode : int {
     verifyMismatch = 8,
     aborted = 9,
     checksumMismatch = 10,
+    notFloppy = 11,
 };
 
 struct ExitCodeText {
@@ -40,6 +41,8 @@ inline constexpr std::array exitCodeTexts{
     ExitCodeText{ExitCode::aborted, "no answer at the prompt (end of input)"},
     ExitCodeText{ExitCode::checksumMismatch,
                  "the image does not match the CD's checksum list, or the list is unusable: the CD is damaged"},
+    ExitCodeText{ExitCode::notFloppy,
+                 "the target is not a floppy: a fixed disk, or large removable media refused"},
 };
 
 constexpr int toInt(ExitCode code) { return static_cast<int>(code); }

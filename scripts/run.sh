@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds everything and starts the utility on the bundled sample CD: the CD
-# is drive D, and an image file in the build tree stands in for floppy A.
+# is drive D, and the folder build/floppies/ stands in for floppy drive A,
+# which gets the three floppies as files side by side, ready for an emulator.
 #   scripts/run.sh          the CD as a folder (a mounted CD)
 #   scripts/run.sh --iso    the CD as its image, build/sample-cd.iso
 set -euo pipefail
@@ -25,5 +26,8 @@ if [ "$cd_form" = iso ]; then
 else
   export DOS_DRIVE_D="${DOS_DRIVE_D:-$build_dir/sample-cd}"
 fi
-export DOS_DRIVE_A="${DOS_DRIVE_A:-$build_dir/floppy-a.img}"
+if [ -z "${DOS_DRIVE_A:-}" ]; then
+  mkdir -p "$build_dir/floppies"
+  export DOS_DRIVE_A="$build_dir/floppies/"
+fi
 exec "$build_dir/tolvane-disk-utility"
