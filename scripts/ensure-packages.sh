@@ -2,9 +2,14 @@
 # Installs the Debian packages the build and the tests need, when missing.
 set -euo pipefail
 # clang and libclang-rt-14-dev (libFuzzer's runtime) build the fuzz targets;
-# man-db and groff-base check the manual pages; dpkg-dev builds the package.
+# man-db and groff-base check the manual pages; dpkg-dev builds the package,
+# and file lets CPack find its shared-library dependencies. mount (losetup)
+# and e2fsprogs (mke2fs) give the writer's tests their loop devices;
+# python3, strace and hyperfine run the benchmarks beside their peers;
+# mmdebstrap makes the minimal root of scripts/fresh-root-check.sh.
 packages=(g++ cmake make pkg-config libncurses-dev libgtest-dev libbenchmark-dev libvterm-dev dialog
-          clang libclang-rt-14-dev man-db groff-base dpkg-dev)
+          clang libclang-rt-14-dev man-db groff-base dpkg-dev file
+          mount e2fsprogs python3 strace hyperfine mmdebstrap)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
