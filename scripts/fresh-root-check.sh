@@ -28,7 +28,7 @@ if [ ! -s "$tarball" ]; then
   # The host's own sources, so the root fetches from where the host does.
   mirror=()
   [ -f /etc/apt/sources.list.d/debian.sources ] && mirror=(/etc/apt/sources.list.d/debian.sources)
-  mmdebstrap --variant=apt bookworm "$tarball.part" "${mirror[@]}" </dev/null
+  mmdebstrap --variant=apt --format=tar bookworm "$tarball.part" "${mirror[@]}" </dev/null
   mv "$tarball.part" "$tarball"
 fi
 
@@ -76,8 +76,8 @@ for build in build build-sanitize; do
   [ -f "$tests_log" ] || continue
   cp "$tests_log" "$root-$build-LastTest.log"
   echo "--- skipped in $build"
-  awk '/: Skipped$/ { getline why; next_why = why }
-       /^\[  SKIPPED \]/ { sub(/^\[  SKIPPED \] /, ""); sub(/ \([0-9]+ ms\)$/, ""); print "  " $0 ": " next_why }' "$tests_log"
+  awk '/: Skipped$/ { getline why; next }
+       /^\[  SKIPPED \]/ && why != "" { sub(/^\[  SKIPPED \] /, ""); sub(/ \([0-9]+ ms\)$/, ""); print "  " $0 ": " why; why = "" }' "$tests_log"
 done
 echo "--- .ci/run ended with status $status (the whole output: $log)"
 exit "$status"
