@@ -116,7 +116,7 @@ TEST_F(BlockDeviceTest, WritesAndVerifiesDevice) {
     EXPECT_NE(result.out.find("wrote and verified 1474560 bytes"), std::string::npos) << result.out;
     const std::string all = readFile(loop->device());
     ASSERT_EQ(all.size(), 2 * floppyBytes);
-    EXPECT_TRUE(all.substr(0, floppyBytes) == patternBytes(floppyBytes, 5));
+    EXPECT_TRUE(sameBytes(all.substr(0, floppyBytes), patternBytes(floppyBytes, 5)));
     // Only the start of the device is written.
     EXPECT_EQ(all.substr(floppyBytes), std::string(floppyBytes, '\x55'));
 }
@@ -143,7 +143,7 @@ TEST_F(BlockDeviceTest, RefusesMountedDevice) {
     const ChildResult result = write(loop->device());
     EXPECT_EQ(result.exitCode, 5) << result.err;
     EXPECT_NE(result.err.find("mounted"), std::string::npos) << result.err;
-    EXPECT_TRUE(readFile(loop->device()) == before);
+    EXPECT_TRUE(sameBytes(readFile(loop->device()), before));
 }
 
 TEST_F(BlockDeviceTest, RefusesLoopMountedImageFile) {
@@ -159,7 +159,7 @@ TEST_F(BlockDeviceTest, RefusesLoopMountedImageFile) {
     const ChildResult result = write(file.string());
     EXPECT_EQ(result.exitCode, 5) << result.err;
     EXPECT_NE(result.err.find("mounted"), std::string::npos) << result.err;
-    EXPECT_TRUE(readFile(file) == before);
+    EXPECT_TRUE(sameBytes(readFile(file), before));
 }
 
 }  // namespace

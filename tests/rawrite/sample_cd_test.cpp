@@ -119,7 +119,7 @@ TEST(SampleCd, CarriesOurWriterAndTheFipsDocument) {
     const fs::path writer = cd / "dos/rawrite.exe";
     ASSERT_TRUE(fs::is_regular_file(writer));
     EXPECT_NE(fs::status(writer).permissions() & fs::perms::owner_exec, fs::perms::none);
-    EXPECT_TRUE(readFile(writer) == readFile(TOLVANE_RAWRITE)) << "dos/rawrite.exe is not the built writer";
+    EXPECT_TRUE(sameBytes(readFile(writer), readFile(TOLVANE_RAWRITE))) << "dos/rawrite.exe is not the built writer";
     EXPECT_TRUE(fs::is_regular_file(cd / "dos/FIPS.DOC"));
 }
 
@@ -144,7 +144,7 @@ TEST(SampleCd, ItsWriterWritesItsImagesThroughDosPaths) {
         const ChildResult result = runChild(run);
         ASSERT_FALSE(result.timedOut);
         EXPECT_EQ(result.exitCode, 0) << dosPath << ": " << result.err;
-        EXPECT_TRUE(readFile(dir.path() / "floppy.img") == readFile(hostPath)) << dosPath;
+        EXPECT_TRUE(sameBytes(readFile(dir.path() / "floppy.img"), readFile(hostPath))) << dosPath;
     }
 }
 

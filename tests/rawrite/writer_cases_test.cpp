@@ -75,6 +75,15 @@ const std::vector<WriterCase>& cases() {
         // Writing.
         {.name = "WritesNewFile", .args = {"-f", "{dir}/image.img", "-d", "A:", "-n"}, .env = driveA,
          .exitCode = 0, .after = After::image},
+        // Each floppy size exactly, up to the largest (one past it is below).
+        {.name = "Writes720kImage", .args = {"-f", "{dir}/720k.img", "-d", "A:", "-n"}, .env = driveA,
+         .exitCode = 0, .after = After::image, .image = "720k.img"},
+        {.name = "Writes1440kImage", .args = {"-f", "{dir}/image.img", "-d", "A:", "-n"}, .env = driveA,
+         .exitCode = 0, .after = After::image, .prepare = oldTarget},
+        {.name = "Writes2880kImage", .args = {"-f", "{dir}/2880k.img", "-d", "A:", "-n"}, .env = driveA,
+         .exitCode = 0, .after = After::image, .image = "2880k.img"},
+        {.name = "Writes2880kImageOverAnOldTarget", .args = {"-f", "{dir}/2880k.img", "-d", "A:", "-n"},
+         .env = driveA, .exitCode = 0, .after = After::image, .prepare = oldTarget, .image = "2880k.img"},
         {.name = "ReplacesLargerFile", .args = {"-f", "{dir}/image.img", "-d", "A:", "-n"}, .env = driveA,
          .exitCode = 0, .after = After::image, .prepare = largerTarget},
         {.name = "ReplacesSmallerFile", .args = {"-f", "{dir}/image.img", "-d", "A:", "-n"}, .env = driveA,
@@ -203,6 +212,8 @@ protected:
         ASSERT_FALSE(dir_.path().empty());
         writeFile(dir_.path() / "image.img", patternBytes(floppyBytes, 1));
         writeFile(dir_.path() / "empty.img", "");
+        writeFile(dir_.path() / "720k.img", patternBytes(737'280, 4));
+        writeFile(dir_.path() / "2880k.img", patternBytes(2'949'120, 5));
         writeFile(dir_.path() / "huge.img", patternBytes(2'949'121, 2));
         writeFile(dir_.path() / "cd/images/1.00/boot0003.img", patternBytes(floppyBytes, 3));
     }
@@ -233,7 +244,8 @@ TEST_P(WriterCaseTest, BehavesAsDocumented) {
     EXPECT_EQ(result.exitCode, c.exitCode) << "stderr: " << result.err;
     if (c.exitCode == 0) {
         EXPECT_EQ(result.err, "");
-        const std::string summary = "rawrite: wrote and verified 1474560 bytes to ";
+        const auto imageBytes = fs::file_size(dir / c.image);
+        const std::string summary = "rawrite: wrote and verified " + std::to_string(imageBytes) + " bytes to ";
         EXPECT_NE(result.out.find(summary), std::string::npos) << result.out;
         EXPECT_EQ(std::count(result.out.begin(), result.out.end(), '\n'), 1) << result.out;
     } else {
@@ -249,12 +261,17 @@ TEST_P(WriterCaseTest, BehavesAsDocumented) {
     case After::image: {
         const auto written = contentsOf(target);
         ASSERT_TRUE(written.has_value());
-        EXPECT_TRUE(*written == readFile(dir / c.image)) << "target differs from " << c.image;
+        EXPECT_TRUE(sameBytes(*written, readFile(dir / c.image))) << "target differs from " << c.image;
         break;
     }
-    case After::untouched:
-        EXPECT_TRUE(contentsOf(target) == before) << "the target was changed";
+    case After::untouched: {
+        const auto now = contentsOf(target);
+        ASSERT_EQ(now.has_value(), before.has_value()) << (before ? "the target was removed" : "a target was made");
+        if (before) {
+            EXPECT_TRUE(sameBytes(*now, *before)) << "the target was changed";
+        }
         break;
+    }
     case After::anything:
         break;
     case After::removed:
@@ -269,7 +286,7 @@ TEST_P(WriterCaseTest, BehavesAsDocumented) {
         const auto now = contentsOf(target);
         ASSERT_TRUE(now.has_value()) << "an old target was removed";
         ASSERT_GE(now->size(), written);
-        EXPECT_EQ(now->substr(0, written), patternBytes(floppyBytes, 1).substr(0, written));
+        EXPECT_TRUE(sameBytes(now->substr(0, written), patternBytes(floppyBytes, 1).substr(0, written)));
         break;
     }
     }
