@@ -43,7 +43,7 @@ struct WriterCase {
     const char* inputText = "";
     const char* target = "a.img";  // relative to {dir}, or absolute
     const char* image = "image.img";
-    bool needsNonRoot = false;  // root ignores permission bits
+    bool asNobody = false;  // root ignores permission bits: the writer runs as nobody
     // Runs the writer under this file size limit (ulimit -f, in the shell's
     // blocks): the disk is full there, for root and anyone else alike.
     int fileSizeLimit = 0;
@@ -61,13 +61,16 @@ void oldTarget(const fs::path& dir) { writeFile(dir / "a.img", "OLD FLOPPY CONTE
 void largerTarget(const fs::path& dir) { writeFile(dir / "a.img", patternBytes(3 * floppyBytes, 9)); }
 void smallerTarget(const fs::path& dir) { writeFile(dir / "a.img", patternBytes(1000, 8)); }
 void fifoImage(const fs::path& dir) { ::mkfifo((dir / "fifo.img").c_str(), 0600); }
+// Open to everyone but for writing.
+constexpr auto readOnly = fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read;
+constexpr auto walkable = fs::perms::owner_exec | fs::perms::group_exec | fs::perms::others_exec;
 void readOnlyDirectory(const fs::path& dir) {
     fs::create_directory(dir / "ro");
-    fs::permissions(dir / "ro", fs::perms::owner_read | fs::perms::owner_exec);
+    fs::permissions(dir / "ro", readOnly | walkable);
 }
 void readOnlyTarget(const fs::path& dir) {
     oldTarget(dir);
-    fs::permissions(dir / "a.img", fs::perms::owner_read);
+    fs::permissions(dir / "a.img", readOnly);
 }
 
 const std::vector<WriterCase>& cases() {
@@ -143,9 +146,9 @@ const std::vector<WriterCase>& cases() {
          .errorHas = "No such device", .target = "/dev/rawrite-test-no-such-floppy"},
         {.name = "TargetInReadOnlyDirectory", .args = {"-f", "{dir}/image.img", "-d", "A:", "-n"},
          .env = {{"DOS_DRIVE_A", "{dir}/ro/a.img"}}, .exitCode = 4, .errorHas = "Permission denied",
-         .prepare = readOnlyDirectory, .target = "ro/a.img", .needsNonRoot = true},
+         .prepare = readOnlyDirectory, .target = "ro/a.img", .asNobody = true},
         {.name = "TargetReadOnlyFile", .args = {"-f", "{dir}/image.img", "-d", "A:", "-n"}, .env = driveA,
-         .exitCode = 4, .errorHas = "Permission denied", .prepare = readOnlyTarget, .needsNonRoot = true},
+         .exitCode = 4, .errorHas = "Permission denied", .prepare = readOnlyTarget, .asNobody = true},
         {.name = "DriveIsNoDrive", .args = {"-f", "{dir}/image.img", "-d", "B:", "-n"}, .env = driveA,
          .exitCode = 4, .errorHas = "no such drive"},
         // Verifying.
@@ -222,7 +225,6 @@ protected:
 
 TEST_P(WriterCaseTest, BehavesAsDocumented) {
     const WriterCase& c = GetParam();
-    if (c.needsNonRoot && ::geteuid() == 0) GTEST_SKIP() << "root ignores permission bits";
     const fs::path& dir = dir_.path();
     if (c.prepare != nullptr) c.prepare(dir);
     const fs::path target = fs::path(c.target).is_absolute() ? fs::path(c.target) : dir / c.target;
@@ -237,6 +239,10 @@ TEST_P(WriterCaseTest, BehavesAsDocumented) {
     for (const auto& [name, value] : c.env) run.env[name] = substitute(value, dir);
     run.input = c.input;
     run.inputText = c.inputText;
+    if (c.asNobody) {
+        run.asNobody = true;
+        fs::permissions(dir, fs::perms::others_read | fs::perms::others_exec, fs::perm_options::add);
+    }
     const ChildResult result = runChild(run);
 
     ASSERT_TRUE(result.started);
