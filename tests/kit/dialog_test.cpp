@@ -132,6 +132,7 @@ struct EndCase {
     std::vector<int> keys;
     bool ok;
 };
+void PrintTo(const EndCase& c, std::ostream* os) { *os << c.name; }
 
 class DialogEnds : public DialogTest, public ::testing::WithParamInterface<EndCase> {};
 
@@ -404,6 +405,7 @@ struct BoxCase {
     std::vector<int> keys;
     bool result;
 };
+void PrintTo(const BoxCase& c, std::ostream* os) { *os << c.name; }
 
 class MessageBoxes : public DialogTest, public ::testing::WithParamInterface<BoxCase> {};
 
