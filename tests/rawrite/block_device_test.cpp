@@ -56,7 +56,9 @@ private:
     std::string losetup_;
 };
 
-// A file system mounted on a directory, unmounted at the end.
+// A file system mounted on a directory, unmounted at the end. The tests mount
+// read-only: a writable ext4 mount goes on writing its group descriptors in
+// the background, so the device's bytes would change without the writer.
 class Mount {
 public:
     Mount(std::vector<std::string> options, const std::string& source, const fs::path& on) : on_(on) {
@@ -137,7 +139,7 @@ TEST_F(BlockDeviceTest, RefusesMountedDevice) {
     if (loop->device().empty()) GTEST_SKIP() << "no loop device to be had";
     ASSERT_EQ(runTool(*mke2fs, {"-q", "-F", loop->device()}).exitCode, 0);
     fs::create_directory(dir_.path() / "mnt");
-    Mount mount({}, loop->device(), dir_.path() / "mnt");
+    Mount mount({"-o", "ro"}, loop->device(), dir_.path() / "mnt");
     if (!mount.mounted()) GTEST_SKIP() << "cannot mount here";
     const std::string before = readFile(loop->device());
     const ChildResult result = write(loop->device());
@@ -153,7 +155,7 @@ TEST_F(BlockDeviceTest, RefusesLoopMountedImageFile) {
     writeFile(file, std::string(2 * floppyBytes, '\0'));
     ASSERT_EQ(runTool(*mke2fs, {"-q", "-F", file.string()}).exitCode, 0);
     fs::create_directory(dir_.path() / "mnt");
-    Mount mount({"-o", "loop"}, file.string(), dir_.path() / "mnt");
+    Mount mount({"-o", "loop,ro"}, file.string(), dir_.path() / "mnt");
     if (!mount.mounted()) GTEST_SKIP() << "cannot mount here";
     const std::string before = readFile(file);
     const ChildResult result = write(file.string());
