@@ -120,7 +120,7 @@ TEST_F(BlockDeviceTest, WritesAndVerifiesDevice) {
     ASSERT_EQ(all.size(), 2 * floppyBytes);
     EXPECT_TRUE(sameBytes(all.substr(0, floppyBytes), patternBytes(floppyBytes, 5)));
     // Only the start of the device is written.
-    EXPECT_EQ(all.substr(floppyBytes), std::string(floppyBytes, '\x55'));
+    EXPECT_TRUE(sameBytes(all.substr(floppyBytes), std::string(floppyBytes, '\x55')));
 }
 
 TEST_F(BlockDeviceTest, RefusesDeviceTooSmall) {
@@ -129,7 +129,7 @@ TEST_F(BlockDeviceTest, RefusesDeviceTooSmall) {
     const ChildResult result = write(loop->device());
     EXPECT_EQ(result.exitCode, 3) << result.err;
     EXPECT_NE(result.err.find("does not fit"), std::string::npos) << result.err;
-    EXPECT_EQ(readFile(loop->device()), std::string(floppyBytes / 2, '\x55'));
+    EXPECT_TRUE(sameBytes(readFile(loop->device()), std::string(floppyBytes / 2, '\x55')));
 }
 
 TEST_F(BlockDeviceTest, RefusesMountedDevice) {

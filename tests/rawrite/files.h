@@ -5,9 +5,9 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
-#include <gtest/gtest.h>
 #include <string>
+
+#include "fixture/same_bytes.h"
 
 namespace rawrite_test {
 
@@ -43,19 +43,6 @@ inline std::string readFile(const std::filesystem::path& path, std::size_t limit
     return bytes;
 }
 
-// Equal bytes, or the sizes and the first offset where they differ: a
-// failure names where two images part instead of dumping them whole.
-inline ::testing::AssertionResult sameBytes(const std::string& got, const std::string& want) {
-    if (got == want) return ::testing::AssertionSuccess();
-    const auto parted = std::mismatch(got.begin(), got.end(), want.begin(), want.end());
-    const auto at = static_cast<std::size_t>(parted.first - got.begin());
-    std::ostringstream text;
-    text << got.size() << " bytes where " << want.size() << " were expected; first difference at byte " << at;
-    if (at < got.size() && at < want.size()) {
-        text << std::hex << " (0x" << (static_cast<unsigned>(got[at]) & 0xFFu) << " where 0x"
-             << (static_cast<unsigned>(want[at]) & 0xFFu) << ")";
-    }
-    return ::testing::AssertionFailure() << text.str();
-}
+using testfixture::sameBytes;
 
 }  // namespace rawrite_test

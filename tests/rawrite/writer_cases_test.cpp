@@ -297,7 +297,7 @@ TEST_P(WriterCaseTest, BehavesAsDocumented) {
     }
     }
     if (c.after == After::untouched && c.target == std::string_view{"image.img"}) {
-        EXPECT_EQ(readFile(dir / "image.img"), patternBytes(floppyBytes, 1));
+        EXPECT_TRUE(sameBytes(readFile(dir / "image.img"), patternBytes(floppyBytes, 1)));
     }
 }
 

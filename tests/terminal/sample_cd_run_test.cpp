@@ -11,6 +11,7 @@
 #include <sstream>
 #include <string>
 
+#include "fixture/same_bytes.h"
 #include "support/pty/pty_harness.h"
 #include "terminal/program_run.h"
 
@@ -71,10 +72,10 @@ TEST(SampleCdRun, TheRunCommandWritesAndVerifiesThreeFloppies) {
 
     // No SCSI, no Ethernet, the ATAPI drive: the index's first data line.
     step(pty, "y", "Disk Created Successfully");
-    EXPECT_EQ(readFile(floppy), readFile(cd / "images" / "1.00" / "boot0006.img"));
+    EXPECT_TRUE(testfixture::sameBytes(readFile(floppy), readFile(cd / "images" / "1.00" / "boot0006.img")));
     step(pty, xterm::enter, "Please insert the 'Tolvane Root' disk");
     step(pty, "y", "Disk Created Successfully");
-    EXPECT_EQ(readFile(floppy), readFile(cd / "images" / "rootdisk.img"));
+    EXPECT_TRUE(testfixture::sameBytes(readFile(floppy), readFile(cd / "images" / "rootdisk.img")));
     step(pty, xterm::enter, "Please insert the 'Tolvane Recovery' disk");
     step(pty, "y", "Disk Created Successfully");
     step(pty, xterm::enter, "The Tolvane Desktop Environment requires at least two");
@@ -89,7 +90,7 @@ TEST(SampleCdRun, TheRunCommandWritesAndVerifiesThreeFloppies) {
 
     const std::string written = readFile(floppy);
     EXPECT_EQ(written.size(), 1474560u);
-    EXPECT_EQ(written, readFile(cd / "images" / "rescue.img"));
+    EXPECT_TRUE(testfixture::sameBytes(written, readFile(cd / "images" / "rescue.img")));
     EXPECT_EQ(written.rfind("TOLVANE SAMPLE IMAGE rescue.img", 0), 0u);
 }
 
