@@ -44,6 +44,15 @@ void step(PtySession& pty, std::string_view keys, std::string_view next) {
     ASSERT_TRUE(pty.waitForText(next, stepMs)) << "waiting for '" << next << "'\n" << pty.screenText();
 }
 
+// Yes to "Please insert ...", then the write's own success box. The one of
+// the disk before may still stand while the question is being drawn over
+// it: it must be gone first, or the old box would pass for the new one.
+void writeDisk(PtySession& pty) {
+    constexpr std::string_view done = "Disk Created Successfully";
+    ASSERT_TRUE(pty.waitForNoText(done, stepMs)) << "the last disk's box stays\n" << pty.screenText();
+    step(pty, "y", done);
+}
+
 // Through the drive letters and the three driver choices: no SCSI card, no
 // Ethernet card, the first CD-ROM drive of the list.
 void chooseDrivers(PtySession& pty) {
@@ -71,13 +80,13 @@ TEST(SampleCdRun, TheRunCommandWritesAndVerifiesThreeFloppies) {
     chooseDrivers(pty);
 
     // No SCSI, no Ethernet, the ATAPI drive: the index's first data line.
-    step(pty, "y", "Disk Created Successfully");
+    writeDisk(pty);
     EXPECT_TRUE(testfixture::sameBytes(readFile(floppy), readFile(cd / "images" / "1.00" / "boot0006.img")));
     step(pty, xterm::enter, "Please insert the 'Tolvane Root' disk");
-    step(pty, "y", "Disk Created Successfully");
+    writeDisk(pty);
     EXPECT_TRUE(testfixture::sameBytes(readFile(floppy), readFile(cd / "images" / "rootdisk.img")));
     step(pty, xterm::enter, "Please insert the 'Tolvane Recovery' disk");
-    step(pty, "y", "Disk Created Successfully");
+    writeDisk(pty);
     step(pty, xterm::enter, "The Tolvane Desktop Environment requires at least two");
     step(pty, xterm::enter, "F1=Help");
     pty.send(xterm::alt('x'));
@@ -129,7 +138,7 @@ TEST(FixtureCdRun, TheSequenceRunsTheWriterWithItsArguments) {
     pty.send(xterm::tab);
     pty.send(xterm::down);
     step(pty, xterm::enter, "Please insert the 'Tolvane Boot' disk");
-    step(pty, "y", "Disk Created Successfully");
+    writeDisk(pty);
     EXPECT_TRUE(pty.waitForNoText("GARBAGE", stepMs)) << "repainted after the tool\n" << pty.screenText();
     EXPECT_TRUE(pty.contains("Tolvane Disk Utility Version 1.0")) << pty.screenText();
     step(pty, xterm::enter, "Please insert the 'Tolvane Root' disk");
