@@ -18,6 +18,7 @@ enum class ExitCode : int {
     readBackFailed = 7,
     verifyMismatch = 8,
     aborted = 9,
+    notFloppy = 11,
 };
 
 struct ExitCodeText {
@@ -37,6 +38,8 @@ inline constexpr std::array exitCodeTexts{
     ExitCodeText{ExitCode::readBackFailed, "reading the target back failed"},
     ExitCodeText{ExitCode::verifyMismatch, "the target read back differs from the image"},
     ExitCodeText{ExitCode::aborted, "no answer at the prompt (end of input)"},
+    ExitCodeText{ExitCode::notFloppy,
+                 "the target is not a floppy: a fixed disk, or large removable media refused"},
 };
 
 constexpr int toInt(ExitCode code) { return static_cast<int>(code); }

@@ -50,11 +50,13 @@ int run(std::span<const char* const> words) {
         return report(makeFailure(ExitCode::aborted, "aborted", "no answer at the prompt"));
     }
 
-    auto target = openTarget(wanted.drive, targetPath.value(), image.value());
+    auto target = openTarget({.letter = wanted.drive, .imageName = wanted.image, .noPrompt = wanted.noPrompt},
+                             targetPath.value(), image.value());
     if (!target) return report(target.failure());
     std::uint64_t written = 0;
     auto failure = writeImage(image.value(), target.value(), written);
     if (!failure) failure = verifyImage(image.value(), target.value());
+    if (!failure) failure = completeTarget(target.value());
     if (failure) {
         failure->message += undoFailedWrite(target.value(), written, image.value().size);
         return report(*failure);

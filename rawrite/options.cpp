@@ -76,11 +76,17 @@ std::string usageText() {
         "  -h         show this text\n"
         "\n"
         "DOS_DRIVE_<letter> in the environment names what a drive letter stands\n"
-        "for: for the floppy drive a block device or an image file (A: is\n"
-        "/dev/fd0 unless DOS_DRIVE_A says otherwise), for other drives a\n"
-        "directory. A block device must hold the whole image and must not be\n"
-        "mounted. An image file as the target is replaced by the image, or made\n"
-        "when missing; it takes images of at most ";
+        "for: for the floppy drive a block device, an image file or a folder\n"
+        "(A: and B: are the first and second floppy drive found, a built-in or a\n"
+        "USB one; A: is /dev/fd0 when none is found), for other drives a\n"
+        "directory. A block device must be a floppy drive, a loop device or\n"
+        "removable media, must hold the whole image and must not be mounted; a\n"
+        "fixed disk is refused, and removable media larger than a floppy is\n"
+        "written only when the user says yes (with -n it is refused); use dd for\n"
+        "such a disk on purpose. A folder gets the image as a file of the\n"
+        "image's name in lower case, replaced whole once written and verified.\n"
+        "An image file as the target is replaced by the image, or made when\n"
+        "missing; it takes images of at most ";
     text += std::to_string(largestFloppyBytes);
     text +=
         " bytes (2.88 MB).\n"

@@ -2,14 +2,15 @@
 # Installs the Debian packages the build and the tests need, when missing.
 set -euo pipefail
 # clang and libclang-rt-14-dev (libFuzzer's runtime) build the fuzz targets;
-# man-db and groff-base check the manual pages; dpkg-dev builds the package,
-# and file lets CPack find its shared-library dependencies. mount (losetup)
-# and e2fsprogs (mke2fs) give the writer's tests their loop devices;
+# man-db and groff-base check the manual pages; dpkg-dev builds the package;
+# nasm and mtools make the sample CD's floppy images, and QEMU boots one.
+# file lets CPack find the package's shared-library dependencies; mount
+# (losetup) and e2fsprogs (mke2fs) give the writer's tests loop devices;
 # python3, strace and hyperfine run the benchmarks beside their peers;
 # mmdebstrap makes the minimal root of scripts/fresh-root-check.sh.
 packages=(g++ cmake make pkg-config libncurses-dev libgtest-dev libbenchmark-dev libvterm-dev dialog
-          clang libclang-rt-14-dev man-db groff-base dpkg-dev file
-          mount e2fsprogs python3 strace hyperfine mmdebstrap)
+          clang libclang-rt-14-dev man-db groff-base dpkg-dev nasm mtools qemu-system-x86
+          file mount e2fsprogs python3 strace hyperfine mmdebstrap)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

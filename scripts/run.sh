@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds everything and starts the utility on the bundled sample CD: the CD
-# is drive D, and an image file in the build tree stands in for floppy A.
+# is drive D, and the folder build/floppies/ stands in for floppy drive A,
+# which gets the three floppies as files side by side, ready for an emulator.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/ensure-packages.sh
@@ -13,5 +14,8 @@ fi
 cmake --build "$build_dir" -j "$jobs" --target tolvane-disk-utility rawrite sample_cd >/dev/null
 build_dir=$(cd "$build_dir" && pwd)
 export DOS_DRIVE_D="${DOS_DRIVE_D:-$build_dir/sample-cd}"
-export DOS_DRIVE_A="${DOS_DRIVE_A:-$build_dir/floppy-a.img}"
+if [ -z "${DOS_DRIVE_A:-}" ]; then
+  mkdir -p "$build_dir/floppies"
+  export DOS_DRIVE_A="$build_dir/floppies/"
+fi
 exec "$build_dir/tolvane-disk-utility"

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <optional>
 #include <sstream>
 
 #include "child_run.h"
@@ -52,11 +53,34 @@ std::vector<std::string> fieldsOf(const std::string& line) {
     return fields;
 }
 
-void expectImage(const fs::path& path, const std::string& name) {
+// A bootable floppy whose boot sector shows the image's number and the
+// drivers of its index line.
+void expectBootImage(const fs::path& path, const std::string& text) {
     ASSERT_TRUE(fs::is_regular_file(path)) << path;
     EXPECT_EQ(fs::file_size(path), floppyBytes) << path;
-    const std::string header = "TOLVANE SAMPLE IMAGE " + name + "\n";
-    EXPECT_EQ(readFile(path, header.size()), header) << path;
+    const std::string sector = readFile(path, 512);
+    ASSERT_EQ(sector.size(), 512u);
+    EXPECT_EQ(sector.substr(510), "\x55\xAA") << path << ": no boot signature";
+    const auto at = sector.find(text + '\0');
+    EXPECT_NE(at, std::string::npos) << path << " does not show \"" << text << '"';
+}
+
+std::string bootText(std::size_t number, const std::string& line) {
+    const auto fields = fieldsOf(line);
+    char digits[32];
+    std::snprintf(digits, sizeof digits, "%04zu", number);
+    return "Tolvane boot image " + std::string(digits) + ": SCSI" + fields[1] + ", Ethernet" + fields[2] + ", CD-ROM" +
+           fields[3];
+}
+
+// mdir's listing of a FAT image, or nothing when mtools is missing.
+std::optional<std::string> listing(const fs::path& image) {
+    ChildRun run;
+    run.args = {"/usr/bin/mdir", "-i", image.string(), "::"};
+    run.env["MTOOLS_SKIP_CHECK"] = "1";
+    const ChildResult result = runChild(run);
+    if (!result.started || result.exitCode != 0) return std::nullopt;
+    return result.out;
 }
 
 TEST(SampleCd, VersionFileNamesTheImageDirectory) {
@@ -100,7 +124,7 @@ TEST(SampleCd, HasEveryBootImageItsIndexNames) {
     std::size_t boots = 0;
     for (std::size_t number = 0; number < lines.size(); ++number) {
         if (!lines[number].empty() && lines[number][0] == '#') continue;
-        expectImage(dir / bootImageName(number), bootImageName(number));
+        expectBootImage(dir / bootImageName(number), bootText(number, lines[number]));
         ++boots;
     }
     std::size_t onDisk = 0;
@@ -110,9 +134,22 @@ TEST(SampleCd, HasEveryBootImageItsIndexNames) {
     EXPECT_EQ(onDisk, boots) << "boot images that no index line names";
 }
 
-TEST(SampleCd, HasRootAndRescueImages) {
-    expectImage(cd / "images/rootdisk.img", "rootdisk.img");
-    expectImage(cd / "images/rescue.img", "rescue.img");
+TEST(SampleCd, BootImagesShowTheirLine) {
+    const std::string sector = readFile(cd / "images" / versionText() / "boot0014.img", 512);
+    EXPECT_NE(sector.find("Tolvane boot image 0014: SCSI None, Ethernet NE2000 compatible, CD-ROM Mitsumi LU005S"),
+              std::string::npos);
+}
+
+TEST(SampleCd, RootAndRescueAreLabelledFatFloppies) {
+    for (const auto& [file, label] : {std::pair{"rootdisk.img", "TOLV_ROOT"}, std::pair{"rescue.img", "TOLV_RESCUE"}}) {
+        const fs::path image = cd / "images" / file;
+        ASSERT_TRUE(fs::is_regular_file(image)) << image;
+        EXPECT_EQ(fs::file_size(image), floppyBytes) << image;
+        const auto dir = listing(image);
+        ASSERT_TRUE(dir.has_value()) << "mdir cannot read " << image;
+        EXPECT_NE(dir->find(std::string("Volume in drive : is ") + label), std::string::npos) << *dir;
+        EXPECT_NE(dir->find("README   TXT"), std::string::npos) << *dir;
+    }
 }
 
 TEST(SampleCd, CarriesOurWriterAndTheFipsDocument) {

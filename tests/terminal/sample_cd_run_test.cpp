@@ -1,11 +1,13 @@
 // The README's run command in a pseudo-terminal: the whole job on the sample
-// CD, three floppies written into an image file and checked afterwards. And
-// the Make Disks sequence on a small fixture CD whose writer only logs.
+// CD, three floppies written into an image file or the run command's folder
+// and checked afterwards. And the Make Disks sequence on a small fixture CD
+// whose writer only logs.
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -13,55 +15,16 @@
 
 #include "fixture/same_bytes.h"
 #include "support/pty/pty_harness.h"
+#include "terminal/make_disks_run.h"
 #include "terminal/program_run.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using namespace ptytest;
+using namespace makedisks;
 
 constexpr int buildMs = 240000;  // the run command checks the build first
-constexpr int stepMs = 20000;
-
-std::string readFile(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-std::vector<std::string> baseEnvironment(const fs::path& home) {
-    std::vector<std::string> env{"TERM=xterm-256color", "LANG=C.UTF-8", "PATH=/usr/sbin:/usr/bin:/sbin:/bin",
-                                 "HOME=" + home.string()};
-    for (const char* name : {"ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"})
-        if (const char* v = std::getenv(name)) env.push_back(std::string(name) + "=" + v);
-    return env;
-}
-
-// Answers one question box or notice and waits for what comes next.
-void step(PtySession& pty, std::string_view keys, std::string_view next) {
-    pty.send(keys);
-    ASSERT_TRUE(pty.waitForText(next, stepMs)) << "waiting for '" << next << "'\n" << pty.screenText();
-}
-
-// Yes to "Please insert ...", then the write's own success box. The one of
-// the disk before may still stand while the question is being drawn over
-// it: it must be gone first, or the old box would pass for the new one.
-void writeDisk(PtySession& pty) {
-    constexpr std::string_view done = "Disk Created Successfully";
-    ASSERT_TRUE(pty.waitForNoText(done, stepMs)) << "the last disk's box stays\n" << pty.screenText();
-    step(pty, "y", done);
-}
-
-// Through the drive letters and the three driver choices: no SCSI card, no
-// Ethernet card, the first CD-ROM drive of the list.
-void chooseDrivers(PtySession& pty) {
-    step(pty, xterm::enter, "Select Your Drives");
-    step(pty, "a\td\r", "Do you have a SCSI card?");
-    step(pty, "n", "Do you have an ethernet card?");
-    step(pty, "n", "Select CD-Rom Device");
-    step(pty, "\t\r", "Please insert the 'Tolvane Boot' disk");
-}
 
 TEST(SampleCdRun, TheRunCommandWritesAndVerifiesThreeFloppies) {
     termtest::TempDir scratchDir;
@@ -100,7 +63,56 @@ TEST(SampleCdRun, TheRunCommandWritesAndVerifiesThreeFloppies) {
     const std::string written = readFile(floppy);
     EXPECT_EQ(written.size(), 1474560u);
     EXPECT_TRUE(testfixture::sameBytes(written, readFile(cd / "images" / "rescue.img")));
-    EXPECT_EQ(written.rfind("TOLVANE SAMPLE IMAGE rescue.img", 0), 0u);
+    EXPECT_NE(written.find("TOLV_RESCUE"), std::string::npos) << "not the rescue floppy's label";
+}
+
+// The run command's floppy drive is the folder build/floppies/: the three
+// floppies land there as files named after their images, and a second run
+// replaces each of them whole.
+TEST(SampleCdRun, TheRunCommandWritesTheFloppiesIntoItsFolder) {
+    termtest::TempDir scratchDir;
+    const fs::path& scratch = scratchDir.path();
+    const fs::path floppies = fs::path(TOLVANE_BUILD_DIR) / "floppies";
+    const fs::path cd = fs::path(TOLVANE_BUILD_DIR) / "sample-cd";
+    for (const auto& name : floppyFiles) fs::remove(floppies / name);
+    {
+        PtyOptions o;
+        o.argv = {"/bin/bash", std::string(TOLVANE_SOURCE_DIR) + "/scripts/run.sh"};
+        o.env = baseEnvironment(scratch);
+        o.env.push_back("TOLVANE_BUILD_DIR=" + std::string(TOLVANE_BUILD_DIR));
+        o.cwd = scratch.string();
+        PtySession pty(std::move(o));
+        ASSERT_TRUE(pty.started());
+        ASSERT_TRUE(pty.waitForText("Welcome to the Tolvane", buildMs)) << pty.screenText();
+        chooseSecondCdRom(pty);
+        writeAllThreeAndExit(pty);
+    }
+    const std::vector<fs::path> images{cd / "images/1.00/boot0011.img", cd / "images/rootdisk.img",
+                                       cd / "images/rescue.img"};
+    std::vector<ino_t> firstRun;
+    for (std::size_t i = 0; i < floppyFiles.size(); ++i) {
+        EXPECT_TRUE(testfixture::sameBytes(readFile(floppies / floppyFiles[i]), readFile(images[i]))) << floppyFiles[i];
+        firstRun.push_back(inodeOf(floppies / floppyFiles[i]));
+    }
+    for (const auto& name : namesIn(floppies)) EXPECT_FALSE(name.starts_with(".")) << "left behind: " << name;
+
+    // Again, with the program itself and the same folder.
+    PtyOptions o;
+    o.argv = {TOLVANE_BINARY};
+    o.env = baseEnvironment(scratch);
+    o.env.push_back("DOS_DRIVE_D=" + cd.string());
+    o.env.push_back("DOS_DRIVE_A=" + floppies.string() + "/");
+    o.cwd = scratch.string();
+    PtySession pty(std::move(o));
+    ASSERT_TRUE(pty.started());
+    ASSERT_TRUE(pty.waitForText("Welcome to the Tolvane", stepMs)) << pty.screenText();
+    chooseSecondCdRom(pty);
+    writeAllThreeAndExit(pty);
+    for (std::size_t i = 0; i < floppyFiles.size(); ++i) {
+        EXPECT_TRUE(testfixture::sameBytes(readFile(floppies / floppyFiles[i]), readFile(images[i]))) << floppyFiles[i];
+        EXPECT_NE(inodeOf(floppies / floppyFiles[i]), firstRun[i]) << floppyFiles[i] << " was not replaced whole";
+    }
+    for (const auto& name : namesIn(floppies)) EXPECT_FALSE(name.starts_with(".")) << "left behind: " << name;
 }
 
 TEST(FixtureCdRun, TheSequenceRunsTheWriterWithItsArguments) {
