@@ -89,6 +89,7 @@ const std::vector<ChecksumCase> cases{
 };
 
 enum class CdForm { folder, image };
+void PrintTo(CdForm form, std::ostream* os) { *os << (form == CdForm::folder ? "Folder" : "Image"); }
 
 class ChecksumCheck : public ::testing::TestWithParam<std::tuple<CdForm, ChecksumCase>> {};
 
