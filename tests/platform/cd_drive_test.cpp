@@ -38,6 +38,7 @@ const char* kindName(DriveKind kind) {
     }
     return "";
 }
+void PrintTo(DriveKind kind, std::ostream* os) { *os << kindName(kind); }
 
 // One CD tree, as a folder and as the three images, made once for the suite.
 class CdForms {
