@@ -3,6 +3,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <charconv>
+#include <initializer_list>
 
 #include <ncursesw/curses.h>
 #include <ncursesw/term.h>
@@ -98,6 +100,13 @@ void FrameWriter::load(bool utf8, bool mono, int colours) {
     clear_ = capability("clear");
     autoMargin_ = flag("am");
     eatNewline_ = flag("xenl");
+    ansiCup_ = cup_ == "\033[%i%p1%d;%p2%dH";
+    ansiHpa_ = hpa_ == "\033[%i%p1%dG";
+    ansiCuf_ = cuf_ == "\033[%p1%dC";
+    for (int c = 0; c < 16; ++c) {
+        foregrounds_[static_cast<std::size_t>(c)] = parm(setaf_, c);
+        backgrounds_[static_cast<std::size_t>(c)] = parm(setab_, c);
+    }
     sgr0EndsAlternate_ = !rmacs_.empty() && sgr0_.find(rmacs_) != std::string::npos;
     mono_ = mono || setaf_.empty() || setab_.empty();
 
@@ -160,6 +169,29 @@ std::string FrameWriter::parm(const std::string& cap, int a, int b) const {
     return s != nullptr ? std::string(s) : std::string();
 }
 
+namespace {
+
+// "\033[" a number, more numbers after ';', the final byte.
+std::string csi(std::initializer_list<int> numbers, char final) {
+    std::string s = "\033[";
+    bool first = true;
+    for (const int n : numbers) {
+        if (!first) s += ';';
+        first = false;
+        std::array<char, 12> digits{};
+        const auto end = std::to_chars(digits.data(), digits.data() + digits.size(), n).ptr;
+        s.append(digits.data(), end);
+    }
+    s += final;
+    return s;
+}
+
+}  // namespace
+
+std::string FrameWriter::cup(int x, int y) const { return ansiCup_ ? csi({y + 1, x + 1}, 'H') : parm(cup_, y, x); }
+std::string FrameWriter::hpa(int x) const { return ansiHpa_ ? csi({x + 1}, 'G') : parm(hpa_, x); }
+std::string FrameWriter::cuf(int n) const { return ansiCuf_ ? csi({n}, 'C') : parm(cuf_, n); }
+
 void FrameWriter::put(std::string_view capabilityValue) {
     if (capabilityValue.empty()) return;
     // Only sequences with padding need tputs; the rest go in as they are.
@@ -199,14 +231,14 @@ void FrameWriter::moveTo(int x, int y) {
 }
 
 std::string FrameWriter::movement(int x, int y) const {
-    std::string best = parm(cup_, y, x);
+    std::string best = cup(x, y);
     if (y == cy_ && cx_ >= 0) {
         const auto consider = [&best](std::string s) {
             if (!s.empty() && s.size() < best.size()) best = std::move(s);
         };
-        consider(parm(hpa_, x));
+        if (!hpa_.empty()) consider(hpa(x));
         if (x == cx_ + 1) consider(cuf1_);
-        if (x > cx_) consider(parm(cuf_, x - cx_));
+        if (x > cx_ && !cuf_.empty()) consider(cuf(x - cx_));
     }
     return best;
 }
@@ -224,8 +256,8 @@ void FrameWriter::penFor(std::uint8_t attr, bool alternate) {
     if (l.reverse && !pen_.reverse) put(rev_);
     if (l.underline && !pen_.underline) put(smul_);
     if (!mono_) {
-        if (l.fg != pen_.fg) put(parm(setaf_, l.fg));
-        if (l.bg != pen_.bg) put(parm(setab_, l.bg));
+        if (l.fg != pen_.fg) put(foregrounds_[static_cast<std::size_t>(l.fg & 15)]);
+        if (l.bg != pen_.bg) put(backgrounds_[static_cast<std::size_t>(l.bg & 15)]);
     }
     pen_ = l;
     penAttr_ = attr;

@@ -53,6 +53,9 @@ private:
     std::string movement(int x, int y) const;
     std::string parm(const std::string& cap, int a) const;
     std::string parm(const std::string& cap, int a, int b) const;
+    std::string cup(int x, int y) const;
+    std::string hpa(int x) const;
+    std::string cuf(int n) const;
 
     std::string out_;
     std::array<Look, 256> looks_{};
@@ -69,6 +72,10 @@ private:
 
     std::string cup_, hpa_, cuf_, cuf1_, setaf_, setab_;
     std::string sgr0_, bold_, rev_, smul_, smacs_, rmacs_, civis_, cnorm_, rmam_, smam_, clear_;
+    // The usual forms of the moves are written straight, without the
+    // terminal library's parameter interpreter.
+    bool ansiCup_ = false, ansiHpa_ = false, ansiCuf_ = false;
+    std::array<std::string, 16> foregrounds_{}, backgrounds_{};
     bool sgr0EndsAlternate_ = false;
     bool autoMargin_ = false, eatNewline_ = false;
 };
