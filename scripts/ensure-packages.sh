@@ -3,8 +3,9 @@
 set -euo pipefail
 # clang and libclang-rt-14-dev (libFuzzer's runtime) build the fuzz targets;
 # man-db and groff-base check the manual pages; dpkg-dev builds the package.
+# mawk is the awk that bench/parse_vs_awk.sh sets parseFile beside.
 packages=(g++ cmake make pkg-config libncurses-dev libgtest-dev libbenchmark-dev libvterm-dev dialog
-          clang libclang-rt-14-dev man-db groff-base dpkg-dev)
+          clang libclang-rt-14-dev man-db groff-base dpkg-dev mawk)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
