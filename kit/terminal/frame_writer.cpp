@@ -98,6 +98,10 @@ void FrameWriter::load(bool utf8, bool mono, int colours) {
     rmam_ = capability("rmam");
     smam_ = capability("smam");
     clear_ = capability("clear");
+    ech_ = capability("ech");
+    el_ = capability("el");
+    ansiEch_ = ech_ == "\033[%p1%dX";
+    erasesInColour_ = flag("bce");
     autoMargin_ = flag("am");
     eatNewline_ = flag("xenl");
     ansiCup_ = cup_ == "\033[%i%p1%d;%p2%dH";
@@ -286,6 +290,26 @@ void FrameWriter::glyph(int x, int y, Cell c) {
     }
 }
 
+int FrameWriter::erasure(const ScreenBuffer& next, int x, int y, int w, std::string& how) const {
+    const Cell c = next.at(x, y);
+    const Glyph& g = glyphs_[c.ch];
+    const Look& l = looks_[c.attr];
+    if (g.size != 1 || g.bytes[0] != ' ' || l.bold || l.reverse || l.underline) return 0;
+    if (!(erasesInColour_ || l == Look{})) return 0;
+    int k = 1;
+    while (x + k < w && next.at(x + k, y) == c) ++k;
+    // The erasure leaves the cursor where it was: what follows needs a move.
+    if (x + k == cols_ && !el_.empty()) {
+        how = el_;
+    } else if (!ech_.empty()) {
+        how = ansiEch_ ? csi({k}, 'X') : parm(ech_, k);
+        if (how.size() + 5 >= static_cast<std::size_t>(k)) return 0;
+    } else {
+        return 0;
+    }
+    return how.size() < static_cast<std::size_t>(k) ? k : 0;
+}
+
 void FrameWriter::frame(const std::vector<Cell>& shown, const ScreenBuffer& next, int w, int h, bool full) {
     cols_ = COLS;
     rows_ = LINES;
@@ -318,6 +342,14 @@ void FrameWriter::frame(const std::vector<Cell>& shown, const ScreenBuffer& next
                 }
                 if (cheap && bytes < movement(x, y).size())
                     for (int gx = cx_; gx < x; ++gx) glyph(gx, y, next.cells[row + static_cast<std::size_t>(gx)]);
+            }
+            std::string how;
+            if (const int erased = erasure(next, x, y, w, how); erased > 0) {
+                moveTo(x, y);
+                penFor(c.attr, alternateKnown_ && alternateOn_);
+                put(how);
+                x += erased - 1;
+                continue;
             }
             glyph(x, y, c);
         }

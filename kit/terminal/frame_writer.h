@@ -54,6 +54,9 @@ private:
     std::string parm(const std::string& cap, int a) const;
     std::string parm(const std::string& cap, int a, int b) const;
     std::string cup(int x, int y) const;
+    // Blanks written by erasing them in the pen's colours: how many cells
+    // from x on it covers, 0 when writing them is as cheap.
+    int erasure(const ScreenBuffer& next, int x, int y, int w, std::string& how) const;
     std::string hpa(int x) const;
     std::string cuf(int n) const;
 
@@ -74,7 +77,9 @@ private:
     std::string sgr0_, bold_, rev_, smul_, smacs_, rmacs_, civis_, cnorm_, rmam_, smam_, clear_;
     // The usual forms of the moves are written straight, without the
     // terminal library's parameter interpreter.
-    bool ansiCup_ = false, ansiHpa_ = false, ansiCuf_ = false;
+    bool ansiCup_ = false, ansiHpa_ = false, ansiCuf_ = false, ansiEch_ = false;
+    std::string ech_, el_;
+    bool erasesInColour_ = false;  // erased cells take the background colour
     std::array<std::string, 16> foregrounds_{}, backgrounds_{};
     bool sgr0EndsAlternate_ = false;
     bool autoMargin_ = false, eatNewline_ = false;
