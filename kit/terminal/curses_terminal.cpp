@@ -214,8 +214,10 @@ bool CursesTerminal::start() {
     if (!::isatty(STDIN_FILENO) || !::isatty(STDOUT_FILENO)) return false;
     s.failure = whyNotDrivable(STDOUT_FILENO);
     if (!s.failure.empty()) return false;
+    // Only the character set comes from the environment (UTF-8 or not);
+    // the other categories would be a dozen more files to load at start.
     static const bool localeReady = [] {
-        std::setlocale(LC_ALL, "");
+        std::setlocale(LC_CTYPE, "");
         return true;
     }();
     (void)localeReady;
