@@ -1,9 +1,12 @@
 // A list box dialog with many lines: opening it, scrolling to the end and back.
 // Only the lines in view are painted, so the time per pass should not grow
-// with the length of the list.
+// with the length of the list. BM_OpenAndCloseListDialog times the two ends
+// apart: filling the box with its lines, and closing the dialog until
+// ShowDialog has returned (the lines given back).
 #include <benchmark/benchmark.h>
 
 #include <array>
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -54,7 +57,49 @@ void BM_OpenAndScrollListDialog(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations());
 }
 
+using Clock = std::chrono::steady_clock;
+Clock::time_point openStart, openEnd, closeStart;
+
+int timedFillProc(WINDOW wnd, MESSAGE msg, PARAM p1, PARAM p2) {
+    if (msg == INITIATE_DIALOG) {
+        openStart = Clock::now();
+        const int result = fillProc(wnd, msg, p1, p2);
+        openEnd = Clock::now();
+        return result;
+    }
+    if (msg == COMMAND && p1 == ID_CANCEL) closeStart = Clock::now();
+    return DefaultWndProc(wnd, msg, p1, p2);
+}
+
+double seconds(Clock::time_point from, Clock::time_point to) {
+    return std::chrono::duration<double>(to - from).count();
+}
+
+void BM_OpenAndCloseListDialog(benchmark::State& state) {
+    entries.clear();
+    for (int i = 0; i < state.range(0); ++i) entries.push_back(" Driver number " + std::to_string(i));
+    kit::ScriptedTerminal term;
+    kit::useTerminal(&term);
+    StartKit();
+    WINDOW app = MakeWindow(APPLICATION, "Bench", 0, 0, -1, -1, nullptr, nullptr, nullptr, 0xC406);
+    double open = 0, close = 0;
+    for (auto _ : state) {
+        term.key(keys::ESC);
+        ShowDialog(app, dialog, 1, timedFillProc);
+        const auto closeEnd = Clock::now();
+        open += seconds(openStart, openEnd);
+        close += seconds(closeStart, closeEnd);
+        state.SetIterationTime(seconds(openStart, closeEnd));
+    }
+    kit::endKit();
+    kit::useTerminal(nullptr);
+    const auto n = static_cast<double>(state.iterations());
+    state.counters["open_ms"] = open / n * 1000;
+    state.counters["close_ms"] = close / n * 1000;
+}
+
 }  // namespace
 
 BENCHMARK(BM_OpenAndScrollListDialog)->Arg(8)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OpenAndCloseListDialog)->Arg(1'000'000)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK_MAIN();

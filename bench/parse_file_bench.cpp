@@ -1,5 +1,6 @@
 // parseFile on large generated image indexes: 10,000, 100,000 and 1,000,000
-// lines with 1,000 distinct names per field. The files are written once per
+// lines with 1,000 distinct names per field, and 1,000,000 lines whose every
+// name is new (BM_parseFileDistinct: 3,000,000 listed names). The files are written once per
 // run into TOLVANE_BENCH_DIR (kept, so a script can run other tools on the
 // very same files) or into a temporary directory removed at the end.
 #include <benchmark/benchmark.h>
@@ -41,25 +42,25 @@ public:
     }
 
     // The DOS path of the index with that many lines, written on first use.
-    std::string dosPath(long lines) {
-        const std::string name = "index-" + std::to_string(lines) + ".idx";
+    std::string dosPath(long lines, bool distinct = false) {
+        const std::string name = (distinct ? "distinct-" : "index-") + std::to_string(lines) + ".idx";
         const std::filesystem::path host = dir_ / name;
-        if (!std::filesystem::exists(host)) write(host, lines);
-        sizes_[lines] = static_cast<long>(std::filesystem::file_size(host));
+        if (!std::filesystem::exists(host)) write(host, lines, distinct ? lines : distinctNames);
+        sizes_["X:\\" + name] = static_cast<long>(std::filesystem::file_size(host));
         return "X:\\" + name;
     }
-    long bytes(long lines) const { return sizes_.at(lines); }
+    long bytes(const std::string& dosPath) const { return sizes_.at(dosPath); }
 
 private:
     // A comment header, then data lines written with a blank after each
     // separator and CR LF ends, as the CD carries them; every field walks
     // through its 1,000 names in its own order, " None" among them.
-    static void write(const std::filesystem::path& path, long lines) {
+    static void write(const std::filesystem::path& path, long lines, long names) {
         std::ofstream out(path, std::ios::binary);
         out << "# Tolvane image index\r\n# number; SCSI; Ethernet; CD-ROM\r\n";
         for (long i = 2; i < lines; ++i) {
-            out << number(i % 10000) << "; " << name("Adaptec AHA-", i) << "; "
-                << name("SMC Ultra ", i * 7 + 3) << "; " << name("Mitsumi LU", i * 13 + 5) << "\r\n";
+            out << number(i % 10000) << "; " << name("Adaptec AHA-", i, names) << "; "
+                << name("SMC Ultra ", i * 7 + 3, names) << "; " << name("Mitsumi LU", i * 13 + 5, names) << "\r\n";
         }
     }
     static std::string number(long n) {
@@ -67,17 +68,17 @@ private:
         std::snprintf(text, sizeof text, "%04ld", n);
         return text;
     }
-    static std::string name(const char* kind, long k) {
-        k %= distinctNames;
+    static std::string name(const char* kind, long k, long names) {
+        k %= names;
         if (k == 0) return "None";
-        char text[8];
+        char text[24];
         std::snprintf(text, sizeof text, "%03ld", k);
         return kind + std::string(text);
     }
 
     std::filesystem::path dir_;
     bool owned_ = false;
-    std::map<long, long> sizes_;
+    std::map<std::string, long> sizes_;
 };
 
 IndexFiles& files() {
@@ -99,9 +100,9 @@ long listedNames() {
     return n;
 }
 
-void BM_parseFile(benchmark::State& state) {
+void parseIndex(benchmark::State& state, bool distinct) {
     const long lines = state.range(0);
-    const std::string path = files().dosPath(lines);
+    const std::string path = files().dosPath(lines, distinct);
     for (auto _ : state) {
         state.PauseTiming();
         freshLists();
@@ -116,9 +117,13 @@ void BM_parseFile(benchmark::State& state) {
     driverChoices().ethList.reset();
     driverChoices().cdList.reset();
     state.SetItemsProcessed(state.iterations() * lines);
-    state.SetBytesProcessed(state.iterations() * files().bytes(lines));
+    state.SetBytesProcessed(state.iterations() * files().bytes(path));
 }
 
+void BM_parseFile(benchmark::State& state) { parseIndex(state, false); }
+void BM_parseFileDistinct(benchmark::State& state) { parseIndex(state, true); }
+
+BENCHMARK(BM_parseFileDistinct)->Arg(1'000'000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_parseFile)->Arg(10'000)->Arg(100'000)->Arg(1'000'000)->Unit(benchmark::kMillisecond);
 
 }  // namespace

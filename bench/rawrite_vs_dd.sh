@@ -1,7 +1,12 @@
 #!/usr/bin/env bash
-# Write-and-verify of a 1.44 MB floppy image to a file: our writer against
-# dd with conv=fsync followed by cmp, over repeated runs in one go.
-# Target: ours at least 0.9 of their throughput.
+# Write-and-verify of a 1.44 MB and a 2.88 MB floppy image, our writer against
+# dd with conv=fsync followed by cmp, over repeated runs in one go: to a file,
+# and to a loop device over a file of the image's size (set up and taken down
+# here; skipped with a message where loop devices cannot be had, which needs
+# root and the loop driver). Ours drops the device's cache before it reads
+# back (a true verify); dd + cmp reads what the cache holds.
+# Targets: on a file ours at least 0.9 of their throughput; on the loop
+# device ours at most 1.1 times their time.
 # Then the folder as drive A: the three floppies written and verified into a
 # folder (each replaced whole) against cp + cmp of the same three files.
 # Target: ours at most 1.0 of their time.
@@ -19,60 +24,89 @@ runs=${RUNS:-20}
 writer=$(cd "$(dirname "$writer")" && pwd)/$(basename "$writer")
 
 work=$(mktemp -d "${BENCH_DIR:-${TMPDIR:-/tmp}}/rawrite-bench-XXXXXX")
-trap 'rm -rf "$work"' EXIT
-bytes=1474560
-head -c "$bytes" /dev/urandom >"$work/image.img"
-mkdir "$work/cd" "$work/ours" "$work/theirs"
-for name in boot0006.img rootdisk.img rescue.img; do head -c "$bytes" /dev/urandom >"$work/cd/$name"; done
-
-ours="DOS_DRIVE_A='$work/ours.img' '$writer' -f '$work/image.img' -d A: -n >/dev/null"
-theirs="dd if='$work/image.img' of='$work/theirs.img' bs=64k conv=fsync status=none && cmp '$work/image.img' '$work/theirs.img'"
-
-folder_ours="for f in boot0006.img rootdisk.img rescue.img; do DOS_DRIVE_A='$work/ours/' '$writer' -f '$work/cd/'\$f -d A: -n >/dev/null || exit 1; done"
-folder_theirs="for f in boot0006.img rootdisk.img rescue.img; do cp '$work/cd/'\$f '$work/theirs/' && cmp '$work/cd/'\$f '$work/theirs/'\$f || exit 1; done"
-
-# Every command must succeed before its speed means anything.
-eval "$ours" && cmp -s "$work/image.img" "$work/ours.img" || { echo "rawrite_vs_dd: the writer failed" >&2; exit 1; }
-eval "$theirs" || { echo "rawrite_vs_dd: dd or cmp failed" >&2; exit 1; }
-(eval "$folder_ours") && diff -r "$work/cd" "$work/ours" >/dev/null || { echo "rawrite_vs_dd: the writer failed on the folder" >&2; exit 1; }
-(eval "$folder_theirs") || { echo "rawrite_vs_dd: cp or cmp failed" >&2; exit 1; }
+loop=""
+cleanup() {
+    [[ -n $loop ]] && losetup --detach "$loop" 2>/dev/null
+    rm -rf "$work"
+}
+trap cleanup EXIT
 
 median_of() {  # seconds, one per line on stdin
     sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'
 }
 
-# Medians in seconds of two commands, run interleaved: "ours theirs".
+# medians OURS THEIRS: the two median times in seconds, "ours theirs".
 medians() {
-    local a=$1 b=$2
+    local ours=$1 theirs=$2 ours_median theirs_median
     if [[ -z ${NO_HYPERFINE:-} ]] && command -v hyperfine >/dev/null; then
         hyperfine --runs "$runs" --warmup 2 --style basic --export-json "$work/times.json" \
-            --command-name ours "$a" --command-name theirs "$b" >&2
-        echo "$(jq -r '.results[0].times[]' "$work/times.json" | median_of)" \
-             "$(jq -r '.results[1].times[]' "$work/times.json" | median_of)"
-        return
+            --command-name rawrite "$ours" --command-name "dd+cmp" "$theirs" >&2
+        ours_median=$(jq -r '.results[0].times[]' "$work/times.json" | median_of)
+        theirs_median=$(jq -r '.results[1].times[]' "$work/times.json" | median_of)
+    else
+        : >"$work/ours.times"
+        : >"$work/theirs.times"
+        for ((i = 0; i < runs; i++)); do  # interleaved, so drift hits both alike
+            start=$(date +%s%N); eval "$ours"; end=$(date +%s%N)
+            echo "$((end - start))" >>"$work/ours.times"
+            start=$(date +%s%N); eval "$theirs"; end=$(date +%s%N)
+            echo "$((end - start))" >>"$work/theirs.times"
+        done
+        ours_median=$(awk '{ print $1 / 1e9 }' "$work/ours.times" | median_of)
+        theirs_median=$(awk '{ print $1 / 1e9 }' "$work/theirs.times" | median_of)
     fi
-    : >"$work/a.times"
-    : >"$work/b.times"
-    for ((i = 0; i < runs; i++)); do  # interleaved, so drift hits both alike
-        start=$(date +%s%N); (eval "$a"); end=$(date +%s%N)
-        echo "$((end - start))" >>"$work/a.times"
-        start=$(date +%s%N); (eval "$b"); end=$(date +%s%N)
-        echo "$((end - start))" >>"$work/b.times"
-    done
-    echo "$(awk '{ print $1 / 1e9 }' "$work/a.times" | median_of)" "$(awk '{ print $1 / 1e9 }' "$work/b.times" | median_of)"
+    echo "$ours_median $theirs_median"
 }
 
-read -r ours_median theirs_median < <(medians "$ours" "$theirs")
-read -r folder_ours_median folder_theirs_median < <(medians "$folder_ours" "$folder_theirs")
+# compare LABEL OURS THEIRS BYTES TARGET: times both commands and prints a line.
+compare() {
+    local label=$1 ours=$2 theirs=$3 bytes=$4 goal=$5 ours_median theirs_median
+    read -r ours_median theirs_median < <(medians "$ours" "$theirs")
+    awk -v o="$ours_median" -v t="$theirs_median" -v b="$bytes" -v n="$runs" -v what="$label" -v goal="$goal" 'BEGIN {
+        printf "write+verify of %d bytes to %s, %d runs each (median)\n", b, what, n
+        printf "  rawrite : %8.2f ms  %7.1f MB/s\n", o * 1000, b / o / 1e6
+        printf "  dd+cmp  : %8.2f ms  %7.1f MB/s\n", t * 1000, b / t / 1e6
+        ratio = o / t
+        printf "  ratio   : %.2f of dd+cmp time (target <= %.2f): %s\n", ratio, goal, (ratio <= goal ? "met" : "NOT met")
+    }'
+}
 
 fs_type=$(df -PT "$work" | awk 'NR == 2 { print $2 }')
-awk -v o="$ours_median" -v t="$theirs_median" -v b="$bytes" -v n="$runs" -v fs="$fs_type" 'BEGIN {
-    printf "write+verify of %d bytes to a file on %s, %d runs each (median)\n", b, fs, n
-    printf "  rawrite : %8.2f ms  %7.1f MB/s\n", o * 1000, b / o / 1e6
-    printf "  dd+cmp  : %8.2f ms  %7.1f MB/s\n", t * 1000, b / t / 1e6
-    ratio = t / o
-    printf "  ratio   : %.2f of dd+cmp throughput (target >= 0.90): %s\n", ratio, (ratio >= 0.9 ? "met" : "NOT met")
-}'
+for bytes in 1474560 2949120; do
+    head -c "$bytes" /dev/urandom >"$work/image.img"
+
+    ours="DOS_DRIVE_A='$work/ours.img' '$writer' -f '$work/image.img' -d A: -n >/dev/null"
+    theirs="dd if='$work/image.img' of='$work/theirs.img' bs=64k conv=fsync status=none && cmp '$work/image.img' '$work/theirs.img'"
+    # Both commands must succeed before their speed means anything.
+    eval "$ours" && cmp -s "$work/image.img" "$work/ours.img" || { echo "rawrite_vs_dd: the writer failed" >&2; exit 1; }
+    eval "$theirs" || { echo "rawrite_vs_dd: dd or cmp failed" >&2; exit 1; }
+    compare "a file on $fs_type" "$ours" "$theirs" "$bytes" 1.11
+
+    truncate -s "$bytes" "$work/device.bin"
+    if ! loop=$(losetup --find --show "$work/device.bin" 2>/dev/null); then
+        loop=""
+        echo "write+verify to a loop device skipped: no loop device to be had here (needs root and the loop driver)"
+        continue
+    fi
+    ours="DOS_DRIVE_A='$loop' '$writer' -f '$work/image.img' -d A: -n >/dev/null"
+    theirs="dd if='$work/image.img' of='$loop' bs=64k conv=fsync status=none && cmp '$work/image.img' '$loop'"
+    if eval "$ours" && cmp -s "$work/image.img" "$loop" && eval "$theirs"; then
+        compare "the loop device $loop" "$ours" "$theirs" "$bytes" 1.10
+    else
+        echo "write+verify to a loop device skipped: the writer or dd failed on $loop"
+    fi
+    losetup --detach "$loop"
+    loop=""
+done
+
+bytes=1474560
+mkdir "$work/cd" "$work/ours" "$work/theirs"
+for name in boot0006.img rootdisk.img rescue.img; do head -c "$bytes" /dev/urandom >"$work/cd/$name"; done
+folder_ours="for f in boot0006.img rootdisk.img rescue.img; do DOS_DRIVE_A='$work/ours/' '$writer' -f '$work/cd/'\$f -d A: -n >/dev/null || exit 1; done"
+folder_theirs="for f in boot0006.img rootdisk.img rescue.img; do cp '$work/cd/'\$f '$work/theirs/' && cmp '$work/cd/'\$f '$work/theirs/'\$f || exit 1; done"
+(eval "$folder_ours") && diff -r "$work/cd" "$work/ours" >/dev/null || { echo "rawrite_vs_dd: the writer failed on the folder" >&2; exit 1; }
+(eval "$folder_theirs") || { echo "rawrite_vs_dd: cp or cmp failed" >&2; exit 1; }
+read -r folder_ours_median folder_theirs_median < <(medians "($folder_ours)" "($folder_theirs)")
 awk -v o="$folder_ours_median" -v t="$folder_theirs_median" -v b="$((3 * bytes))" -v n="$runs" 'BEGIN {
     printf "three floppies written and verified into a folder, %d bytes in all, %d runs each (median)\n", b, n
     printf "  rawrite : %8.2f ms\n", o * 1000

@@ -1,10 +1,10 @@
 #include <cstdio>
 #include <cstring>
 #include <string_view>
-#include <unordered_set>
 
 #include "disks/driver_state.h"
 #include "disks/image_index.h"
+#include "disks/known_texts.h"
 #include "disks/line_fields.h"
 #include "kit/kit.h"
 #include "platform/textfile.h"
@@ -17,29 +17,36 @@ constexpr const char* fieldsFailed =
 
 // One driver list and the texts it already holds. Walking the list for every
 // field would make a large index quadratic; the set gives the same answer
-// ("is this exact text already listed?") in constant time. Its views point at
-// the list's own texts, which live at least as long as this parseFile call.
+// ("is this exact text already listed?") in constant time. It points at the
+// list's own texts, which live at least as long as this parseFile call.
 class DriverList {
 public:
     explicit DriverList(SelectionList& list) : list_(list) {
-        for (const SelectionNode* node = list.head; node; node = node->next) known_.insert(node->text);
+        for (const SelectionNode* node = list.head; node; node = node->next) {
+            const std::string_view text = node->text;
+            known_.insert(node->text, text.size(), KnownTexts::hashOf(text));
+        }
     }
 
-    // Adds a heap copy of the field unless the text is listed already. False
-    // only when the heap had no room for the copy or its node.
+    // Adds a copy of the field unless the text is listed already. False
+    // only when the heap had no room for the copy or its node. The copy is
+    // claimed from the heap like a field buffer of its own, before the look-up,
+    // and kept in the list's store.
     bool add(const char* field) {
-        platform::HeapBlock copy = platform::heapTake(fieldBufferSize);
+        platform::HeapClaim copy;
         if (!copy) return false;
-        std::strcpy(copy.get(), field);  // a field holds at most 255 characters
-        if (known_.contains(copy.get())) return true;  // the copy goes back
-        if (!listAppend(&list_, copy)) return false;   // the copy goes back
-        known_.insert(list_.tail->text);
+        const std::string_view text = field;  // a field holds at most 255 characters
+        const std::size_t hash = KnownTexts::hashOf(text);
+        if (known_.contains(text, hash)) return true;         // the copy goes back
+        if (!listAppendCopy(&list_, text)) return false;      // the copy goes back
+        copy.keep();                                          // the list's now
+        known_.insert(list_.tail->text, text.size(), hash);
         return true;
     }
 
 private:
     SelectionList& list_;
-    std::unordered_set<std::string_view> known_;
+    KnownTexts known_;
 };
 
 }  // namespace

@@ -2,10 +2,32 @@
 
 namespace {
 
-// A node and its text go back to the heap together, text first.
-void releaseNode(SelectionNode* node) noexcept {
-    if (node->text) platform::heapRelease(node->text);
-    platform::heapDelete(node);
+// A node and its text go back together, text first.
+void releaseNode(SelectionList* list, SelectionNode* node) noexcept {
+    if (node->storedText) platform::heapUnclaim();
+    else if (node->text) platform::heapRelease(node->text);
+    platform::heapUnclaim();
+    list->store.dropNode(node);
+}
+
+// A node from the list's store, claimed from the heap; nullptr when the
+// claim fails.
+SelectionNode* claimNode(SelectionList* list) {
+    SelectionNode* node = list->store.newNode();
+    if (platform::heapClaim()) return node;
+    list->store.dropNode(node);
+    return nullptr;
+}
+
+void link(SelectionList* list, SelectionNode* node) noexcept {
+    if (listIsEmpty(list)) {
+        list->head = node;
+    } else {
+        node->prev = list->tail;
+        list->tail->next = node;
+    }
+    list->tail = node;
+    list->current = node;
 }
 
 }  // namespace
@@ -19,17 +41,23 @@ void listInit(SelectionList* list) {
 }
 
 int listAppend(SelectionList* list, platform::HeapBlock& text) {
-    SelectionNode* node = platform::heapNew<SelectionNode>();
+    SelectionNode* node = claimNode(list);
     if (!node) return 0;  // the text stays with the caller
     node->text = text.release();
-    if (listIsEmpty(list)) {
-        list->head = node;
-    } else {
-        node->prev = list->tail;
-        list->tail->next = node;
+    link(list, node);
+    return 1;
+}
+
+int listAppendCopy(SelectionList* list, std::string_view text) {
+    SelectionNode* node = list->store.newNode();
+    node->text = list->store.copyText(text);
+    node->storedText = true;
+    // Claimed only once the memory is had, so a failure leaves no claim.
+    if (!platform::heapClaim()) {
+        list->store.dropNode(node);  // the copy's bytes stay unused in the store
+        return 0;
     }
-    list->tail = node;
-    list->current = node;
+    link(list, node);
     return 1;
 }
 
@@ -65,7 +93,7 @@ int listDeleteCurrent(SelectionList* list) {
     SelectionNode* gone = list->current;
     if (listIsEmpty(list) || !gone) return 0;
     if (list->head == list->tail) {
-        releaseNode(gone);
+        releaseNode(list, gone);
         listInit(list);
         return 0;
     }
@@ -82,18 +110,20 @@ int listDeleteCurrent(SelectionList* list) {
         gone->next->prev = gone->prev;
         list->current = gone->next;
     }
-    releaseNode(gone);
+    releaseNode(list, gone);
     return list->current ? 1 : 0;
 }
 
 int listIsEmpty(const SelectionList* list) { return list->head == nullptr ? 1 : 0; }
 
 void listFreeAll(SelectionList* list) {
-    SelectionNode* node = list->head;
-    while (node) {
-        SelectionNode* next = node->next;
-        releaseNode(node);
-        node = next;
+    long claims = 0;
+    for (SelectionNode* node = list->head; node; node = node->next) {
+        if (node->storedText) ++claims;
+        else if (node->text) platform::heapRelease(node->text);
+        ++claims;
     }
+    platform::heapUnclaim(claims);
+    list->store.clear();
     listInit(list);
 }

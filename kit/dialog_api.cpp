@@ -122,8 +122,8 @@ void SetControlText(WINDOW dialog, int command, const char* text) {
 void GetListText(WINDOW dialog, char* buffer, int size, int command) {
     guardMemory([&] {
         Window* box = ControlWindow(dialog, command);
-        if (!box || box->selection < 0 || box->selection >= static_cast<int>(box->lines.size())) return;
-        copyText(box->lines[static_cast<std::size_t>(box->selection)], buffer, size);
+        if (!box || box->selection < 0 || box->selection >= static_cast<int>(box->items.size())) return;
+        copyText(box->items[static_cast<std::size_t>(box->selection)], buffer, size);
     });
 }
 

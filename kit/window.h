@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "kit/kit.h"
+#include "kit/text_lines.h"
 
 namespace kit {
 
@@ -51,8 +52,9 @@ struct Window {
     bool notice = false;             // a momentary window: shown, takes no input
     bool hidden = false;
 
-    // Text content: TEXT and message lines, list box entries, edit text.
+    // Text content: TEXT and message lines, edit text.
     std::vector<std::string> lines;
+    TextLines items;                 // list box entries
     std::string text;
     int selection = -1;              // list box / menu highlight
     int wtop = 0;                    // first shown line or column

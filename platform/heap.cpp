@@ -43,6 +43,16 @@ void heapRelease(void* block) noexcept {
     --state().outstanding;
 }
 
+bool heapClaim() noexcept {
+    HeapState& s = state();
+    ++s.requests;
+    if (injectedFailure(s)) return false;
+    ++s.outstanding;
+    return true;
+}
+
+void heapUnclaim(long claims) noexcept { state().outstanding -= claims; }
+
 void heapFailAt(int nth) {
     HeapState& s = state();
     s.failNumber = nth > 0 ? s.requests + nth : 0;

@@ -11,6 +11,29 @@ namespace platform {
 void* heapAllocate(std::size_t bytes, bool zeroFill);
 void heapRelease(void* block) noexcept;
 
+// A claim: counted and failed exactly like a request for a block, and
+// outstanding until given back, for memory that its owner keeps in a larger
+// store of its own. False when the request fails.
+bool heapClaim() noexcept;
+void heapUnclaim(long claims = 1) noexcept;
+
+// A claim that goes back when it goes out of scope, unless it was kept.
+class HeapClaim {
+public:
+    HeapClaim() : held_(heapClaim()) {}
+    HeapClaim(const HeapClaim&) = delete;
+    HeapClaim& operator=(const HeapClaim&) = delete;
+    ~HeapClaim() {
+        if (held_) heapUnclaim();
+    }
+    explicit operator bool() const { return held_; }
+    // Its new owner gives it back.
+    void keep() { held_ = false; }
+
+private:
+    bool held_;
+};
+
 // Test hooks. heapFailAt(n): the n-th request from now fails (1 = the next);
 // 0 switches injection off. heapFailFrom(n): the n-th and every later request
 // fails. heapOutstanding(): blocks taken and not yet released.

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <charconv>
 #include <cstdint>
 #include <cstdlib>
@@ -15,19 +16,26 @@
 #include <string_view>
 
 #include "progress.h"
+#include "sync_cadence.h"
 
 namespace rawrite {
 namespace {
 
-// Large blocks keep the system calls few. A drive gets smaller ones, each
-// flushed before the next, so that the progress shown follows the medium
-// rather than the cache.
+// Large blocks keep the system calls few. A drive is read back in smaller
+// ones, so that the progress of the verify moves on a slow medium; it is
+// written in blocks no larger than its flush cadence allows (sync_cadence.h).
 constexpr std::size_t fileBlockBytes = 256 * 1024;
 constexpr std::size_t deviceBlockBytes = 64 * 1024;
 constexpr std::size_t maxBlockBytes = std::max(fileBlockBytes, deviceBlockBytes);
 
 std::size_t blockBytesFor(const Target& target) {
     return target.kind == TargetKind::blockDevice ? deviceBlockBytes : fileBlockBytes;
+}
+
+using Clock = std::chrono::steady_clock;
+
+double secondsSince(Clock::time_point then) {
+    return std::chrono::duration<double>(Clock::now() - then).count();
 }
 
 class Buffer {
@@ -120,19 +128,28 @@ std::optional<Failure> writeImage(const Image& image, const Target& target, std:
     written = 0;
     const std::string what = "cannot write " + target.label;
     const int fd = target.fd.get();
-    const std::size_t block = blockBytesFor(target);
+    const bool device = target.kind == TargetKind::blockDevice;
     Buffer buffer;
+    SyncCadence cadence;
+    std::uint64_t unsynced = 0;
+    Clock::time_point lastFlush = Clock::now();
     Progress progress("Writing", image.size);
     for (std::uint64_t offset = 0; offset < image.size;) {
-        const auto size = static_cast<std::size_t>(std::min<std::uint64_t>(block, image.size - offset));
+        const std::uint64_t room = device ? cadence.room(unsynced, fileBlockBytes) : fileBlockBytes;
+        const auto size = static_cast<std::size_t>(std::min(room, image.size - offset));
         if (auto failure = readImageBlock(image, buffer.data(), size, offset)) return failure;
         if (!writeFully(fd, buffer.data(), size, offset, written)) {
             return systemFailure(ExitCode::writeFailed, what, errno);
         }
-        if (target.kind == TargetKind::blockDevice && ::fdatasync(fd) != 0) {
-            return systemFailure(ExitCode::writeFailed, what, errno);
-        }
         offset += size;
+        unsynced += size;
+        // The flush after the last block is the one below.
+        if (device && offset < image.size && cadence.due(unsynced, secondsSince(lastFlush))) {
+            if (::fdatasync(fd) != 0) return systemFailure(ExitCode::writeFailed, what, errno);
+            cadence.flushed(unsynced, secondsSince(lastFlush));
+            lastFlush = Clock::now();
+            unsynced = 0;
+        }
         progress.update(offset);
     }
     // A file target is cut to the image only now: overwriting its blocks in

@@ -9,11 +9,12 @@ set -euo pipefail
 # file lets CPack find the package's shared-library dependencies; mount
 # (losetup) and e2fsprogs (mke2fs) give the writer's tests loop devices;
 # python3, strace and hyperfine run the benchmarks beside their peers;
-# mmdebstrap makes the minimal root of scripts/fresh-root-check.sh.
+# mmdebstrap makes the minimal root of scripts/fresh-root-check.sh;
+# mawk is the awk that bench/parse_vs_awk.sh sets parseFile beside.
 packages=(g++ cmake make pkg-config libncurses-dev libgtest-dev libbenchmark-dev libvterm-dev dialog
           clang libclang-rt-14-dev man-db groff-base dpkg-dev nasm mtools qemu-system-x86
           libarchive-dev libssl-dev xorriso
-          file mount e2fsprogs python3 strace hyperfine mmdebstrap)
+          file mount e2fsprogs python3 strace hyperfine mmdebstrap mawk)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

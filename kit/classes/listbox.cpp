@@ -8,7 +8,7 @@ namespace kit {
 namespace {
 
 int visibleLines(const Window* box) { return std::max(1, box->rect.height() - 2); }
-int lineCount(const Window* box) { return static_cast<int>(box->lines.size()); }
+int lineCount(const Window* box) { return static_cast<int>(box->items.size()); }
 
 bool showsScrollBar(const Window* box) {
     return hasAttrib(box, VSCROLLBAR) && lineCount(box) > visibleLines(box);
@@ -79,11 +79,11 @@ int listBoxProc(Window* wnd, MESSAGE msg, PARAM p1, PARAM p2) {
     case LEFT_BUTTON: return listClick(wnd, static_cast<int>(p1), static_cast<int>(p2), false);
     case DOUBLE_CLICK: return listClick(wnd, static_cast<int>(p1), static_cast<int>(p2), true);
     case ADDTEXT:
-        wnd->lines.emplace_back(p1 ? reinterpret_cast<const char*>(p1) : "");
+        wnd->items.push_back(p1 ? reinterpret_cast<const char*>(p1) : "");
         if (wnd->selection < 0) wnd->selection = 0;
         return 1;
     case CLEARTEXT:
-        wnd->lines.clear();
+        wnd->items.clear();
         wnd->selection = -1;
         wnd->wtop = 0;
         return 1;
@@ -108,7 +108,7 @@ void paintListBox(Window* wnd, Canvas& canvas) {
                               ? wnd->colors.attr(focused ? SELECT_COLOR : HILITE_COLOR)
                               : std;
         inner.fill(Rect{r.left + 1, y, r.right - 1, y}, ' ', attr);
-        inner.text(r.left + 1, y, wnd->lines[static_cast<std::size_t>(line)], attr);
+        inner.text(r.left + 1, y, wnd->items[static_cast<std::size_t>(line)], attr);
     }
     if (!showsScrollBar(wnd)) return;
     const auto bar = wnd->colors.attr(FRAME_COLOR);

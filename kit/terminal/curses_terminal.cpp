@@ -24,6 +24,7 @@
 #include "kit/keys.h"
 #include "kit/terminal/cp437.h"
 #include "kit/terminal/curses_keys.h"
+#include "kit/terminal/frame_writer.h"
 #include "kit/terminal/input_decoder.h"
 #include "kit/terminal/terminal_signals.h"
 #include "kit/terminal/terminal_type.h"
@@ -85,39 +86,6 @@ bool noColourWanted() {
     return v != nullptr && *v != '\0';
 }
 
-chtype alternateCharacter(cp437::LineGlyph g) {
-    using G = cp437::LineGlyph;
-    switch (g) {
-    case G::HLine: return ACS_HLINE;
-    case G::VLine: return ACS_VLINE;
-    case G::UpperLeft: return ACS_ULCORNER;
-    case G::UpperRight: return ACS_URCORNER;
-    case G::LowerLeft: return ACS_LLCORNER;
-    case G::LowerRight: return ACS_LRCORNER;
-    case G::LeftTee: return ACS_LTEE;
-    case G::RightTee: return ACS_RTEE;
-    case G::TopTee: return ACS_TTEE;
-    case G::BottomTee: return ACS_BTEE;
-    case G::Plus: return ACS_PLUS;
-    case G::Board: return ACS_CKBOARD;
-    case G::Block: return ACS_BLOCK;
-    case G::Bullet: return ACS_BULLET;
-    case G::Diamond: return ACS_DIAMOND;
-    case G::Degree: return ACS_DEGREE;
-    case G::PlusMinus: return ACS_PLMINUS;
-    case G::LessEqual: return ACS_LEQUAL;
-    case G::GreaterEqual: return ACS_GEQUAL;
-    case G::Pi: return ACS_PI;
-    case G::Sterling: return ACS_STERLING;
-    case G::ArrowUp: return ACS_UARROW;
-    case G::ArrowDown: return ACS_DARROW;
-    case G::ArrowLeft: return ACS_LARROW;
-    case G::ArrowRight: return ACS_RARROW;
-    case G::None: break;
-    }
-    return 0;
-}
-
 }  // namespace
 
 struct CursesTerminal::State {
@@ -132,10 +100,9 @@ struct CursesTerminal::State {
     std::vector<Cell> shadow;
     int shadowWidth = 0, shadowHeight = 0;
     bool shadowValid = false;
-    bool repaintAll = false;
     bool cursorShown = false;
-    int cursorX = -1, cursorY = -1;
-    std::array<bool, 257> pairReady{};
+    bool cursorKnown = false;  // false: whether the terminal shows it is not known
+    FrameWriter out;
 
     bool mouse = false;
     bool dragTrackingPending = false;
@@ -150,8 +117,9 @@ struct CursesTerminal::State {
     int requestedLines = 0;
 
     void chooseColours();
-    void look(std::uint8_t attr, attr_t& a, int& pair);
-    void drawCell(int x, int y, Cell c);
+    // The pen back to plain and the cursor shown, before curses or a
+    // child has the terminal.
+    void handBack();
     void mouseOn();
     void mouseOff();
     void forgetScreen();
@@ -173,58 +141,15 @@ void CursesTerminal::State::chooseColours() {
         if (COLORS < 8) mono = true;
         colours = (COLORS >= 16 && COLOR_PAIRS > 256) ? 16 : 8;
     }
-    pairReady.fill(false);
 }
 
-void CursesTerminal::State::look(std::uint8_t attr, attr_t& a, int& pair) {
-    a = A_NORMAL;
-    pair = 0;
-    if (mono) {
-        const vga::MonoLook m = vga::monoLook(attr);
-        if (m.reverse) a |= A_REVERSE;
-        if (m.bold) a |= A_BOLD;
-        if (m.underline) a |= A_UNDERLINE;
-        return;
-    }
-    int fg = vga::foreground(attr), bg = vga::background(attr);
-    if (colours >= 16) {
-        pair = 1 + fg + 16 * bg;
-    } else {
-        // Eight colours: a bright foreground is the bold dark one, a bright
-        // background has to do with the dark form.
-        if (fg & 8) a |= A_BOLD;
-        fg &= 7;
-        bg &= 7;
-        pair = 1 + fg + 8 * bg;
-    }
-    if (!pairReady[static_cast<std::size_t>(pair)]) {
-        init_pair(static_cast<short>(pair), static_cast<short>(vga::toAnsi(fg)),
-                  static_cast<short>(vga::toAnsi(bg)));
-        pairReady[static_cast<std::size_t>(pair)] = true;
-    }
-}
-
-void CursesTerminal::State::drawCell(int x, int y, Cell c) {
-    attr_t a = A_NORMAL;
-    int pair = 0;
-    look(c.attr, a, pair);
-    std::array<wchar_t, 2> text = {L' ', L'\0'};
-    if (utf8) {
-        const char32_t u = cp437::toUnicode(c.ch);
-        if (u != 0) text[0] = static_cast<wchar_t>(u);
-    } else {
-        const chtype acs = alternateCharacter(cp437::lineGlyph(c.ch));
-        if (acs != 0 && (acs & A_ALTCHARSET) != 0) {
-            text[0] = static_cast<wchar_t>(acs & A_CHARTEXT);
-            a |= A_ALTCHARSET;
-        } else {
-            text[0] = static_cast<wchar_t>(cp437::toAscii(c.ch));
-        }
-    }
-    cchar_t cc{};
-    setcchar(&cc, text.data(), a, static_cast<short>(pair), nullptr);
-    // Written in place: no cursor movement, no wrap at the last column.
-    mvwadd_wchnstr(stdscr, y, x, &cc, 1);
+void CursesTerminal::State::handBack() {
+    out.forget();
+    out.penPlain();
+    out.showCursor(true);
+    out.flush();
+    cursorShown = true;
+    cursorKnown = true;
 }
 
 void CursesTerminal::State::mouseOn() {
@@ -237,6 +162,7 @@ void CursesTerminal::State::mouseOn() {
 
 void CursesTerminal::State::mouseOff() {
     if (!mouse) return;
+    out.flush();
     std::fflush(stdout);
     writeAll(mouseTrackingOff);
     mouse = false;
@@ -245,7 +171,7 @@ void CursesTerminal::State::mouseOff() {
 
 void CursesTerminal::State::forgetScreen() {
     shadowValid = false;
-    repaintAll = true;
+    out.forget();
 }
 
 void CursesTerminal::State::followTerminalSize() {
@@ -288,8 +214,10 @@ bool CursesTerminal::start() {
     if (!::isatty(STDIN_FILENO) || !::isatty(STDOUT_FILENO)) return false;
     s.failure = whyNotDrivable(STDOUT_FILENO);
     if (!s.failure.empty()) return false;
+    // Only the character set comes from the environment (UTF-8 or not);
+    // the other categories would be a dozen more files to load at start.
     static const bool localeReady = [] {
-        std::setlocale(LC_ALL, "");
+        std::setlocale(LC_CTYPE, "");
         return true;
     }();
     (void)localeReady;
@@ -330,13 +258,16 @@ bool CursesTerminal::start() {
     // The kit reads the terminal itself: curses must neither wait for nor
     // peek at input while it writes.
     typeahead(-1);
-    curs_set(0);
     leaveok(stdscr, TRUE);
     s.chooseColours();
+    // The cursor is hidden by the first frame, in the same write.
+    s.out.load(s.utf8, s.mono, s.colours);
+    // meta() leaves its sequence in curses' own buffer: it goes out with it.
+    s.out.put(capability("smm"));
     s.active = true;
     s.cursorShown = false;
+    s.cursorKnown = false;
     s.shadowValid = false;
-    s.repaintAll = false;
     s.pending.clear();
     s.hungUp = false;
     s.decoder = terminput::InputDecoder(s.utf8);
@@ -357,6 +288,7 @@ void CursesTerminal::stop() {
         s.originalLines = 0;
     }
     s.mouseOff();
+    s.handBack();
     endwin();
     delscreen(s.screen);
     s.screen = nullptr;
@@ -394,56 +326,35 @@ void CursesTerminal::present(const ScreenBuffer& screen) {
     if (!s.active) return;
     const bool full = !s.shadowValid || s.shadowWidth != screen.width || s.shadowHeight != screen.height ||
                       s.shadow.size() != screen.cells.size();
-    bool changed = full;
     if (full) {
-        if (s.repaintAll) clearok(curscr, TRUE);
-        s.repaintAll = false;
-        werase(stdscr);  // what the buffer does not cover stays blank
         s.shadow.assign(screen.cells.size(), Cell{});
         s.shadowWidth = screen.width;
         s.shadowHeight = screen.height;
         s.shadowValid = true;
     }
-    // Cells beyond the terminal's edge are clipped.
-    const int w = std::min(screen.width, COLS);
-    const int h = std::min(screen.height, LINES);
-    for (int y = 0; y < h; ++y) {
-        for (int x = 0; x < w; ++x) {
-            const std::size_t i = static_cast<std::size_t>(y) * static_cast<std::size_t>(screen.width) +
-                                  static_cast<std::size_t>(x);
-            const Cell c = screen.cells[i];
-            if (!full && s.shadow[i] == c) continue;
-            s.drawCell(x, y, c);
-            s.shadow[i] = c;
-            changed = true;
-        }
-    }
-
     const bool wantCursor = screen.cursorVisible && screen.cursorX >= 0 && screen.cursorY >= 0 &&
                             screen.cursorX < COLS && screen.cursorY < LINES;
-    const bool showCursor = wantCursor && !s.cursorShown;
-    if (!wantCursor && s.cursorShown) {
-        curs_set(0);  // hidden before drawing
+    if (!wantCursor && (s.cursorShown || !s.cursorKnown)) {
+        s.out.showCursor(false);  // hidden before drawing
         s.cursorShown = false;
-        changed = true;
+        s.cursorKnown = true;
     }
-    if (wantCursor && (showCursor || screen.cursorX != s.cursorX || screen.cursorY != s.cursorY)) changed = true;
-    if (!changed && !s.dragTrackingPending) return;
-    leaveok(stdscr, wantCursor ? FALSE : TRUE);
+    // Cells beyond the terminal's edge are clipped.
+    s.out.frame(s.shadow, screen, std::min(screen.width, COLS), std::min(screen.height, LINES), full);
+    s.shadow = screen.cells;
     if (wantCursor) {
-        wmove(stdscr, screen.cursorY, screen.cursorX);
-        s.cursorX = screen.cursorX;
-        s.cursorY = screen.cursorY;
-    }
-    wrefresh(stdscr);
-    if (showCursor) {
-        curs_set(1);  // shown once it stands where typing goes
-        s.cursorShown = true;
+        s.out.moveTo(screen.cursorX, screen.cursorY);
+        if (!s.cursorShown || !s.cursorKnown) {
+            s.out.showCursor(true);  // shown once it stands where typing goes
+            s.cursorShown = true;
+            s.cursorKnown = true;
+        }
     }
     if (s.dragTrackingPending) {
-        writeAll(dragTrackingOn);
+        s.out.putRaw(dragTrackingOn);
         s.dragTrackingPending = false;
     }
+    s.out.flush();
 }
 
 void CursesTerminal::invalidate() {
@@ -462,8 +373,8 @@ Event CursesTerminal::nextEvent(int timeoutMs) {
         // Without the terminal there is nobody left to ask.
         if (termsignals::quitRequested() || !s.active || s.hungUp) return Event{Event::Kind::Quit};
         if (s.dragTrackingPending) {
-            wrefresh(stdscr);
-            writeAll(dragTrackingOn);
+            s.out.putRaw(dragTrackingOn);
+            s.out.flush();
             s.dragTrackingPending = false;
         }
         if (termsignals::takeResize()) {
@@ -512,6 +423,7 @@ void CursesTerminal::leaveForShell() {
     State& s = *s_;
     if (!s.active) return;
     s.mouseOff();
+    s.handBack();
     def_prog_mode();
     endwin();  // the user's own screen, normal modes, cursor on
     termsignals::setChildRunning(true);
@@ -525,16 +437,17 @@ void CursesTerminal::returnFromShell() {
     reset_prog_mode();
     refresh();  // back on our screen
     s.mouseOn();
-    s.cursorShown = false;
-    curs_set(0);
     s.forgetScreen();
+    s.out.showCursor(false);
+    s.out.flush();
+    s.cursorShown = false;
 }
 
 void CursesTerminal::handOverToChild() {
     State& s = *s_;
     if (!s.active) return;
     s.mouseOff();
-    curs_set(1);
+    s.handBack();
     keypad(stdscr, FALSE);
     def_prog_mode();
     reset_shell_mode();  // normal modes, our screen stays
@@ -548,11 +461,12 @@ void CursesTerminal::takeBackFromChild() {
     s.dropPartialInput();
     reset_prog_mode();
     keypad(stdscr, TRUE);
-    curs_set(0);
-    s.cursorShown = false;
     s.mouseOn();
     // The child may have written anywhere.
     s.forgetScreen();
+    s.out.showCursor(false);
+    s.out.flush();
+    s.cursorShown = false;
 }
 
 void CursesTerminal::setLines(int lines) {
@@ -562,6 +476,7 @@ void CursesTerminal::setLines(int lines) {
     if (lines == current) return;
     if (s.originalLines == 0) s.originalLines = LINES;
     s.requestedLines = lines;
+    s.out.flush();
     writeAll("\033[8;" + std::to_string(lines) + ";" + std::to_string(COLS) + "t");
 }
 
@@ -573,8 +488,10 @@ void CursesTerminal::writeRaw(const std::string& text) {
         if (ch < 0x80 || !s_->utf8) out += c;
         else out += cp437::utf8(cp437::toUnicode(ch));
     }
+    s_->out.flush();
     std::fflush(stdout);
     writeAll(out);
+    s_->out.forget();
 }
 
 std::unique_ptr<Terminal> makeCursesTerminal() { return std::make_unique<CursesTerminal>(); }

@@ -200,4 +200,64 @@ TEST(SelectionList, DestructorReleasesEverything) {
     EXPECT_EQ(platform::heapOutstanding(), heapBefore);
 }
 
+// Copies kept in the list's store: more entries than one block of the store
+// holds, texts of every length up to a field's, heap texts among them, and
+// deletions whose nodes are used again; each entry counts as two blocks.
+TEST(SelectionList, CopiedTextsKeepTheirOrderAndCountAsTwoBlocksEach) {
+    const long heapBefore = platform::heapOutstanding();
+    std::vector<std::string> want;
+    {
+        SelectionList list;
+        listInit(&list);
+        for (int i = 0; i < 5000; ++i) {
+            std::string text = std::to_string(i) + std::string(static_cast<std::size_t>(i % 250), 'x');
+            if (i % 7 == 0) {
+                HeapBlock block = heapText(text);
+                ASSERT_EQ(listAppend(&list, block), 1);
+            } else {
+                ASSERT_TRUE(platform::heapClaim());
+                ASSERT_EQ(listAppendCopy(&list, text), 1);
+            }
+            want.push_back(std::move(text));
+        }
+        EXPECT_EQ(entries(list), want);
+        EXPECT_EQ(platform::heapOutstanding(), heapBefore + 2 * 5000);
+        // The first entry goes, then one appended in its place comes last.
+        listFirst(&list);
+        EXPECT_EQ(listDeleteCurrent(&list), 1);
+        ASSERT_TRUE(platform::heapClaim());
+        ASSERT_EQ(listAppendCopy(&list, "again"), 1);
+        want.erase(want.begin());
+        want.emplace_back("again");
+        EXPECT_EQ(entries(list), want);
+        EXPECT_EQ(platform::heapOutstanding(), heapBefore + 2 * 5000);
+        listFreeAll(&list);
+        EXPECT_EQ(platform::heapOutstanding(), heapBefore);
+        ASSERT_TRUE(platform::heapClaim());
+        ASSERT_EQ(listAppendCopy(&list, "after"), 1);
+        EXPECT_EQ(entries(list), std::vector<std::string>{"after"});
+    }
+    EXPECT_EQ(platform::heapOutstanding(), heapBefore);
+}
+
+TEST(SelectionList, AFailedNodeForACopyLeavesTheClaimWithTheCallerAndTheListUnchanged) {
+    const long heapBefore = platform::heapOutstanding();
+    {
+        SelectionList list;
+        listInit(&list);
+        ASSERT_TRUE(platform::heapClaim());
+        ASSERT_EQ(listAppendCopy(&list, "A"), 1);
+        ASSERT_TRUE(platform::heapClaim());
+        platform::heapFailAt(1);
+        EXPECT_EQ(listAppendCopy(&list, "B"), 0);
+        platform::heapFailAt(0);
+        EXPECT_EQ(platform::heapOutstanding(), heapBefore + 3) << "the caller still holds the claim of B";
+        platform::heapUnclaim();
+        EXPECT_EQ(entries(list), std::vector<std::string>{"A"});
+        ASSERT_NE(list.current, nullptr);
+        EXPECT_STREQ(list.current->text, "A");
+    }
+    EXPECT_EQ(platform::heapOutstanding(), heapBefore);
+}
+
 }  // namespace

@@ -1,0 +1,366 @@
+#include "kit/terminal/frame_writer.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <charconv>
+#include <initializer_list>
+
+#include <ncursesw/curses.h>
+#include <ncursesw/term.h>
+
+#include "kit/terminal/cp437.h"
+#include "kit/terminal/vga_colours.h"
+
+namespace kit {
+
+namespace {
+
+// Where tputs puts the bytes of a sequence it expands.
+std::string* tputsTarget = nullptr;
+
+int appendByte(int c) {
+    if (tputsTarget != nullptr) tputsTarget->push_back(static_cast<char>(c));
+    return c;
+}
+
+std::string capability(const char* name) {
+    const char* s = tigetstr(name);
+    if (s == nullptr || s == reinterpret_cast<const char*>(-1)) return {};
+    return s;
+}
+
+bool flag(const char* name) { return tigetflag(name) > 0; }
+
+void writeAll(std::string_view bytes) {
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(STDOUT_FILENO, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return;
+        done += static_cast<std::size_t>(n);
+    }
+}
+
+chtype alternateCharacter(cp437::LineGlyph g) {
+    using G = cp437::LineGlyph;
+    switch (g) {
+    case G::HLine: return ACS_HLINE;
+    case G::VLine: return ACS_VLINE;
+    case G::UpperLeft: return ACS_ULCORNER;
+    case G::UpperRight: return ACS_URCORNER;
+    case G::LowerLeft: return ACS_LLCORNER;
+    case G::LowerRight: return ACS_LRCORNER;
+    case G::LeftTee: return ACS_LTEE;
+    case G::RightTee: return ACS_RTEE;
+    case G::TopTee: return ACS_TTEE;
+    case G::BottomTee: return ACS_BTEE;
+    case G::Plus: return ACS_PLUS;
+    case G::Board: return ACS_CKBOARD;
+    case G::Block: return ACS_BLOCK;
+    case G::Bullet: return ACS_BULLET;
+    case G::Diamond: return ACS_DIAMOND;
+    case G::Degree: return ACS_DEGREE;
+    case G::PlusMinus: return ACS_PLMINUS;
+    case G::LessEqual: return ACS_LEQUAL;
+    case G::GreaterEqual: return ACS_GEQUAL;
+    case G::Pi: return ACS_PI;
+    case G::Sterling: return ACS_STERLING;
+    case G::ArrowUp: return ACS_UARROW;
+    case G::ArrowDown: return ACS_DARROW;
+    case G::ArrowLeft: return ACS_LARROW;
+    case G::ArrowRight: return ACS_RARROW;
+    case G::None: break;
+    }
+    return 0;
+}
+
+// The gap of unchanged cells that is cheaper written again than jumped.
+constexpr int longestRewrittenGap = 4;
+
+}  // namespace
+
+void FrameWriter::load(bool utf8, bool mono, int colours) {
+    cup_ = capability("cup");
+    hpa_ = capability("hpa");
+    cuf_ = capability("cuf");
+    cuf1_ = capability("cuf1");
+    setaf_ = capability("setaf");
+    setab_ = capability("setab");
+    sgr0_ = capability("sgr0");
+    bold_ = capability("bold");
+    rev_ = capability("rev");
+    smul_ = capability("smul");
+    smacs_ = capability("smacs");
+    rmacs_ = capability("rmacs");
+    civis_ = capability("civis");
+    cnorm_ = capability("cnorm");
+    rmam_ = capability("rmam");
+    smam_ = capability("smam");
+    clear_ = capability("clear");
+    ech_ = capability("ech");
+    el_ = capability("el");
+    ansiEch_ = ech_ == "\033[%p1%dX";
+    erasesInColour_ = flag("bce");
+    autoMargin_ = flag("am");
+    eatNewline_ = flag("xenl");
+    ansiCup_ = cup_ == "\033[%i%p1%d;%p2%dH";
+    ansiHpa_ = hpa_ == "\033[%i%p1%dG";
+    ansiCuf_ = cuf_ == "\033[%p1%dC";
+    for (int c = 0; c < 16; ++c) {
+        foregrounds_[static_cast<std::size_t>(c)] = parm(setaf_, c);
+        backgrounds_[static_cast<std::size_t>(c)] = parm(setab_, c);
+    }
+    sgr0EndsAlternate_ = !rmacs_.empty() && sgr0_.find(rmacs_) != std::string::npos;
+    mono_ = mono || setaf_.empty() || setab_.empty();
+
+    for (int a = 0; a < 256; ++a) {
+        const auto attr = static_cast<std::uint8_t>(a);
+        Look& l = looks_[static_cast<std::size_t>(a)];
+        l = Look{};
+        if (mono_) {
+            const vga::MonoLook m = vga::monoLook(attr);
+            l.reverse = m.reverse;
+            l.bold = m.bold;
+            l.underline = m.underline;
+            continue;
+        }
+        int fg = vga::foreground(attr), bg = vga::background(attr);
+        if (colours < 16) {
+            // Eight colours: a bright foreground is the bold dark one, a
+            // bright background has to do with the dark form.
+            l.bold = (fg & 8) != 0;
+            fg &= 7;
+            bg &= 7;
+        }
+        l.fg = vga::toAnsi(fg);
+        l.bg = vga::toAnsi(bg);
+    }
+    for (int ch = 0; ch < 256; ++ch) {
+        Glyph& g = glyphs_[static_cast<std::size_t>(ch)];
+        g = Glyph{};
+        g.bytes[0] = ' ';
+        g.size = 1;
+        if (utf8) {
+            const char32_t u = cp437::toUnicode(static_cast<std::uint8_t>(ch));
+            const std::string bytes = cp437::utf8(u);
+            if (u != 0 && !bytes.empty() && bytes.size() <= g.bytes.size()) {
+                g.size = static_cast<std::uint8_t>(bytes.size());
+                std::copy(bytes.begin(), bytes.end(), g.bytes.begin());
+            }
+            continue;
+        }
+        const chtype acs = alternateCharacter(cp437::lineGlyph(static_cast<std::uint8_t>(ch)));
+        if (acs != 0 && (acs & A_ALTCHARSET) != 0 && !smacs_.empty()) {
+            g.bytes[0] = static_cast<char>(acs & A_CHARTEXT);
+            g.alternate = true;
+        } else {
+            g.bytes[0] = cp437::toAscii(static_cast<std::uint8_t>(ch));
+        }
+    }
+    forget();
+}
+
+std::string FrameWriter::parm(const std::string& cap, int a) const {
+    if (cap.empty()) return {};
+    const char* s = tiparm(cap.c_str(), a);
+    return s != nullptr ? std::string(s) : std::string();
+}
+
+std::string FrameWriter::parm(const std::string& cap, int a, int b) const {
+    if (cap.empty()) return {};
+    const char* s = tiparm(cap.c_str(), a, b);
+    return s != nullptr ? std::string(s) : std::string();
+}
+
+namespace {
+
+// "\033[" a number, more numbers after ';', the final byte.
+std::string csi(std::initializer_list<int> numbers, char final) {
+    std::string s = "\033[";
+    bool first = true;
+    for (const int n : numbers) {
+        if (!first) s += ';';
+        first = false;
+        std::array<char, 12> digits{};
+        const auto end = std::to_chars(digits.data(), digits.data() + digits.size(), n).ptr;
+        s.append(digits.data(), end);
+    }
+    s += final;
+    return s;
+}
+
+}  // namespace
+
+std::string FrameWriter::cup(int x, int y) const { return ansiCup_ ? csi({y + 1, x + 1}, 'H') : parm(cup_, y, x); }
+std::string FrameWriter::hpa(int x) const { return ansiHpa_ ? csi({x + 1}, 'G') : parm(hpa_, x); }
+std::string FrameWriter::cuf(int n) const { return ansiCuf_ ? csi({n}, 'C') : parm(cuf_, n); }
+
+void FrameWriter::put(std::string_view capabilityValue) {
+    if (capabilityValue.empty()) return;
+    // Only sequences with padding need tputs; the rest go in as they are.
+    if (capabilityValue.find("$<") == std::string_view::npos) {
+        out_ += capabilityValue;
+        return;
+    }
+    const std::string value(capabilityValue);
+    tputsTarget = &out_;
+    tputs(value.c_str(), 1, appendByte);
+    tputsTarget = nullptr;
+}
+
+void FrameWriter::forget() {
+    penKnown_ = false;
+    alternateKnown_ = false;
+    penAttr_ = -1;
+    cx_ = cy_ = -1;
+}
+
+void FrameWriter::reset() {
+    put(sgr0_);
+    pen_ = Look{};
+    penKnown_ = true;
+    penAttr_ = -1;
+    if (sgr0EndsAlternate_) {
+        alternateOn_ = false;
+        alternateKnown_ = true;
+    }
+}
+
+void FrameWriter::moveTo(int x, int y) {
+    if (x == cx_ && y == cy_) return;
+    put(movement(x, y));
+    cx_ = x;
+    cy_ = y;
+}
+
+std::string FrameWriter::movement(int x, int y) const {
+    std::string best = cup(x, y);
+    if (y == cy_ && cx_ >= 0) {
+        const auto consider = [&best](std::string s) {
+            if (!s.empty() && s.size() < best.size()) best = std::move(s);
+        };
+        if (!hpa_.empty()) consider(hpa(x));
+        if (x == cx_ + 1) consider(cuf1_);
+        if (x > cx_ && !cuf_.empty()) consider(cuf(x - cx_));
+    }
+    return best;
+}
+
+void FrameWriter::showCursor(bool on) { put(on ? cnorm_ : civis_); }
+
+void FrameWriter::penFor(std::uint8_t attr, bool alternate) {
+    if (penKnown_ && penAttr_ == attr && alternateKnown_ && alternateOn_ == alternate) return;
+    const Look& l = looks_[attr];
+    // An attribute is taken away only by starting from the plain pen.
+    if (!penKnown_ || (pen_.bold && !l.bold) || (pen_.reverse && !l.reverse) ||
+        (pen_.underline && !l.underline))
+        reset();
+    if (l.bold && !pen_.bold) put(bold_);
+    if (l.reverse && !pen_.reverse) put(rev_);
+    if (l.underline && !pen_.underline) put(smul_);
+    if (!mono_) {
+        if (l.fg != pen_.fg) put(foregrounds_[static_cast<std::size_t>(l.fg & 15)]);
+        if (l.bg != pen_.bg) put(backgrounds_[static_cast<std::size_t>(l.bg & 15)]);
+    }
+    pen_ = l;
+    penAttr_ = attr;
+    if (!alternateKnown_ || alternateOn_ != alternate) {
+        put(alternate ? smacs_ : rmacs_);
+        alternateOn_ = alternate;
+        alternateKnown_ = true;
+    }
+}
+
+void FrameWriter::glyph(int x, int y, Cell c) {
+    const Glyph& g = glyphs_[c.ch];
+    const bool lastCell = x == cols_ - 1 && y == rows_ - 1;
+    const bool marginOff = lastCell && autoMargin_ && !rmam_.empty() && !smam_.empty();
+    // Without a way to keep the terminal from scrolling, the last cell stays.
+    if (lastCell && autoMargin_ && !marginOff && !eatNewline_) return;
+    moveTo(x, y);
+    penFor(c.attr, g.alternate);
+    if (marginOff) put(rmam_);
+    out_.append(g.bytes.data(), g.size);
+    if (marginOff) put(smam_);
+    if (x == cols_ - 1) {
+        cx_ = cy_ = -1;  // at the margin: where the cursor stands differs between terminals
+    } else {
+        cx_ = x + 1;
+    }
+}
+
+int FrameWriter::erasure(const ScreenBuffer& next, int x, int y, int w, std::string& how) const {
+    const Cell c = next.at(x, y);
+    const Glyph& g = glyphs_[c.ch];
+    const Look& l = looks_[c.attr];
+    if (g.size != 1 || g.bytes[0] != ' ' || l.bold || l.reverse || l.underline) return 0;
+    if (!(erasesInColour_ || l == Look{})) return 0;
+    int k = 1;
+    while (x + k < w && next.at(x + k, y) == c) ++k;
+    // The erasure leaves the cursor where it was: what follows needs a move.
+    if (x + k == cols_ && !el_.empty()) {
+        how = el_;
+    } else if (!ech_.empty()) {
+        how = ansiEch_ ? csi({k}, 'X') : parm(ech_, k);
+        if (how.size() + 5 >= static_cast<std::size_t>(k)) return 0;
+    } else {
+        return 0;
+    }
+    return how.size() < static_cast<std::size_t>(k) ? k : 0;
+}
+
+void FrameWriter::frame(const std::vector<Cell>& shown, const ScreenBuffer& next, int w, int h, bool full) {
+    cols_ = COLS;
+    rows_ = LINES;
+    const bool cleared = full && !clear_.empty();
+    if (full) {
+        reset();
+        put(clear_);
+        cx_ = cy_ = cleared ? 0 : -1;
+    }
+    const auto width = static_cast<std::size_t>(next.width);
+    for (int y = 0; y < h; ++y) {
+        const std::size_t row = static_cast<std::size_t>(y) * width;
+        for (int x = 0; x < w; ++x) {
+            const Cell c = next.cells[row + static_cast<std::size_t>(x)];
+            if (!full && shown[row + static_cast<std::size_t>(x)] == c) continue;
+            // A cleared terminal already shows a plain blank.
+            if (full && cleared && glyphs_[c.ch].size == 1 && glyphs_[c.ch].bytes[0] == ' ' &&
+                looks_[c.attr] == Look{})
+                continue;
+            // A short run of unchanged cells in the pen already set is
+            // written again when that is cheaper than a move over it.
+            if (!full && cy_ == y && cx_ >= 0 && x > cx_ && x - cx_ <= longestRewrittenGap) {
+                bool cheap = true;
+                std::size_t bytes = 0;
+                for (int gx = cx_; gx < x && cheap; ++gx) {
+                    const Cell g = next.cells[row + static_cast<std::size_t>(gx)];
+                    const Glyph& gl = glyphs_[g.ch];
+                    cheap = penKnown_ && g.attr == penAttr_ && gl.alternate == alternateOn_ && alternateKnown_;
+                    bytes += gl.size;
+                }
+                if (cheap && bytes < movement(x, y).size())
+                    for (int gx = cx_; gx < x; ++gx) glyph(gx, y, next.cells[row + static_cast<std::size_t>(gx)]);
+            }
+            std::string how;
+            if (const int erased = erasure(next, x, y, w, how); erased > 0) {
+                moveTo(x, y);
+                penFor(c.attr, alternateKnown_ && alternateOn_);
+                put(how);
+                x += erased - 1;
+                continue;
+            }
+            glyph(x, y, c);
+        }
+    }
+}
+
+bool FrameWriter::flush() {
+    if (out_.empty()) return false;
+    writeAll(out_);
+    out_.clear();
+    return true;
+}
+
+}  // namespace kit

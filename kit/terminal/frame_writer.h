@@ -1,0 +1,88 @@
+#pragma once
+// The bytes that bring the terminal from what it shows to the next frame,
+// gathered in one buffer and written in one call: cursor moves, colour and
+// attribute changes and characters, from the terminal's own description.
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "kit/terminal/terminal.h"
+
+namespace kit {
+
+class FrameWriter {
+public:
+    // Reads the terminal's sequences; after curses has set up the terminal.
+    void load(bool utf8, bool mono, int colours);
+
+    // What changed between shown and next (both width x height cells of the
+    // buffer; w x h of them are on the terminal), into the pending bytes.
+    // A full frame clears the terminal first and draws every cell.
+    void frame(const std::vector<Cell>& shown, const ScreenBuffer& next, int w, int h, bool full);
+    void moveTo(int x, int y);
+    void showCursor(bool on);
+    // The plain pen: no colour, no attribute.
+    void penPlain() { reset(); }
+    // A sequence of the terminal's description (padding honoured).
+    void put(std::string_view capabilityValue);
+    void putRaw(std::string_view bytes) { out_ += bytes; }
+    // Writes what is pending in one call; false when nothing was.
+    bool flush();
+    // Something else wrote: the position and the pen are no longer known.
+    void forget();
+    bool pending() const { return !out_.empty(); }
+
+private:
+    struct Look {
+        int fg = -1, bg = -1;  // ANSI colour numbers; -1 without colour
+        bool bold = false, reverse = false, underline = false;
+        bool operator==(const Look&) const = default;
+    };
+    struct Glyph {
+        std::array<char, 4> bytes{};
+        std::uint8_t size = 0;
+        bool alternate = false;  // from the line-drawing set
+    };
+
+    void penFor(std::uint8_t attr, bool alternate);
+    void glyph(int x, int y, Cell c);
+    void reset();
+    // The shortest way there from where the cursor stands.
+    std::string movement(int x, int y) const;
+    std::string parm(const std::string& cap, int a) const;
+    std::string parm(const std::string& cap, int a, int b) const;
+    std::string cup(int x, int y) const;
+    // Blanks written by erasing them in the pen's colours: how many cells
+    // from x on it covers, 0 when writing them is as cheap.
+    int erasure(const ScreenBuffer& next, int x, int y, int w, std::string& how) const;
+    std::string hpa(int x) const;
+    std::string cuf(int n) const;
+
+    std::string out_;
+    std::array<Look, 256> looks_{};
+    std::array<Glyph, 256> glyphs_{};
+    bool mono_ = true;
+    // What the terminal has now.
+    Look pen_{};
+    bool penKnown_ = false;
+    bool alternateOn_ = false;
+    bool alternateKnown_ = false;
+    int penAttr_ = -1;
+    int cx_ = -1, cy_ = -1;
+    int rows_ = 0, cols_ = 0;
+
+    std::string cup_, hpa_, cuf_, cuf1_, setaf_, setab_;
+    std::string sgr0_, bold_, rev_, smul_, smacs_, rmacs_, civis_, cnorm_, rmam_, smam_, clear_;
+    // The usual forms of the moves are written straight, without the
+    // terminal library's parameter interpreter.
+    bool ansiCup_ = false, ansiHpa_ = false, ansiCuf_ = false, ansiEch_ = false;
+    std::string ech_, el_;
+    bool erasesInColour_ = false;  // erased cells take the background colour
+    std::array<std::string, 16> foregrounds_{}, backgrounds_{};
+    bool sgr0EndsAlternate_ = false;
+    bool autoMargin_ = false, eatNewline_ = false;
+};
+
+}  // namespace kit
