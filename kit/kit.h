@@ -156,6 +156,12 @@ bool ErrorMessage(const char* text);
 
 // An untitled framed notice; stays until sent CLOSE_WINDOW.
 WINDOW ShowMomentary(const char* text);
+// Replaces one line of a notice (counted from 0) and puts on the terminal
+// what changed; the notice keeps its size, a longer text is cut.
+void SetMomentaryLine(WINDOW notice, int line, const char* text);
+// Drops what was typed before now, so that only a key pressed after the next
+// question is on the screen answers it.
+void FlushTypeAhead();
 
 WINDOW ControlWindow(WINDOW dialog, int command);
 // Copies at most size-1 characters of the control's text, terminated.

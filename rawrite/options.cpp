@@ -93,7 +93,7 @@ std::string usageText() {
         "             such as A: or A\n"
         "  -n         write at once; without it, ask to insert the diskette and\n"
         "             wait for Enter\n"
-        "  -h, --help show this text\n"
+        "  -h         show this text (also --help)\n"
         "  --version  show the name and version\n"
         "\n"
         "DOS_DRIVE_<letter> in the environment names what a drive letter stands\n"
