@@ -58,6 +58,14 @@ std::optional<std::string> whyNotRunnable(const std::string& path) {
     return std::nullopt;
 }
 
+// Why nothing can be started for the DOS program.
+std::string whyNoChoice(std::string_view dosProgram) {
+    const auto host = hostPath(dosProgram);
+    if (!host) return notStarted + "there is no such drive";
+    if (auto why = whyNotRunnable(*host)) return *why;
+    return notStarted + "it is not a Linux program";
+}
+
 std::string spawnFailure(int error) {
     switch (error) {
     case ENOEXEC: return notStarted + "it is not a Linux program";
@@ -278,8 +286,7 @@ struct ProgramPath {
 ProgramPath programToRun(std::string_view dosProgram, std::span<const std::string_view> args,
                          std::vector<std::string>& words) {
     const auto choice = chooseProgram(dosProgram);
-    if (!choice) return {std::nullopt, notStarted + "there is no such drive"};
-    if (auto why = whyNotRunnable(choice->hostPath)) return {std::nullopt, std::move(*why)};
+    if (!choice) return {std::nullopt, whyNoChoice(dosProgram)};
     const std::string commandLine = joinCommandLine(args);
     if (commandLine.size() > dosCommandLineMax)
         return {std::nullopt, notStarted + "its command line is longer than 125 characters"};

@@ -3,58 +3,104 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
+#include <cstdint>
 #include <fstream>
+#include <iterator>
 
 #include "platform/drives.h"
 #include "platform/self_path.h"
 
 namespace platform {
+
 namespace {
 
-bool isRunnable(const std::string& path) {
-    struct stat st {};
-    return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::access(path.c_str(), X_OK) == 0;
+constexpr std::array ownWriterNames{std::string_view("tolvane-rawrite"), std::string_view("rawrite")};
+constexpr std::string_view writerFileName = "RAWRITE.EXE";
+constexpr std::string_view dosSignature = "MZ";
+
+constexpr char asciiUpper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+
+bool isRegular(const std::string& path, struct stat& st) {
+    return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
-// The same file, or a copy of it byte for byte.
-bool sameContents(const std::string& a, const std::string& b) {
-    struct stat sa {}, sb {};
-    if (::stat(a.c_str(), &sa) != 0 || ::stat(b.c_str(), &sb) != 0) return false;
-    if (sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino) return true;
-    if (sa.st_size != sb.st_size) return false;
-    std::ifstream fa(a, std::ios::binary), fb(b, std::ios::binary);
-    std::array<char, 65536> ba{}, bb{};
-    while (fa && fb) {
-        fa.read(ba.data(), ba.size());
-        fb.read(bb.data(), bb.size());
-        if (fa.gcount() != fb.gcount()) return false;
-        if (!std::equal(ba.begin(), ba.begin() + fa.gcount(), bb.begin())) return false;
+bool isExecutable(const std::string& path) {
+    struct stat st {};
+    return isRegular(path, st) && ::access(path.c_str(), X_OK) == 0;
+}
+
+// A DOS executable begins with the letters of its format's signature.
+bool beginsAsDosProgram(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::array<char, dosSignature.size()> head{};
+    if (!in.read(head.data(), head.size())) return false;
+    return std::string_view(head.data(), head.size()) == dosSignature;
+}
+
+bool sameContents(const std::string& a, const std::string& b, std::uint64_t size) {
+    std::ifstream left(a, std::ios::binary), right(b, std::ios::binary);
+    if (!left || !right) return false;
+    std::array<char, 64 * 1024> x{}, y{};
+    for (std::uint64_t done = 0; done < size;) {
+        const auto want = static_cast<std::streamsize>(std::min<std::uint64_t>(x.size(), size - done));
+        if (!left.read(x.data(), want) || !right.read(y.data(), want)) return false;
+        if (!std::equal(x.begin(), x.begin() + want, y.begin())) return false;
+        done += static_cast<std::uint64_t>(want);
     }
-    return fa.eof() && fb.eof();
+    return true;
+}
+
+// The file is our writer: the same file, or a copy of its bytes.
+bool isOwnWriter(const std::string& path, const std::string& ownWriter) {
+    if (ownWriter.empty()) return false;
+    struct stat mine {}, theirs {};
+    if (!isRegular(path, theirs) || !isRegular(ownWriter, mine)) return false;
+    if (mine.st_dev == theirs.st_dev && mine.st_ino == theirs.st_ino) return true;
+    return mine.st_size == theirs.st_size &&
+           sameContents(path, ownWriter, static_cast<std::uint64_t>(mine.st_size));
+}
+
+std::optional<ProgramChoice> ownWriterInstead(std::string_view dosProgram, const std::string& ownWriter) {
+    if (!isWriterName(dosProgram) || ownWriter.empty()) return std::nullopt;
+    return ProgramChoice{ownWriter, true};
 }
 
 }  // namespace
 
+bool isWriterName(std::string_view dosProgram) {
+    const auto slash = dosProgram.find_last_of("\\/:");
+    const auto name = slash == std::string_view::npos ? dosProgram : dosProgram.substr(slash + 1);
+    if (name.size() != writerFileName.size()) return false;
+    for (std::size_t i = 0; i < name.size(); ++i)
+        if (asciiUpper(name[i]) != writerFileName[i]) return false;
+    return true;
+}
+
 std::string ownWriterPath() {
-    const std::string dir = directoryOf(programPath(nullptr));
-    // The installed name, the name beside the program, and the build tree's.
-    for (const char* name : {"tolvane-rawrite", "rawrite", "rawrite/rawrite"}) {
-        const std::string candidate = dir + name;
-        if (isRunnable(candidate)) return candidate;
+    const std::string directory = directoryOf(programPath(nullptr));
+    if (directory.empty()) return {};
+    for (std::string_view name : ownWriterNames) {
+        std::string candidate = directory + std::string(name);
+        if (isExecutable(candidate)) return candidate;
     }
     return {};
 }
 
+std::optional<ProgramChoice> chooseProgramWith(std::string_view dosProgram, const std::string& ownWriter) {
+    const auto host = hostPath(dosProgram);
+    if (!host) return std::nullopt;
+    struct stat st {};
+    if (!isRegular(*host, st)) return std::nullopt;
+    // A DOS program cannot run here; only the writer has a stand-in.
+    if (beginsAsDosProgram(*host)) return ownWriterInstead(dosProgram, ownWriter);
+    if (::access(host->c_str(), X_OK) != 0) return ownWriterInstead(dosProgram, ownWriter);
+    return ProgramChoice{*host, isOwnWriter(*host, ownWriter)};
+}
+
 std::optional<ProgramChoice> chooseProgram(std::string_view dosProgram) {
-    auto path = hostPath(dosProgram);
-    if (!path) return std::nullopt;
-    ProgramChoice choice{std::move(*path), false};
-    if (isRunnable(choice.hostPath)) {
-        const std::string writer = ownWriterPath();
-        choice.ownWriter = !writer.empty() && sameContents(choice.hostPath, writer);
-    }
-    return choice;
+    return chooseProgramWith(dosProgram, ownWriterPath());
 }
 
 }  // namespace platform

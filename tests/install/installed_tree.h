@@ -31,6 +31,7 @@ inline const std::set<std::string> expectedFiles{
     "usr/lib/tolvane-disk-utility/tolvane-disk-utility",
     "usr/lib/tolvane-disk-utility/Tolvane Disk Utility.hlp",
     "usr/lib/tolvane-disk-utility/Tolvane Disk Utility.TXT",
+    "usr/lib/tolvane-disk-utility/tolvane-rawrite",
     "usr/share/man/man1/tolvane-disk-utility.1.gz",
     "usr/share/man/man1/tolvane-rawrite.1.gz",
     "usr/share/doc/tolvane-disk-utility/README.md",

@@ -23,6 +23,13 @@ TEST(InstalledFiles, TheCommandIsARelativeLinkToTheProgram) {
     EXPECT_EQ(fs::canonical(link), fs::canonical(installRoot / "usr/lib/tolvane-disk-utility/tolvane-disk-utility"));
 }
 
+TEST(InstalledFiles, TheWriterIsFoundBesideTheProgram) {
+    const fs::path link = installRoot / "usr/lib/tolvane-disk-utility/tolvane-rawrite";
+    ASSERT_TRUE(fs::is_symlink(link));
+    EXPECT_EQ(fs::read_symlink(link), fs::path("../../bin/tolvane-rawrite"));
+    EXPECT_EQ(fs::canonical(link), fs::canonical(installRoot / "usr/bin/tolvane-rawrite"));
+}
+
 TEST(InstalledFiles, ProgramsAreExecutableAndTheRestIsNot) {
     for (const auto& file : expectedFiles) {
         const fs::path path = installRoot / file;

@@ -50,7 +50,8 @@ TEST_P(ForeignWriter, FailureTellsHowItEnded) {
     t.then([&] {
         EXPECT_TRUE(t.contains("Disk NOT created successfully")) << screenDump(t);
         EXPECT_TRUE(t.contains(c.secondLine)) << screenDump(t);
-        EXPECT_EQ(t.childRuns(), c.executable ? 1 : 0);
+        // A DOS program is never handed to exec: the terminal is not handed over for it.
+        EXPECT_EQ(t.childRuns(), c.executable && std::string_view(c.name) != "DosProgram" ? 1 : 0);
     });
     t.key(keys::ENTER);
     t.keys("n");
