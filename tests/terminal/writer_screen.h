@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <optional>
 #include <regex>
@@ -191,6 +192,16 @@ inline std::string boxText(const ptytest::PtySession& p, const Area& box) {
         text += line;
     }
     return text;
+}
+
+// Waits for a condition that no output of the program announces, taking
+// what the program writes meanwhile.
+inline bool waitUntil(ptytest::PtySession& p, const std::function<bool()>& condition, int ms = stepMs) {
+    for (int waited = 0; waited < ms; waited += 5) {
+        if (condition()) return true;
+        p.pump(5);
+    }
+    return condition();
 }
 
 // The children of a process, from /proc.
