@@ -142,26 +142,23 @@ void reportEnd(bool created, std::string_view why) {
     else reportFailure(why);
 }
 
-bool isOwnWriter(std::string_view program) {
-    const auto choice = platform::chooseProgram(program);
-    return choice && choice->ownWriter;
-}
-
 // Our own writer keeps off the screen and tells how far it is: the notice's
 // third line follows it, and its reason is the failure's.
-void runOwnWriter(std::span<const std::string_view> args, const Momentary& notice) {
+void runOwnWriter(const platform::ProgramChoice& writer, std::span<const std::string_view> args,
+                  const Momentary& notice) {
     WriterReport report;
-    const auto end = platform::runReportingProgram(args[0], args, [&](std::string_view line) {
+    const auto end = platform::runReportingProgram(writer, args, [&](std::string_view line) {
         if (report.take(line)) SetMomentaryLine(notice.window(), 2, progressLine(report).c_str());
     });
     reportEnd(end.status == 0, report.reason.empty() ? std::string_view{end.how} : std::string_view{report.reason});
 }
 
-void runRawrite(const WriteTexts& texts, const ToolArguments& arguments, const Momentary& notice, bool ours) {
+void runRawrite(const WriteTexts& texts, const ToolArguments& arguments, const Momentary& notice,
+                const std::optional<platform::ProgramChoice>& writer) {
     const std::string_view program = texts.rawritePath.get();
     const std::string_view args[] = {program, arguments.image.get(), arguments.drive.get(), "-n"};
-    if (ours) {
-        runOwnWriter(args, notice);
+    if (writer && writer->ownWriter) {
+        runOwnWriter(*writer, args, notice);
         return;
     }
     const auto end = platform::runProgramTold(program, args);
@@ -176,9 +173,10 @@ void writeFloppy(const FloppyStep& step, const WriteTexts& texts, std::int16_t i
         MessageBox(skippedTitle, step.skipped);
         return;
     }
-    const bool ours = isOwnWriter(texts.rawritePath.get());
+    // Chosen once: comparing the CD's writer with ours reads both files.
+    const auto writer = platform::chooseProgram(texts.rawritePath.get());
     std::string noticeText = step.writingNotice;
-    if (ours) noticeText += "\n" + progressLine(WriterReport{});
+    if (writer && writer->ownWriter) noticeText += "\n" + progressLine(WriterReport{});
     // The notice stays behind the result box and goes when this floppy is done.
     Momentary notice(noticeText.c_str());
     ToolArguments arguments;
@@ -188,7 +186,7 @@ void writeFloppy(const FloppyStep& step, const WriteTexts& texts, std::int16_t i
     }
     if (!buildImageArgument(step, texts, imageNumber, arguments.image.get())) return;
     std::snprintf(arguments.drive.get(), argumentSize, "-d %c:", driverChoices().floppyDrive[0]);
-    runRawrite(texts, arguments, notice, ours);
+    runRawrite(texts, arguments, notice, writer);
 }
 
 }  // namespace

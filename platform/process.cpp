@@ -283,9 +283,8 @@ struct ProgramPath {
     std::string why;
 };
 
-ProgramPath programToRun(std::string_view dosProgram, std::span<const std::string_view> args,
-                         std::vector<std::string>& words) {
-    const auto choice = chooseProgram(dosProgram);
+ProgramPath programToRun(const std::optional<ProgramChoice>& choice, std::string_view dosProgram,
+                         std::span<const std::string_view> args, std::vector<std::string>& words) {
     if (!choice) return {std::nullopt, whyNoChoice(dosProgram)};
     const std::string commandLine = joinCommandLine(args);
     if (commandLine.size() > dosCommandLineMax)
@@ -467,7 +466,7 @@ int runProgram(std::string_view dosProgram, std::span<const std::string_view> ar
 
 ProgramEnd runProgramTold(std::string_view dosProgram, std::span<const std::string_view> args) {
     std::vector<std::string> words;
-    const ProgramPath program = programToRun(dosProgram, args, words);
+    const ProgramPath program = programToRun(chooseProgram(dosProgram), dosProgram, args, words);
     if (!program.path) return {-1, program.why};
     const ProgramEnd end = [&] {
         const TerminalHandedOver handedOver(hooks());
@@ -477,10 +476,10 @@ ProgramEnd runProgramTold(std::string_view dosProgram, std::span<const std::stri
     return end;
 }
 
-ProgramEnd runReportingProgram(std::string_view dosProgram, std::span<const std::string_view> args,
+ProgramEnd runReportingProgram(const std::optional<ProgramChoice>& choice, std::span<const std::string_view> args,
                                const std::function<void(std::string_view)>& onReport) {
     std::vector<std::string> words;
-    const ProgramPath program = programToRun(dosProgram, args, words);
+    const ProgramPath program = programToRun(choice, args.empty() ? std::string_view{} : args[0], args, words);
     if (!program.path) return {-1, program.why};
     int pipeEnds[2] = {-1, -1};
     if (::pipe2(pipeEnds, O_CLOEXEC) != 0) return {-1, notStarted + "no pipe for its reports"};

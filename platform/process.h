@@ -2,10 +2,13 @@
 // DOS program execution: a path and an argument list, no shell, no PATH
 // search, the caller waiting. The result is the DOS status word.
 #include <functional>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "platform/program_choice.h"
 
 namespace platform {
 
@@ -42,7 +45,8 @@ ProgramEnd runProgramTold(std::string_view dosProgram, std::span<const std::stri
 // onReport, without its line feed, as it arrives. Meanwhile the hooks'
 // answerWhileRunning is called whenever a signal came for the caller; when
 // it says the run is to end, the program is ended first (see below).
-ProgramEnd runReportingProgram(std::string_view dosProgram, std::span<const std::string_view> args,
+// choice is what chooseProgram gave for args[0].
+ProgramEnd runReportingProgram(const std::optional<ProgramChoice>& choice, std::span<const std::string_view> args,
                                const std::function<void(std::string_view)>& onReport);
 
 // The environment variable that names the report descriptor.
