@@ -12,6 +12,7 @@
 
 #include "ending_signals.h"
 #include "image.h"
+#include "mounts.h"
 #include "options.h"
 #include "prompt.h"
 #include "report.h"
@@ -31,7 +32,19 @@ void keepStandardDescriptors() {
     }
 }
 
-int report(const Failure& failure) {
+// Where the mounted target is mounted, and what to do about it.
+std::string mountAdvice(const std::string& targetPath) {
+    struct stat st {};
+    if (::stat(targetPath.c_str(), &st) != 0) return {};
+    const std::string where = S_ISBLK(st.st_mode) ? mountPointOf(st.st_rdev)
+                              : S_ISREG(st.st_mode) ? loopMountPointOf(st.st_dev, st.st_ino)
+                                                    : std::string{};
+    if (where.empty()) return "; unmount it first";
+    return " on " + where + "; unmount it first";
+}
+
+int report(Failure failure, const std::string& targetPath = {}) {
+    if (failure.code == ExitCode::targetMounted && !targetPath.empty()) failure.message += mountAdvice(targetPath);
     std::fflush(stdout);
     std::fprintf(stderr, "%s: %s\n", programName().c_str(), failure.message.c_str());
     report::end(toInt(failure.code), failure.message);
@@ -85,7 +98,7 @@ int run(std::span<const char* const> words) {
     }
 
     auto target = openNotedTarget(wanted, targetPath.value(), image.value());
-    if (!target) return report(target.failure());
+    if (!target) return report(target.failure(), targetPath.value());
     if (auto refused = refuseReadOnly(target.value())) return report(*refused);
     std::uint64_t written = 0;
     auto failure = writeImage(image.value(), target.value(), written);

@@ -4,6 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
 
 #include <filesystem>
 #include <fstream>
@@ -20,6 +24,47 @@ using namespace writertest;
 using termtest::ProgramRun;
 using termtest::RunSettings;
 
+// A floppy image file with a file system, loop-mounted on a folder while it
+// lives: a target in use. Needs root, mke2fs, losetup and mount with ext2.
+class MountedFloppy {
+public:
+    MountedFloppy(const fs::path& file, const fs::path& at) : at_(at) {
+        fs::create_directories(at);
+        if (::geteuid() != 0) return;
+        {
+            std::ofstream blank(file, std::ios::binary);
+            blank << std::string(floppyBytes, '\0');
+        }
+        if (!run("mke2fs -q -F '" + file.string() + "'")) return;
+        device_ = output("losetup --find --show '" + file.string() + "'");
+        if (device_.empty()) return;
+        mounted_ = run("mount -t ext2 '" + device_ + "' '" + at.string() + "'");
+    }
+    MountedFloppy(const MountedFloppy&) = delete;
+    MountedFloppy& operator=(const MountedFloppy&) = delete;
+    ~MountedFloppy() {
+        if (mounted_) run("umount '" + at_.string() + "'");
+        if (!device_.empty()) run("losetup --detach '" + device_ + "'");
+    }
+    bool mounted() const { return mounted_; }
+
+private:
+    static bool run(const std::string& command) { return std::system((command + " >/dev/null 2>&1").c_str()) == 0; }
+    static std::string output(const std::string& command) {
+        std::string text;
+        if (FILE* f = ::popen((command + " 2>/dev/null").c_str(), "r")) {
+            char buffer[256];
+            while (std::fgets(buffer, sizeof buffer, f)) text += buffer;
+            ::pclose(f);
+        }
+        while (!text.empty() && text.back() == '\n') text.pop_back();
+        return text;
+    }
+    fs::path at_;
+    std::string device_;
+    bool mounted_ = false;
+};
+
 struct OutcomeCase {
     const char* name;
     std::optional<std::size_t> bootBytes;  // no value: the image is missing
@@ -29,6 +74,7 @@ struct OutcomeCase {
     int signal;                            // sent to the held writer; 0 for none
     bool created;
     std::vector<std::string> reasonParts;  // in the box, in this order
+    bool mounted = false;                  // the floppy file is loop-mounted
 };
 
 void PrintTo(const OutcomeCase& c, std::ostream* out) { *out << c.name; }
@@ -42,6 +88,8 @@ const std::vector<OutcomeCase> outcomeCases{
     {"ImageMissing", std::nullopt, "", {}, false, 0, false, {"cannot read image", "boot0001.img", "No such file or directory"}},
     {"EndedBySignal", floppyBytes, "", {}, true, SIGTERM, false,
      {"ended by signal TERM", "the file it made was removed"}},
+    {"FloppyMounted", floppyBytes, "", {}, false, 0, false,
+     {"refusing to write a:", "it is mounted", "on ", "/mounted; unmount it first"}, true},
 };
 
 class WriterOutcome : public ::testing::TestWithParam<OutcomeCase> {};
@@ -52,6 +100,11 @@ TEST_P(WriterOutcome, ShownInTheNoticeAndTheBoxOnly) {
     testfixture::TempDir scratch;
     const fs::path floppy = c.floppy.empty() ? scratch.path() / "floppy.img" : fs::path(c.floppy);
     const fs::path release = scratch.path() / "release";
+    std::optional<MountedFloppy> mount;
+    if (c.mounted) {
+        mount.emplace(floppy, scratch.path() / "mounted");
+        if (!mount->mounted()) GTEST_SKIP() << "cannot loop-mount a floppy image here (root, mke2fs, losetup, ext2)";
+    }
     RunSettings settings;
     settings.program = folder.program().string();
     settings.extraEnv = c.env;
@@ -120,7 +173,7 @@ TEST_P(WriterOutcome, ShownInTheNoticeAndTheBoxOnly) {
         std::ifstream in(floppy, std::ios::binary);
         const std::string written((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
         EXPECT_TRUE(written == image) << "the floppy does not hold the image";
-    } else if (c.floppy.empty()) {
+    } else if (c.floppy.empty() && !c.mounted) {
         EXPECT_FALSE(fs::exists(floppy)) << "the file the writer made stayed";
     }
     finishRun(run);
