@@ -71,6 +71,20 @@ TEST(HelpWindow, BackIsEnabledOnlyWithAnEarlierTopicToGoBackTo) {
     EXPECT_EQ(t.pendingSteps(), 0u);
 }
 
+TEST(HelpWindow, PrevAndNextAreDisabledWhenTheirTopicIsNotInTheIndex) {
+    ProgramRun run;
+    openAppHelp(run, {{appTopic, "Using the utility", {"The main screen."}, "Nowhere before", "Nowhere after"}});
+    auto& t = run.term;
+    t.then([&] {
+        ASSERT_TRUE(windowTitled(t, "Using the utility")) << screenDump(t);
+        const ButtonStates b = buttons(t);
+        EXPECT_FALSE(b.prev);
+        EXPECT_FALSE(b.next);
+    });
+    run.run();
+    EXPECT_EQ(t.pendingSteps(), 0u);
+}
+
 TEST(HelpWindow, PrevAndNextWalkTheChainAndBackRetracesIt) {
     ProgramRun run;
     openAppHelp(run, chain());
