@@ -154,7 +154,8 @@ bool showHelpTopic(Window* wnd, const char* requested) {
         hasText = true;
     }
     const HelpBoxSize size =
-        helpBoxSize(hasText ? help.shown.lineCount : 0, help.shown.width, platform::screenHeightByRule());
+        helpBoxSize(hasText ? help.shown.lineCount : 0, help.shown.width, platform::screenHeightByRule(),
+                    platform::displayFacts().columns);
     const Rect at = placement(wnd, size);
     HelpBoxCopy table(size, title, at.left, at.top);
     if (help.history.size() <= 1) table.disable(ID_BACK);
