@@ -183,3 +183,40 @@ INSTANTIATE_TEST_SUITE_P(Outcomes, WriterOutcome, ::testing::ValuesIn(outcomeCas
                          [](const auto& testCase) { return std::string(testCase.param.name); });
 
 }  // namespace
+
+namespace {
+
+// The terminal grows while our writer is held: the program follows at once,
+// with the notice and its progress line centred on the new screen.
+TEST(WriterRun, AResizeWhileTheWriterRunsIsFollowed) {
+    ProgramFolder folder;
+    testfixture::TempDir scratch;
+    const fs::path release = scratch.path() / "release";
+    RunSettings settings;
+    settings.program = folder.program().string();
+    settings.extraEnv = {"DOS_DRIVE_A=" + (scratch.path() / "floppy.img").string(),
+                         "RAWRITE_TEST_HOLD=write 1 " + release.string()};
+    ProgramRun run(settings);
+    auto& p = run.pty();
+    makeCd(run.dir() / "cd", std::string(floppyBytes, 'b'));
+    walkToBootQuestion(run);
+    p.send("y");
+    ASSERT_TRUE(p.waitFor([&] { return progressShown(p).has_value(); }, stepMs)) << run.dump();
+    p.resize(100, 30);
+    // The application window's right edge on the new last column, the
+    // notice in the middle of the new screen.
+    ASSERT_TRUE(p.waitFor(
+        [&] {
+            const auto notice = windowWith(p, "Writing disk...");
+            // Its frame's two sides as far from the middle column, give or take one.
+            return notice && p.cell(99, 0).text == "\u2557" && p.cell(0, 29).text == "\u255A" &&
+                   std::abs(notice->left + (notice->right - 2) - 99) <= 2 && progressShown(p);
+        },
+        stepMs))
+        << run.dump();
+    std::ofstream{release};
+    ASSERT_TRUE(p.waitForText("Disk Created Successfully", stepMs)) << run.dump();
+    finishRun(run);
+}
+
+}  // namespace
