@@ -151,6 +151,9 @@ std::optional<std::string> driveRoot(char letter) {
 }
 
 std::optional<std::string> hostPath(std::string_view dosPath) {
+    // A DOS path is a C string: it ends at its first NUL, as every open of
+    // the host path would read it.
+    dosPath = dosPath.substr(0, dosPath.find('\0'));
     if (dosPath.size() >= 2 && dosPath[1] == ':') {
         auto root = driveRoot(dosPath[0]);
         if (!root) return std::nullopt;

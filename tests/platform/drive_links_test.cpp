@@ -50,4 +50,15 @@ INSTANTIATE_TEST_SUITE_P(Links, DriveLinks,
                                            LinkCase{"FolderLinkOut", "D:\\away\\anything.img", false}),
                          [](const auto& testCase) { return std::string(testCase.param.name); });
 
+// A DOS path ends at its first NUL, as the open of the host path reads it:
+// ".." with a NUL after it climbs no higher than any other "..".
+TEST(DrivePaths, EndAtTheirFirstNul) {
+    testfixture::TempDir dir;
+    testfixture::ScopedEnv drive("DOS_DRIVE_D", dir.path().string());
+    const std::string withNul("D:\\images\\..\\..\0\0rest", 20);
+    const auto path = platform::hostPath(withNul);
+    ASSERT_TRUE(path.has_value());
+    EXPECT_EQ(*path, dir.path().string());
+}
+
 }  // namespace
