@@ -53,10 +53,9 @@ constexpr Table colourTable = [] {
     return t;
 }();
 
-// Light text on black with reverse video for what stands out.
-constexpr Table monoTable = [] {
-    constexpr ClassColors plain{LIGHTGRAY, BLACK, BLACK, LIGHTGRAY, LIGHTGRAY, BLACK, WHITE, BLACK};
-    constexpr ClassColors inverse{BLACK, LIGHTGRAY, WHITE, BLACK, BLACK, LIGHTGRAY, WHITE, LIGHTGRAY};
+// The two-colour schemes differ only in their plain, standing-out and error
+// colours; every class but the error box and text takes one of the first two.
+constexpr Table twoToneTable(ClassColors plain, ClassColors inverse, ClassColors error) {
     Table t{};
     for (auto& c : t) c = plain;
     t[EDITBOX] = inverse;
@@ -64,26 +63,20 @@ constexpr Table monoTable = [] {
     t[MENUBAR] = inverse;
     t[STATUSBAR] = inverse;
     t[BUTTON] = inverse;
-    t[ERRORBOX] = {WHITE, BLACK, BLACK, LIGHTGRAY, WHITE, BLACK, WHITE, BLACK};
+    t[ERRORBOX] = error;
     t[TEXT] = inherit;
     return t;
-}();
+}
+
+// Light text on black with reverse video for what stands out.
+constexpr Table monoTable = twoToneTable({LIGHTGRAY, BLACK, BLACK, LIGHTGRAY, LIGHTGRAY, BLACK, WHITE, BLACK},
+                                         {BLACK, LIGHTGRAY, WHITE, BLACK, BLACK, LIGHTGRAY, WHITE, LIGHTGRAY},
+                                         {WHITE, BLACK, BLACK, LIGHTGRAY, WHITE, BLACK, WHITE, BLACK});
 
 // Dark text on light, the other way round for what stands out.
-constexpr Table reverseTable = [] {
-    constexpr ClassColors plain{BLACK, LIGHTGRAY, LIGHTGRAY, BLACK, BLACK, LIGHTGRAY, WHITE, LIGHTGRAY};
-    constexpr ClassColors inverse{LIGHTGRAY, BLACK, BLACK, LIGHTGRAY, LIGHTGRAY, BLACK, WHITE, BLACK};
-    Table t{};
-    for (auto& c : t) c = plain;
-    t[EDITBOX] = inverse;
-    t[COMBOBOX] = inverse;
-    t[MENUBAR] = inverse;
-    t[STATUSBAR] = inverse;
-    t[BUTTON] = inverse;
-    t[ERRORBOX] = {BLACK, LIGHTGRAY, LIGHTGRAY, BLACK, BLACK, LIGHTGRAY, BLACK, WHITE};
-    t[TEXT] = inherit;
-    return t;
-}();
+constexpr Table reverseTable = twoToneTable({BLACK, LIGHTGRAY, LIGHTGRAY, BLACK, BLACK, LIGHTGRAY, WHITE, LIGHTGRAY},
+                                            {LIGHTGRAY, BLACK, BLACK, LIGHTGRAY, LIGHTGRAY, BLACK, WHITE, BLACK},
+                                            {BLACK, LIGHTGRAY, LIGHTGRAY, BLACK, BLACK, LIGHTGRAY, BLACK, WHITE});
 
 // Every class of a table is seen: its text stands out from its background,
 // or it takes its parent's colours.

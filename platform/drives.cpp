@@ -1,5 +1,7 @@
 #include "platform/drives.h"
 
+#include "platform/floppy_drives.h"
+
 #include <dirent.h>
 #include <sys/stat.h>
 
@@ -21,8 +23,8 @@ struct DefaultDrive {
     std::string_view root;
 };
 
+// A and B are the machine's floppy drives, looked for when asked.
 constexpr std::array defaultDrives{
-    DefaultDrive{'A', "/dev/fd0"},
     DefaultDrive{'C', "/"},
     DefaultDrive{'D', "/media/cdrom"},
 };
@@ -147,6 +149,7 @@ std::optional<std::string> driveRoot(char letter) {
     }
     for (const auto& drive : defaultDrives)
         if (drive.letter == upper) return std::string(drive.root);
+    if (auto floppy = defaultFloppyDrive(upper); !floppy.empty()) return floppy;
     return std::nullopt;
 }
 

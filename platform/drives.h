@@ -1,7 +1,9 @@
 #pragma once
 // DOS drive letters and paths on Linux. DOS_DRIVE_<letter> names what a
-// letter stands for; A is /dev/fd0, C is / and D is /media/cdrom unless the
-// environment says otherwise. Any other letter, or a non-letter, is no drive.
+// letter stands for; unless the environment says otherwise A and B are the
+// machine's first and second floppy drive (A is /dev/fd0 when there is
+// none), C is / and D is /media/cdrom. Any other letter, or a non-letter, is
+// no drive.
 #include <optional>
 #include <string>
 #include <string_view>

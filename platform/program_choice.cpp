@@ -9,7 +9,7 @@
 #include <fstream>
 #include <iterator>
 
-#include "platform/drives.h"
+#include "platform/drive_files.h"
 #include "platform/self_path.h"
 
 namespace platform {
@@ -89,8 +89,11 @@ std::string ownWriterPath() {
 }
 
 std::optional<ProgramChoice> chooseProgramWith(std::string_view dosProgram, const std::string& ownWriter) {
-    const auto host = hostPath(dosProgram);
-    if (!host) return std::nullopt;
+    const auto location = locateDosFile(dosProgram);
+    if (!location) return std::nullopt;
+    // Nothing inside an image can be executed.
+    if (location->inImage) return ownWriterInstead(dosProgram, ownWriter);
+    const std::string* host = &location->hostPath;
     struct stat st {};
     if (!isRegular(*host, st)) return std::nullopt;
     // A DOS program cannot run here; only the writer has a stand-in.

@@ -10,7 +10,7 @@
 #include <limits>
 #include <utility>
 
-#include "platform/drives.h"
+#include "platform/drive_files.h"
 
 namespace platform {
 
@@ -37,10 +37,28 @@ int openRegularFile(const char* path) {
     return fd;
 }
 
-// read(2) that retries when a signal interrupts it; 0 at the end or on error.
-std::size_t readSome(int fd, char* into, std::size_t bytes) {
+// A CD image may be a device: a block device is read like a file.
+int openImageFile(const char* path) {
+    const int fd = ::open(path, O_RDONLY | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) return -1;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !(S_ISREG(st.st_mode) || S_ISBLK(st.st_mode))) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+// pread(2) of the file's stretch [base, base + length) that retries when a
+// signal interrupts it; 0 at the end or on error.
+std::size_t readSome(int fd, char* into, std::size_t bytes, std::uint64_t base, std::uint64_t length,
+                     std::uint64_t at) {
+    if (at >= length) return 0;
+    bytes = static_cast<std::size_t>(std::min<std::uint64_t>(bytes, length - at));
+    const std::uint64_t where = base + at;
+    if (where > static_cast<std::uint64_t>(std::numeric_limits<off_t>::max())) return 0;
     for (;;) {
-        const ssize_t got = ::read(fd, into, bytes);
+        const ssize_t got = ::pread(fd, into, bytes, static_cast<off_t>(where));
         if (got >= 0) return static_cast<std::size_t>(got);
         if (errno != EINTR) return 0;
     }
@@ -70,7 +88,9 @@ DosFile::DosFile(DosFile&& other) noexcept
       end_(std::exchange(other.end_, 0)),
       fileOffset_(std::exchange(other.fileOffset_, 0)),
       bytesRead_(std::exchange(other.bytesRead_, 0)),
-      readAhead_(std::exchange(other.readAhead_, 0)) {}
+      readAhead_(std::exchange(other.readAhead_, 0)),
+      base_(std::exchange(other.base_, 0)),
+      length_(std::exchange(other.length_, UINT64_MAX)) {}
 
 DosFile& DosFile::operator=(DosFile&& other) noexcept {
     if (this != &other) {
@@ -84,6 +104,8 @@ DosFile& DosFile::operator=(DosFile&& other) noexcept {
         fileOffset_ = std::exchange(other.fileOffset_, 0);
         bytesRead_ = std::exchange(other.bytesRead_, 0);
         readAhead_ = std::exchange(other.readAhead_, 0);
+        base_ = std::exchange(other.base_, 0);
+        length_ = std::exchange(other.length_, UINT64_MAX);
     }
     return *this;
 }
@@ -91,12 +113,20 @@ DosFile& DosFile::operator=(DosFile&& other) noexcept {
 DosFile::~DosFile() { close(); }
 
 bool DosFile::open(std::string_view dosPath, Mode mode) {
-    const auto path = hostPath(dosPath);
-    if (!path) {
+    const auto location = locateDosFile(dosPath);
+    if (!location) {
         close();
         return false;
     }
-    return openHost(path->c_str(), mode);
+    if (!location->inImage) return openHost(location->hostPath.c_str(), mode);
+    close();
+    fd_ = openImageFile(location->hostPath.c_str());
+    mode_ = mode;
+    readAhead_ = readBufferSize;
+    base_ = location->offset;
+    length_ = location->size.value_or(0);
+    if (fd_ >= 0 && !buffer_) buffer_ = std::make_unique_for_overwrite<char[]>(readBufferSize);
+    return fd_ >= 0;
 }
 
 bool DosFile::openHost(const char* hostPath, Mode mode) {
@@ -115,12 +145,21 @@ void DosFile::close() {
     ended_ = false;
     start_ = end_ = 0;
     fileOffset_ = bytesRead_ = 0;
+    base_ = 0;
+    length_ = UINT64_MAX;
+}
+
+std::uint64_t DosFile::size() const {
+    if (fd_ < 0) return 0;
+    if (length_ != UINT64_MAX) return length_;
+    struct stat st {};
+    return ::fstat(fd_, &st) == 0 ? static_cast<std::uint64_t>(st.st_size) : 0;
 }
 
 bool DosFile::fill() {
     if (fd_ < 0) return false;
     start_ = 0;
-    end_ = readSome(fd_, buffer_.get(), readAhead_);
+    end_ = readSome(fd_, buffer_.get(), readAhead_, base_, length_, fileOffset_);
     fileOffset_ += end_;
     bytesRead_ += end_;
     readAhead_ = std::min(readAhead_ * 2, readBufferSize);
@@ -172,7 +211,7 @@ std::size_t DosFile::read(void* into, std::size_t bytes) {
     start_ += buffered;
     std::size_t done = buffered;
     while (done < bytes) {
-        const std::size_t got = readSome(fd_, out + done, bytes - done);
+        const std::size_t got = readSome(fd_, out + done, bytes - done, base_, length_, fileOffset_);
         if (got == 0) break;
         fileOffset_ += got;
         bytesRead_ += got;
@@ -186,7 +225,7 @@ bool DosFile::rewind() {
     ended_ = false;
     start_ = end_ = 0;
     fileOffset_ = 0;
-    return ::lseek(fd_, 0, SEEK_SET) == 0;
+    return true;
 }
 
 std::uint64_t DosFile::tell() const { return fileOffset_ - (end_ - start_); }
@@ -195,10 +234,6 @@ bool DosFile::seek(std::uint64_t offset) {
     if (fd_ < 0 || offset > static_cast<std::uint64_t>(std::numeric_limits<off_t>::max())) return false;
     ended_ = false;
     start_ = end_ = 0;
-    if (::lseek(fd_, static_cast<off_t>(offset), SEEK_SET) < 0) {
-        fileOffset_ = static_cast<std::uint64_t>(std::max<off_t>(::lseek(fd_, 0, SEEK_CUR), 0));
-        return false;
-    }
     fileOffset_ = offset;
     readAhead_ = firstPieceAfterSeek;
     return true;

@@ -21,7 +21,7 @@ public:
     ~DosFile();
 
     // False when the path names no drive, no file, a directory, or the file
-    // cannot be read.
+    // cannot be read. A file on a CD image is read from the image.
     bool open(std::string_view dosPath, Mode mode = Mode::Text);
     // Opens a host path directly (the kit's own files beside the executable).
     bool openHost(const char* hostPath, Mode mode = Mode::Binary);
@@ -40,6 +40,8 @@ public:
     // help topic) does not pull in a whole buffer.
     std::uint64_t tell() const;
     bool seek(std::uint64_t offset);
+    // The file's size in bytes (0 when closed or unknown).
+    std::uint64_t size() const;
     // Bytes taken from the file since it was opened.
     std::uint64_t bytesRead() const { return bytesRead_; }
 
@@ -55,6 +57,10 @@ private:
     std::uint64_t fileOffset_ = 0;  // where the buffer's end lies in the file
     std::uint64_t bytesRead_ = 0;
     std::size_t readAhead_ = 0;     // how much the next fill asks for
+    // The stretch of the host file that is this file (all of it, or one
+    // file of a CD image).
+    std::uint64_t base_ = 0;
+    std::uint64_t length_ = UINT64_MAX;
 };
 
 // Deletes a host path (the configuration file). A symbolic link is removed

@@ -18,6 +18,8 @@ enum class ExitCode : int {
     readBackFailed = 7,
     verifyMismatch = 8,
     aborted = 9,
+    checksumMismatch = 10,
+    notFloppy = 11,
 };
 
 struct ExitCodeText {
@@ -37,6 +39,10 @@ inline constexpr std::array exitCodeTexts{
     ExitCodeText{ExitCode::readBackFailed, "reading the target back failed"},
     ExitCodeText{ExitCode::verifyMismatch, "the target read back differs from the image"},
     ExitCodeText{ExitCode::aborted, "no answer at the prompt (end of input)"},
+    ExitCodeText{ExitCode::checksumMismatch,
+                 "the image does not match the CD's checksum list, or the list is unusable: the CD is damaged"},
+    ExitCodeText{ExitCode::notFloppy,
+                 "the target is not a floppy: a fixed disk, or large removable media refused"},
 };
 
 constexpr int toInt(ExitCode code) { return static_cast<int>(code); }

@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <span>
 
+#include "checksum.h"
 #include "ending_signals.h"
 #include "image.h"
 #include "mounts.h"
@@ -65,7 +66,8 @@ std::optional<Failure> refuseReadOnly(const Target& target) {
 // any signal can act.
 Result<Target> openNotedTarget(const Options& wanted, const std::string& path, const Image& image) {
     const endsignals::Held held;
-    auto target = openTarget(wanted.drive, path, image);
+    auto target = openTarget({.letter = wanted.drive, .imageName = wanted.image, .noPrompt = wanted.noPrompt}, path,
+                             image);
     if (target && target.value().created) {
         struct stat st {};
         if (::fstat(target.value().fd.get(), &st) == 0)
@@ -90,6 +92,10 @@ int run(std::span<const char* const> words) {
     report::phase("check");
     auto image = openImage(wanted.image);
     if (!image) return report(image.failure());
+    // Before the prompt and before a byte is written: a damaged CD stops here.
+    // Without a list naming the image it is written as before (-h says so).
+    auto checked = checkImage(image.value());
+    if (!checked) return report(checked.failure());
     auto targetPath = resolveDrive(wanted.drive);
     if (!targetPath) return report(targetPath.failure());
 
@@ -103,6 +109,7 @@ int run(std::span<const char* const> words) {
     std::uint64_t written = 0;
     auto failure = writeImage(image.value(), target.value(), written);
     if (!failure) failure = verifyImage(image.value(), target.value());
+    if (!failure) failure = completeTarget(target.value());
     if (failure) {
         const endsignals::Held held;
         failure->message += undoFailedWrite(target.value(), written, image.value().size);

@@ -97,14 +97,29 @@ std::string usageText() {
         "  --version  show the name and version\n"
         "\n"
         "DOS_DRIVE_<letter> in the environment names what a drive letter stands\n"
-        "for: for the floppy drive a block device or an image file (A: is\n"
-        "/dev/fd0 unless DOS_DRIVE_A says otherwise), for other drives a\n"
-        "directory. A block device must hold the whole image and must not be\n"
-        "mounted. An image file as the target is replaced by the image, or made\n"
-        "when missing; it takes images of at most ";
+        "for: for the floppy drive a block device, an image file or a folder\n"
+        "(A: and B: are the first and second floppy drive found, a built-in or a\n"
+        "USB one; A: is /dev/fd0 when none is found), for other drives a\n"
+        "directory. A block device must be a floppy drive, a loop device or\n"
+        "removable media, must hold the whole image and must not be mounted; a\n"
+        "fixed disk is refused, and removable media larger than a floppy is\n"
+        "written only when the user says yes (with -n it is refused); use dd for\n"
+        "such a disk on purpose. A folder gets the image as a file of the\n"
+        "image's name in lower case, replaced whole once written and verified.\n"
+        "An image file as the target is replaced by the image, or made when\n"
+        "missing; it takes images of at most ";
     text += std::to_string(largestFloppyBytes);
     text +=
         " bytes (2.88 MB).\n"
+        "\n"
+        "A drive other than the floppy may also be an ISO 9660 image file or a\n"
+        "CD device; it is read without mounting it.\n"
+        "\n"
+        "Before anything is written, the image is checked against the CD's\n"
+        "checksum list: SHA256SUMS, MD5SUMS, md5sum.txt or CHECKSUM.MD5 in the\n"
+        "CD's root or in the image's folder. An image that does not match is not\n"
+        "written (exit code 10: the CD is damaged). Where no list names the\n"
+        "image, no check was possible: the image is written as it is.\n"
         "\n"
         "Exit codes:\n";
     for (const auto& entry : exitCodeTexts) {

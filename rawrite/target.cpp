@@ -8,10 +8,16 @@
 
 #include <cerrno>
 #include <cstdint>
+#include <cstdlib>
 
+#include "device_decision.h"
+#include "device_prompt.h"
 #include "floppy.h"
+#include "folder_target.h"
 #include "mounts.h"
+#include "platform/cd_image.h"
 #include "platform/drives.h"
+#include "platform/floppy_drives.h"
 
 namespace rawrite {
 namespace {
@@ -23,9 +29,35 @@ Failure tooLarge(const Image& image, const std::string& label, std::uint64_t cap
                        std::to_string(image.size) + " bytes, the target holds " + std::to_string(capacity));
 }
 
-Result<Target> openBlockDevice(Target target, const std::string& hostPath, const struct stat& st,
-                               const Image& image) {
+// Test hook, deliberately left out of -h: RAWRITE_TEST_SYSFS names a
+// made-up sysfs tree, so the tests can show a loop device as a fixed disk or
+// a USB stick and see it refused for real.
+std::string_view sysfsRoot() {
+    const char* root = std::getenv("RAWRITE_TEST_SYSFS");
+    return root != nullptr ? root : "/sys";
+}
+
+// A fixed disk is never written, and large removable media only when the
+// user says so: a wrong DOS_DRIVE_A must not cost a data disk.
+std::optional<Failure> refuseNonFloppy(const TargetRequest& request, const std::string& hostPath,
+                                       const struct stat& st) {
+    const DeviceFacts facts = readDeviceFacts(hostPath, st.st_rdev, sysfsRoot());
+    const DeviceDecision decision = decideDevice(facts, request.noPrompt);
+    if (decision.verdict == Verdict::write) return std::nullopt;
+    const std::string label = deviceLabel(driveName(request.letter), facts);
+    if (decision.verdict == Verdict::ask) {
+        const auto yes = confirmLargeMedia(label);
+        if (!yes) return makeFailure(ExitCode::aborted, "aborted", "no answer at the prompt");
+        if (*yes) return std::nullopt;
+        return makeFailure(ExitCode::notFloppy, "not writing " + label, "the answer was not yes");
+    }
+    return makeFailure(ExitCode::notFloppy, "refusing to write " + label, decision.reason);
+}
+
+Result<Target> openBlockDevice(Target target, const TargetRequest& request, const std::string& hostPath,
+                               const struct stat& st, const Image& image) {
     const std::string what = "cannot open " + target.label;
+    if (auto refused = refuseNonFloppy(request, hostPath, st)) return *refused;
     if (isMountedDevice(st.st_rdev)) {
         return makeFailure(ExitCode::targetMounted, "refusing to write " + target.label, "it is mounted");
     }
@@ -80,7 +112,25 @@ Result<Target> openRegularFile(Target target, const std::string& hostPath, bool 
     return target;
 }
 
+// The default drive A is the machine's first floppy drive; when there is
+// none, say so and how to name a drive instead of only "No such device".
+Failure missingDevice(char letter, const std::string& what) {
+    const char upper = letter >= 'a' && letter <= 'z' ? static_cast<char>(letter - 'a' + 'A') : letter;
+    const std::string variable = std::string("DOS_DRIVE_") + upper;
+    if (std::getenv(variable.c_str()) == nullptr && platform::floppyDrives().empty()) {
+        return makeFailure(ExitCode::targetUnavailable, what,
+                           "no floppy drive was found; name one with " + variable +
+                               "=/dev/sdX, or an image file or folder");
+    }
+    return systemFailure(ExitCode::targetUnavailable, what, ENODEV);
+}
+
 }  // namespace
+
+std::optional<Failure> completeTarget(Target& target) {
+    if (target.finalPath.empty()) return std::nullopt;
+    return completeFolderTarget(target);
+}
 
 std::string undoFailedWrite(Target& target, std::uint64_t bytesWritten, std::uint64_t imageBytes) {
     if (target.created) {
@@ -92,7 +142,10 @@ std::string undoFailedWrite(Target& target, std::uint64_t bytesWritten, std::uin
                                mine.st_ino == there.st_ino;
         target.fd = Fd{};
         if (!stillOurs) return "; the file it made is no longer at " + target.hostPath + ", nothing was removed";
-        if (::unlink(target.hostPath.c_str()) == 0) return "; the file it made was removed";
+        if (::unlink(target.hostPath.c_str()) == 0) {
+            if (!target.finalPath.empty()) return "; the new file was removed, the old one is as it was";
+            return "; the file it made was removed";
+        }
         return "; the file it made could not be removed: " + target.label + " is damaged";
     }
     return "; " + target.label + " is damaged: " + std::to_string(bytesWritten) + " of " +
@@ -107,7 +160,8 @@ Result<std::string> resolveDrive(char letter) {
     return std::move(*root);
 }
 
-Result<Target> openTarget(char letter, const std::string& hostPath, const Image& image) {
+Result<Target> openTarget(const TargetRequest& request, const std::string& hostPath, const Image& image) {
+    const char letter = request.letter;
     Target target;
     target.label = describe(driveName(letter), hostPath);
     const std::string what = "cannot open " + target.label;
@@ -118,16 +172,21 @@ Result<Target> openTarget(char letter, const std::string& hostPath, const Image&
         if (errno != ENOENT) return systemFailure(ExitCode::targetUnavailable, what, errno);
         // A missing device is a drive this machine does not have; making a
         // plain file in its place would report a floppy that was never written.
-        if (hostPath.starts_with("/dev/")) return systemFailure(ExitCode::targetUnavailable, what, ENODEV);
+        if (hostPath.starts_with("/dev/")) return missingDevice(letter, what);
+        // A name ending in a slash is a folder, which is not made for us.
+        if (hostPath.ends_with('/')) return systemFailure(ExitCode::targetUnavailable, what, ENOENT);
         target.kind = TargetKind::regularFile;
         return openRegularFile(std::move(target), hostPath, false, st, image);
     }
-    if (S_ISDIR(st.st_mode)) return systemFailure(ExitCode::targetUnavailable, what, EISDIR);
+    if (S_ISDIR(st.st_mode)) return openFolderTarget(driveName(letter), hostPath, request.imageName, image);
     if (S_ISBLK(st.st_mode)) {
         target.kind = TargetKind::blockDevice;
-        return openBlockDevice(std::move(target), hostPath, st, image);
+        return openBlockDevice(std::move(target), request, hostPath, st, image);
     }
     if (S_ISREG(st.st_mode)) {
+        // A CD image is a read-only drive: never replaced by a floppy's image.
+        if (const auto cd = platform::cdImageAt(hostPath); cd && cd->problem().empty())
+            return makeFailure(ExitCode::targetUnavailable, what, "it is a CD image, which is read only");
         target.kind = TargetKind::regularFile;
         return openRegularFile(std::move(target), hostPath, true, st, image);
     }

@@ -1,9 +1,12 @@
 #pragma once
-// The drive to write: a block device (a floppy drive) or an image file
-// standing in for one. Every check that can refuse the target runs before
-// the first byte is written.
+// The drive to write: a block device (a floppy drive), an image file
+// standing in for one, or a folder that gets each image as a file of its
+// own name. Every check that can refuse the target runs before the first
+// byte is written.
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <string_view>
 
 #include "fd.h"
 #include "failure.h"
@@ -19,15 +22,29 @@ struct Target {
     std::string label;  // "A: (/dev/fd0)"
     std::string hostPath;
     bool created = false;  // this run made the file: a failed write removes it
+    // In a folder: the file that the written and verified one, at hostPath,
+    // replaces once it is complete.
+    std::string finalPath;
+};
+
+struct TargetRequest {
+    char letter = 0;
+    std::string_view imageName;  // as given; a folder names its file after it
+    bool noPrompt = false;       // -n: what would be asked is refused
 };
 
 // The host path the drive letter stands for.
 Result<std::string> resolveDrive(char letter);
 
-// Opens the target for the image: refuses a directory, anything that is
-// neither a block device nor a regular file, a mounted target, the image
-// itself, and a target too small for the image.
-Result<Target> openTarget(char letter, const std::string& hostPath, const Image& image);
+// Opens the target for the image: refuses a device that is no floppy (a
+// fixed disk; large removable media unless the user agrees), anything that
+// is neither a block device, a regular file nor a folder, a mounted target,
+// the image itself, and a target too small for the image.
+Result<Target> openTarget(const TargetRequest& request, const std::string& hostPath, const Image& image);
+
+// After the write and the verification: puts a folder's new file in place
+// of the old one. Nothing to do for the other targets.
+std::optional<Failure> completeTarget(Target& target);
 
 // After a failed write or verification: removes a file that this run made,
 // or tells that what was there before is damaged and how far the write got.

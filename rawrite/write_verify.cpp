@@ -76,14 +76,15 @@ bool writeFully(int fd, const unsigned char* buffer, std::size_t size, std::uint
     return true;
 }
 
+// The image's bytes were read whole before anything was written: every
+// block comes from that one buffer.
 std::optional<Failure> readImageBlock(const Image& image, unsigned char* buffer, std::size_t size,
                                       std::uint64_t offset) {
-    const ssize_t got = readFully(image.fd.get(), buffer, size, offset);
-    if (got < 0) return systemFailure(ExitCode::imageUnreadable, "cannot read image " + image.label, errno);
-    if (static_cast<std::size_t>(got) != size) {
+    if (offset > image.bytes.size() || size > image.bytes.size() - offset) {
         return makeFailure(ExitCode::imageUnreadable, "cannot read image " + image.label,
                            "it became shorter while being written");
     }
+    std::memcpy(buffer, image.bytes.data() + offset, size);
     return std::nullopt;
 }
 

@@ -1,15 +1,19 @@
 // Builds the sample CD tree from its committed text files: copies the
-// version file, the image index and the documents, and makes every disk
-// image that the index and the utility name. The images are 1.44 MB each;
-// they are made at build time rather than kept in the repository.
+// version file, the image index and the documents, and makes a boot image
+// for every data line of the index: a bootable 1.44 MB floppy whose boot
+// sector (assembled by the build) shows the line's drivers. The root and
+// rescue floppies are FAT12 images that the build makes with mtools. All
+// are made at build time rather than kept in the repository.
 //
-//   make_sample_cd SOURCE-CD-DIR OUTPUT-CD-DIR
+//   make_sample_cd SOURCE-CD-DIR OUTPUT-CD-DIR BOOT-SECTOR
 #include <array>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <iterator>
+#include <optional>
 #include <set>
 #include <string>
 #include <string_view>
@@ -41,9 +45,25 @@ std::uint64_t nameSeed(std::string_view name) {
     return hash | 1;  // xorshift needs a non-zero state
 }
 
-// A recognisable header, then bytes that differ from image to image, so a
-// floppy written with the wrong image or a shifted block shows in a compare.
-std::vector<char> makeImage(std::string_view name, std::string_view description) {
+constexpr std::size_t sectorBytes = 512;
+constexpr std::size_t signatureOffset = 510;  // the boot signature ends the text's room
+constexpr std::string_view textPlaceholder = "@IMAGE-TEXT@";
+
+// The boot sector with its text in place of the placeholder; empty when the
+// text does not fit before the boot signature.
+std::vector<char> bootSectorWith(const std::vector<char>& sector, std::string_view text) {
+    const std::string_view bytes(sector.data(), sector.size());
+    const auto at = bytes.find(textPlaceholder);
+    if (at == std::string_view::npos || at + text.size() + 1 > signatureOffset) return {};
+    std::vector<char> result = sector;
+    std::copy(text.begin(), text.end(), result.begin() + static_cast<std::ptrdiff_t>(at));
+    std::fill(result.begin() + static_cast<std::ptrdiff_t>(at + text.size()), result.begin() + signatureOffset, '\0');
+    return result;
+}
+
+// The boot sector, then bytes that differ from image to image, so a floppy
+// written with the wrong image or a shifted block shows in a compare.
+std::vector<char> makeImage(std::string_view name, const std::vector<char>& bootSector) {
     std::vector<char> bytes(floppyBytes);
     std::uint64_t state = nameSeed(name);
     for (auto& byte : bytes) {
@@ -52,13 +72,7 @@ std::vector<char> makeImage(std::string_view name, std::string_view description)
         state ^= state << 17;
         byte = static_cast<char>(state >> 56);
     }
-    std::string header = "TOLVANE SAMPLE IMAGE ";
-    header += name;
-    header += '\n';
-    header += description;
-    header += '\n';
-    header += '\0';
-    std::copy(header.begin(), header.end(), bytes.begin());
+    std::copy(bootSector.begin(), bootSector.end(), bytes.begin());
     return bytes;
 }
 
@@ -77,19 +91,51 @@ std::vector<std::string> readLines(const fs::path& path) {
 
 struct BootImage {
     std::string name;
-    std::string description;
+    std::string text;  // what its boot sector shows
 };
 
+// A data line's fields as the utility cuts them: at ';', with empty fields
+// skipped; each keeps its leading blank.
+std::vector<std::string> fieldsOf(std::string_view line) {
+    std::vector<std::string> fields;
+    std::string field;
+    for (const char c : line) {
+        if (c != ';') {
+            field += c;
+        } else if (!field.empty()) {
+            fields.push_back(std::move(field));
+            field.clear();
+        }
+    }
+    if (!field.empty()) fields.push_back(std::move(field));
+    return fields;
+}
+
+// "Tolvane boot image 0006: SCSI None, Ethernet None, CD-ROM ATAPI IDE CD-ROM"
+std::string bootText(std::size_t number, const std::vector<std::string>& fields) {
+    char digits[32];
+    std::snprintf(digits, sizeof digits, "%04zu", number);
+    return "Tolvane boot image " + std::string(digits) + ": SCSI" + fields[1] + ", Ethernet" + fields[2] +
+           ", CD-ROM" + fields[3];
+}
+
 // Every line counts toward a line's number, comments included; data lines
-// get an image.
-std::vector<BootImage> bootImagesOf(const std::vector<std::string>& indexLines) {
+// get an image. No value when a data line lacks its four fields.
+std::optional<std::vector<BootImage>> bootImagesOf(const std::vector<std::string>& indexLines) {
     std::vector<BootImage> images;
     for (std::size_t number = 0; number < indexLines.size(); ++number) {
         const std::string& line = indexLines[number];
         if (!line.empty() && line[0] == '#') continue;
-        images.push_back({bootImageName(number), "Boot disk with drivers:" + line.substr(line.find(';') + 1)});
+        const auto fields = fieldsOf(line);
+        if (fields.size() < 4) return std::nullopt;
+        images.push_back({bootImageName(number), bootText(number, fields)});
     }
     return images;
+}
+
+std::vector<char> readBytes(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
 // Boot images left from an older index would only mislead.
@@ -108,12 +154,14 @@ int fail(std::string_view what, const fs::path& path) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 3) {
-        std::cerr << "usage: make_sample_cd SOURCE-CD-DIR OUTPUT-CD-DIR\n";
+    if (argc != 4) {
+        std::cerr << "usage: make_sample_cd SOURCE-CD-DIR OUTPUT-CD-DIR BOOT-SECTOR\n";
         return 2;
     }
     const fs::path source = argv[1];
     const fs::path output = argv[2];
+    const std::vector<char> bootSector = readBytes(argv[3]);
+    if (bootSector.size() != sectorBytes) return fail("the boot sector is not 512 bytes", argv[3]);
     try {
         for (const char* file : copiedFiles) {
             fs::create_directories((output / file).parent_path());
@@ -130,21 +178,17 @@ int main(int argc, char** argv) {
         fs::copy_file(source / indexPath, output / indexPath, fs::copy_options::overwrite_existing);
 
         const auto boots = bootImagesOf(readLines(source / indexPath));
+        if (!boots) return fail("a data line has fewer than four fields", source / indexPath);
         std::set<std::string> names;
-        for (const auto& boot : boots) {
+        for (const auto& boot : *boots) {
             names.insert(boot.name);
-            if (!writeFile(versionDir / boot.name, makeImage(boot.name, boot.description))) {
+            const auto sector = bootSectorWith(bootSector, boot.text);
+            if (sector.empty()) return fail("the boot sector has no room for \"" + boot.text + "\"", argv[3]);
+            if (!writeFile(versionDir / boot.name, makeImage(boot.name, sector))) {
                 return fail("cannot write", versionDir / boot.name);
             }
         }
         removeStaleBootImages(versionDir, names);
-        const std::array others{BootImage{"rootdisk.img", "Root disk " + version},
-                                BootImage{"rescue.img", "Rescue disk " + version}};
-        for (const auto& image : others) {
-            if (!writeFile(output / "images" / image.name, makeImage(image.name, image.description))) {
-                return fail("cannot write", output / "images" / image.name);
-            }
-        }
     } catch (const fs::filesystem_error& error) {
         std::cerr << "make_sample_cd: " << error.what() << '\n';
         return 1;

@@ -2,9 +2,13 @@
 # Installs the Debian packages the build and the tests need, when missing.
 set -euo pipefail
 # clang and libclang-rt-14-dev (libFuzzer's runtime) build the fuzz targets;
-# man-db and groff-base check the manual pages; dpkg-dev builds the package.
+# man-db and groff-base check the manual pages; dpkg-dev builds the package;
+# nasm and mtools make the sample CD's floppy images, and QEMU boots one;
+# libarchive-dev reads CD images, libssl-dev hashes images for the checksum
+# check, xorriso makes the sample CD image.
 packages=(g++ cmake make pkg-config libncurses-dev libgtest-dev libbenchmark-dev libvterm-dev dialog
-          clang libclang-rt-14-dev man-db groff-base dpkg-dev)
+          clang libclang-rt-14-dev man-db groff-base dpkg-dev nasm mtools qemu-system-x86
+          libarchive-dev libssl-dev xorriso)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -1,5 +1,6 @@
 // Drive letters and the translation of DOS paths to host paths.
 #include "platform/drives.h"
+#include "platform/floppy_drives.h"
 
 #include <unistd.h>
 
@@ -24,6 +25,14 @@ struct DriveCase {
 
 void PrintTo(const DriveCase& c, std::ostream* os) { *os << c.name; }
 
+// A and B unnamed are this machine's floppy drives (found over made-up trees
+// in the floppy discovery's own tests): /dev/fd0 and no B where it has none.
+std::optional<std::string> machineFloppy(char letter) {
+    std::string drive = platform::defaultFloppyDrive(letter);
+    if (drive.empty()) return std::nullopt;
+    return drive;
+}
+
 class DriveLetters : public ::testing::TestWithParam<DriveCase> {};
 
 // The environment names Q and d; A, C and D keep their defaults unless named.
@@ -39,13 +48,13 @@ TEST_P(DriveLetters, StandFor) {
 
 INSTANTIATE_TEST_SUITE_P(
     DriveCases, DriveLetters,
-    ::testing::Values(DriveCase{"DefaultA", 'A', "/dev/fd0"}, DriveCase{"DefaultC", 'C', "/"},
+    ::testing::Values(DriveCase{"DefaultA", 'A', machineFloppy('A')}, DriveCase{"DefaultC", 'C', "/"},
                       DriveCase{"DefaultD", 'D', "/media/cdrom"},
-                      DriveCase{"LowerCaseA", 'a', "/dev/fd0"},
+                      DriveCase{"LowerCaseA", 'a', machineFloppy('A')},
                       DriveCase{"LowerCaseD", 'd', "/media/cdrom"},
                       DriveCase{"FromEnvironment", 'Q', "/srv/q"},
                       DriveCase{"FromEnvironmentLowerCase", 'q', "/srv/q"},
-                      DriveCase{"UnmappedB", 'B', std::nullopt},
+                      DriveCase{"DefaultB", 'B', machineFloppy('B')},
                       DriveCase{"UnmappedLowerCase", 'x', std::nullopt},
                       DriveCase{"EmptyValueIsNoDrive", 'Z', std::nullopt},
                       DriveCase{"Digit", '1', std::nullopt}, DriveCase{"Colon", ':', std::nullopt},

@@ -1,14 +1,17 @@
 // The writer against real block devices: loop devices over files in a
-// temporary directory. They need root and the loop driver; elsewhere the
-// tests skip.
+// temporary directory, also shown as other disks by a made-up sysfs tree.
+// They need root and the loop driver; elsewhere the tests skip.
 #include <gtest/gtest.h>
 #include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <optional>
 
 #include "child_run.h"
+#include "system_tools.h"
 #include "files.h"
 #include "fixture/temp_dir.h"
 
@@ -17,21 +20,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using testfixture::TempDir;
-
-std::optional<std::string> tool(std::string_view name) {
-    for (const char* dir : {"/usr/sbin/", "/sbin/", "/usr/bin/", "/bin/"}) {
-        const std::string path = std::string{dir} + std::string{name};
-        if (::access(path.c_str(), X_OK) == 0) return path;
-    }
-    return std::nullopt;
-}
-
-ChildResult runTool(const std::string& path, std::vector<std::string> args) {
-    ChildRun run;
-    run.args = std::move(args);
-    run.args.insert(run.args.begin(), path);
-    return runChild(run);
-}
 
 // A loop device over a file, detached again at the end.
 class LoopDevice {
@@ -54,28 +42,6 @@ public:
 private:
     std::string device_;
     std::string losetup_;
-};
-
-// A file system mounted on a directory, unmounted at the end.
-class Mount {
-public:
-    Mount(std::vector<std::string> options, const std::string& source, const fs::path& on) : on_(on) {
-        const auto mount = tool("mount");
-        if (!mount) return;
-        options.push_back(source);
-        options.push_back(on.string());
-        mounted_ = runTool(*mount, options).exitCode == 0;
-    }
-    Mount(const Mount&) = delete;
-    Mount& operator=(const Mount&) = delete;
-    ~Mount() {
-        if (const auto umount = tool("umount"); mounted_ && umount) runTool(*umount, {on_.string()});
-    }
-    bool mounted() const { return mounted_; }
-
-private:
-    fs::path on_;
-    bool mounted_ = false;
 };
 
 class BlockDeviceTest : public ::testing::Test {
@@ -161,6 +127,102 @@ TEST_F(BlockDeviceTest, RefusesLoopMountedImageFile) {
     EXPECT_NE(result.err.find("mounted"), std::string::npos) << result.err;
     EXPECT_TRUE(readFile(file) == before);
 }
+
+}  // namespace
+}  // namespace rawrite_test
+
+namespace rawrite_test {
+namespace {
+
+// A real loop device that a made-up sysfs tree shows as something else: a
+// fixed disk or a USB stick. What the writer decides from those facts is
+// then carried out on a device that is safe to write.
+struct DisguiseCase {
+    const char* name;
+    const char* removable;
+    const char* sectors;
+    const char* model;
+    bool noPrompt;
+    const char* input;  // the lines typed, for the prompts without -n
+    int exitCode;
+    const char* errorLine;  // "{dev}" stands for the device; unused on success
+};
+
+void PrintTo(const DisguiseCase& c, std::ostream* out) { *out << c.name; }
+
+class DisguisedDevice : public ::testing::TestWithParam<DisguiseCase> {
+protected:
+    void SetUp() override {
+        if (::geteuid() != 0) GTEST_SKIP() << "loop devices need root";
+        if (!tool("losetup")) GTEST_SKIP() << "no losetup";
+        writeFile(dir_.path() / "image.img", patternBytes(floppyBytes, 7));
+        writeFile(dir_.path() / "disk.bin", std::string(2 * floppyBytes, '\x55'));
+        loop_ = std::make_unique<LoopDevice>(dir_.path() / "disk.bin");
+        if (loop_->device().empty()) GTEST_SKIP() << "no loop device to be had";
+    }
+
+    // The tree's entry for the loop device's major:minor, without the loop
+    // driver's directory, so it reads as the disk the case describes.
+    std::string sysfsFor(const DisguiseCase& c) {
+        struct stat st {};
+        EXPECT_EQ(::stat(loop_->device().c_str(), &st), 0);
+        const fs::path node = dir_.path() / "sys/dev/block" /
+                              (std::to_string(major(st.st_rdev)) + ":" + std::to_string(minor(st.st_rdev)));
+        writeFile(node / "removable", std::string(c.removable) + "\n");
+        writeFile(node / "size", std::string(c.sectors) + "\n");
+        writeFile(node / "device/model", std::string(c.model) + "\n");
+        return (dir_.path() / "sys").string();
+    }
+
+    TempDir dir_;
+    std::unique_ptr<LoopDevice> loop_;
+};
+
+constexpr const char* disk500 = "976773168";  // 500 GB in 512-byte sectors
+constexpr const char* stick16 = "31266816";   // 16 GB
+
+TEST_P(DisguisedDevice, IsWrittenOnlyAsTheFactsAllow) {
+    const DisguiseCase& c = GetParam();
+    ChildRun run;
+    run.args = {TOLVANE_RAWRITE, "-f", (dir_.path() / "image.img").string(), "-d", "A:"};
+    if (c.noPrompt) run.args.push_back("-n");
+    run.env["DOS_DRIVE_A"] = loop_->device();
+    run.env["RAWRITE_TEST_SYSFS"] = sysfsFor(c);
+    run.input = Input::text;
+    run.inputText = c.input;
+    const ChildResult result = runChild(run);
+    ASSERT_FALSE(result.timedOut);
+    EXPECT_EQ(result.exitCode, c.exitCode) << result.err;
+    const std::string start = readFile(loop_->device(), floppyBytes);
+    if (c.exitCode == 0) {
+        EXPECT_TRUE(start == patternBytes(floppyBytes, 7)) << "not written";
+        return;
+    }
+    std::string expected = c.errorLine;
+    if (const auto at = expected.find("{dev}"); at != std::string::npos) expected.replace(at, 5, loop_->device());
+    EXPECT_EQ(result.err, expected);
+    EXPECT_EQ(start, std::string(floppyBytes, '\x55')) << "a refused device was written";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Disguises, DisguisedDevice,
+    ::testing::Values(
+        DisguiseCase{"FixedDiskRefused", "0", disk500, "WDC WD5000AAKX", true, "", 11,
+                     "rawrite: refusing to write A: ({dev}, 500 GB, WDC WD5000AAKX): it is a fixed disk, not a "
+                     "floppy\n"},
+        DisguiseCase{"FixedDiskRefusedWhateverTheAnswer", "0", disk500, "WDC WD5000AAKX", false, "\nyes\n", 11,
+                     "rawrite: refusing to write A: ({dev}, 500 GB, WDC WD5000AAKX): it is a fixed disk, not a "
+                     "floppy\n"},
+        DisguiseCase{"UsbStickRefusedWithN", "1", stick16, "Cruzer Blade", true, "", 11,
+                     "rawrite: refusing to write A: ({dev}, 16 GB, Cruzer Blade): it is removable media larger "
+                     "than a floppy\n"},
+        DisguiseCase{"UsbStickWrittenAfterYes", "1", stick16, "Cruzer Blade", false, "\nyes\n", 0, ""},
+        DisguiseCase{"UsbStickKeptAfterNo", "1", stick16, "Cruzer Blade", false, "\nno\n", 11,
+                     "rawrite: not writing A: ({dev}, 16 GB, Cruzer Blade): the answer was not yes\n"},
+        DisguiseCase{"UsbStickKeptWithoutAnswer", "1", stick16, "Cruzer Blade", false, "\n", 9,
+                     "rawrite: aborted: no answer at the prompt\n"},
+        DisguiseCase{"UsbFloppyWrittenAtOnce", "1", "2880", "USB-FDU", true, "", 0, ""}),
+    [](const ::testing::TestParamInfo<DisguiseCase>& row) { return row.param.name; });
 
 }  // namespace
 }  // namespace rawrite_test

@@ -41,6 +41,11 @@ struct FullTerminal {
         ::tcgetattr(slave, &modes);
         ::cfmakeraw(&modes);
         ::tcsetattr(slave, TCSANOW, &modes);
+        fill();
+    }
+    // The terminal moves what was written on to its reading side a little
+    // later, which makes room again: filled again while the test waits.
+    void fill() const {
         const int flags = ::fcntl(slave, F_GETFL);
         ::fcntl(slave, F_SETFL, flags | O_NONBLOCK);
         const std::string block(4096, 'x');
@@ -83,7 +88,10 @@ TEST(ReplacedTarget, FileThatTookTheMadeFilesPlaceIsNotRemoved) {
 
     // The writer has made its file and waits to say how far it got.
     const auto deadline = Clock::now() + std::chrono::seconds(30);
-    while (!fs::exists(target) && Clock::now() < deadline) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    while (!fs::exists(target) && Clock::now() < deadline) {
+        tty.fill();
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
     ASSERT_TRUE(fs::exists(target)) << "the writer made no target";
     const fs::path other = dir.path() / "other.img";
     writeFile(other, "SOMEONE ELSE'S FILE\n");

@@ -1,13 +1,18 @@
 // The sample CD the build makes: every image its index and the utility
-// name is there, recognisable, floppy-sized, and the CD's writer is ours.
+// name is there, recognisable, floppy-sized, listed in its checksum list,
+// and its writer a DOS stand-in in whose place ours runs.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <optional>
 #include <sstream>
 
 #include "child_run.h"
 #include "files.h"
+#include "fixture/scoped_env.h"
 #include "fixture/temp_dir.h"
+#include "platform/program_choice.h"
 
 namespace rawrite_test {
 namespace {
@@ -52,11 +57,34 @@ std::vector<std::string> fieldsOf(const std::string& line) {
     return fields;
 }
 
-void expectImage(const fs::path& path, const std::string& name) {
+// A bootable floppy whose boot sector shows the image's number and the
+// drivers of its index line.
+void expectBootImage(const fs::path& path, const std::string& text) {
     ASSERT_TRUE(fs::is_regular_file(path)) << path;
     EXPECT_EQ(fs::file_size(path), floppyBytes) << path;
-    const std::string header = "TOLVANE SAMPLE IMAGE " + name + "\n";
-    EXPECT_EQ(readFile(path, header.size()), header) << path;
+    const std::string sector = readFile(path, 512);
+    ASSERT_EQ(sector.size(), 512u);
+    EXPECT_EQ(sector.substr(510), "\x55\xAA") << path << ": no boot signature";
+    const auto at = sector.find(text + '\0');
+    EXPECT_NE(at, std::string::npos) << path << " does not show \"" << text << '"';
+}
+
+std::string bootText(std::size_t number, const std::string& line) {
+    const auto fields = fieldsOf(line);
+    char digits[32];
+    std::snprintf(digits, sizeof digits, "%04zu", number);
+    return "Tolvane boot image " + std::string(digits) + ": SCSI" + fields[1] + ", Ethernet" + fields[2] + ", CD-ROM" +
+           fields[3];
+}
+
+// mdir's listing of a FAT image, or nothing when mtools is missing.
+std::optional<std::string> listing(const fs::path& image) {
+    ChildRun run;
+    run.args = {"/usr/bin/mdir", "-i", image.string(), "::"};
+    run.env["MTOOLS_SKIP_CHECK"] = "1";
+    const ChildResult result = runChild(run);
+    if (!result.started || result.exitCode != 0) return std::nullopt;
+    return result.out;
 }
 
 TEST(SampleCd, VersionFileNamesTheImageDirectory) {
@@ -100,7 +128,7 @@ TEST(SampleCd, HasEveryBootImageItsIndexNames) {
     std::size_t boots = 0;
     for (std::size_t number = 0; number < lines.size(); ++number) {
         if (!lines[number].empty() && lines[number][0] == '#') continue;
-        expectImage(dir / bootImageName(number), bootImageName(number));
+        expectBootImage(dir / bootImageName(number), bootText(number, lines[number]));
         ++boots;
     }
     std::size_t onDisk = 0;
@@ -110,22 +138,58 @@ TEST(SampleCd, HasEveryBootImageItsIndexNames) {
     EXPECT_EQ(onDisk, boots) << "boot images that no index line names";
 }
 
-TEST(SampleCd, HasRootAndRescueImages) {
-    expectImage(cd / "images/rootdisk.img", "rootdisk.img");
-    expectImage(cd / "images/rescue.img", "rescue.img");
+TEST(SampleCd, BootImagesShowTheirLine) {
+    const std::string sector = readFile(cd / "images" / versionText() / "boot0014.img", 512);
+    EXPECT_NE(sector.find("Tolvane boot image 0014: SCSI None, Ethernet NE2000 compatible, CD-ROM Mitsumi LU005S"),
+              std::string::npos);
 }
 
-TEST(SampleCd, CarriesOurWriterAndTheFipsDocument) {
+TEST(SampleCd, RootAndRescueAreLabelledFatFloppies) {
+    for (const auto& [file, label] : {std::pair{"rootdisk.img", "TOLV_ROOT"}, std::pair{"rescue.img", "TOLV_RESCUE"}}) {
+        const fs::path image = cd / "images" / file;
+        ASSERT_TRUE(fs::is_regular_file(image)) << image;
+        EXPECT_EQ(fs::file_size(image), floppyBytes) << image;
+        const auto dir = listing(image);
+        ASSERT_TRUE(dir.has_value()) << "mdir cannot read " << image;
+        EXPECT_NE(dir->find(std::string("Volume in drive : is ") + label), std::string::npos) << *dir;
+        EXPECT_NE(dir->find("README   TXT"), std::string::npos) << *dir;
+    }
+}
+
+// Its writer is a DOS program, as on a real CD: ours runs in its place.
+TEST(SampleCd, CarriesADosWriterAndTheFipsDocument) {
     const fs::path writer = cd / "dos/rawrite.exe";
     ASSERT_TRUE(fs::is_regular_file(writer));
-    EXPECT_NE(fs::status(writer).permissions() & fs::perms::owner_exec, fs::perms::none);
-    EXPECT_TRUE(readFile(writer) == readFile(TOLVANE_RAWRITE)) << "dos/rawrite.exe is not the built writer";
+    EXPECT_EQ(readFile(writer, 2), "MZ");
     EXPECT_TRUE(fs::is_regular_file(cd / "dos/FIPS.DOC"));
+    testfixture::ScopedEnv drive("DOS_DRIVE_D", cd.string());
+    const auto choice = platform::chooseProgram("D:\\DOS\\RAWRITE.EXE");
+    ASSERT_TRUE(choice);
+    EXPECT_TRUE(choice->ownWriter);
+    EXPECT_EQ(fs::canonical(choice->hostPath), fs::canonical(TOLVANE_RAWRITE));
 }
 
-// What the utility does for the three floppies, with the CD's own writer.
-TEST(SampleCd, ItsWriterWritesItsImagesThroughDosPaths) {
+// Its checksum list names every image on it.
+TEST(SampleCd, ListsTheChecksumOfEveryImage) {
+    const std::string sums = readFile(cd / "MD5SUMS");
+    std::size_t images = 0;
+    for (const auto& entry : fs::recursive_directory_iterator(cd / "images")) {
+        if (entry.path().extension() != ".img") continue;
+        ++images;
+        const std::string relative = fs::relative(entry.path(), cd).string();
+        EXPECT_NE(sums.find("  " + relative + "\n"), std::string::npos) << relative;
+    }
+    EXPECT_GE(images, 3u);
+    EXPECT_EQ(static_cast<std::size_t>(std::count(sums.begin(), sums.end(), '\n')), images);
+}
+
+class SampleCdForms : public ::testing::TestWithParam<const char*> {};
+
+// What the utility does for the three floppies, through the program choice,
+// from the CD as a folder and as its image, each image checked on the way.
+TEST_P(SampleCdForms, ItsWriterWritesItsImagesThroughDosPaths) {
     TempDir dir;
+    const std::string drive = (fs::path(TOLVANE_BUILD_DIR) / GetParam()).string();
     const std::string boot = bootImageName([] {
         const auto lines = indexLines();
         std::size_t n = 0;
@@ -137,16 +201,41 @@ TEST(SampleCd, ItsWriterWritesItsImagesThroughDosPaths) {
         {"D:\\images\\rootdisk.img", cd / "images/rootdisk.img"},
         {"D:\\images\\rescue.img", cd / "images/rescue.img"},
     };
+    testfixture::ScopedEnv driveD("DOS_DRIVE_D", drive);
+    const auto choice = platform::chooseProgram("D:\\dos\\rawrite.exe");
+    ASSERT_TRUE(choice);
     for (const auto& [dosPath, hostPath] : images) {
         ChildRun run;
-        run.args = {(cd / "dos/rawrite.exe").string(), "-f", dosPath, "-d", "A:", "-n"};
-        run.env = {{"DOS_DRIVE_A", (dir.path() / "floppy.img").string()}, {"DOS_DRIVE_D", cd.string()}};
+        run.args = {choice->hostPath, "-f", dosPath, "-d", "A:", "-n"};
+        run.env = {{"DOS_DRIVE_A", (dir.path() / "floppy.img").string()}, {"DOS_DRIVE_D", drive}};
         const ChildResult result = runChild(run);
         ASSERT_FALSE(result.timedOut);
         EXPECT_EQ(result.exitCode, 0) << dosPath << ": " << result.err;
         EXPECT_TRUE(readFile(dir.path() / "floppy.img") == readFile(hostPath)) << dosPath;
     }
 }
+
+// A byte damaged in one image of the CD image: its list refuses it.
+TEST(SampleCdImage, ADamagedImageIsRefusedByItsList) {
+    TempDir dir;
+    std::string iso = readFile(fs::path(TOLVANE_BUILD_DIR) / "sample-cd.iso");
+    const auto at = iso.find(readFile(cd / "images/rescue.img", 512));
+    ASSERT_NE(at, std::string::npos);
+    iso[at + 5000] = static_cast<char>(iso[at + 5000] ^ 0x01);
+    writeFile(dir.path() / "damaged.iso", iso);
+    writeFile(dir.path() / "floppy.img", "untouched");
+    ChildRun run;
+    run.args = {TOLVANE_RAWRITE, "-f", "D:\\IMAGES\\RESCUE.IMG", "-d", "A:", "-n"};
+    run.env = {{"DOS_DRIVE_A", (dir.path() / "floppy.img").string()},
+               {"DOS_DRIVE_D", (dir.path() / "damaged.iso").string()}};
+    const ChildResult result = runChild(run);
+    EXPECT_EQ(result.exitCode, 10) << result.err;
+    EXPECT_NE(result.err.find("D:\\MD5SUMS"), std::string::npos) << result.err;
+    EXPECT_EQ(readFile(dir.path() / "floppy.img"), "untouched");
+}
+
+INSTANTIATE_TEST_SUITE_P(Forms, SampleCdForms, ::testing::Values("sample-cd", "sample-cd.iso"),
+                         [](const auto& test) { return std::string(test.param) == "sample-cd" ? "Folder" : "Image"; });
 
 }  // namespace
 }  // namespace rawrite_test

@@ -14,6 +14,7 @@
 #include "child_run.h"
 #include "files.h"
 #include "fixture/temp_dir.h"
+#include "rawrite/exit_codes.h"
 
 namespace rawrite_test {
 namespace {
@@ -121,8 +122,8 @@ const std::vector<WriterCase>& cases() {
         {.name = "TargetInMissingDirectory", .args = {"-f", "{dir}/image.img", "-d", "A:", "-n"},
          .env = {{"DOS_DRIVE_A", "{dir}/no/such/a.img"}}, .exitCode = 4,
          .errorHas = "No such file or directory", .target = "no/such/a.img"},
-        {.name = "TargetIsDirectory", .args = {"-f", "{dir}/image.img", "-d", "A:", "-n"},
-         .env = {{"DOS_DRIVE_A", "{dir}/cd"}}, .exitCode = 4, .errorHas = "Is a directory"},
+        {.name = "TargetIsDirectoryGetsTheImageByName", .args = {"-f", "{dir}/image.img", "-d", "A:", "-n"},
+         .env = {{"DOS_DRIVE_A", "{dir}/cd"}}, .exitCode = 0, .after = After::image, .target = "cd/image.img"},
         {.name = "TargetIsTheImage", .args = {"-f", "{dir}/image.img", "-d", "A:", "-n"},
          .env = {{"DOS_DRIVE_A", "{dir}/image.img"}}, .exitCode = 4, .errorHas = "image file itself",
          .target = "image.img"},
@@ -311,8 +312,8 @@ TEST(WriterHelp, ListsEveryExitCodeOnce) {
     EXPECT_NE(result.out.find("-n"), std::string::npos);
     EXPECT_NE(result.out.find("DOS_DRIVE_"), std::string::npos);
     const auto codes = documentedExitCodes(result.out);
-    ASSERT_EQ(codes.size(), 10u) << result.out;
-    for (int code = 0; code <= 9; ++code) EXPECT_TRUE(codes.contains(code)) << code;
+    ASSERT_EQ(codes.size(), rawrite::exitCodeTexts.size()) << result.out;
+    for (const auto& entry : rawrite::exitCodeTexts) EXPECT_TRUE(codes.contains(rawrite::toInt(entry.code)));
     std::set<std::string> meanings;
     for (const auto& [code, meaning] : codes) meanings.insert(meaning);
     EXPECT_EQ(meanings.size(), codes.size()) << "two codes share a meaning";

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <string>
 
+#include "fixture/digest.h"
 #include "scenario/program_script.h"
 #include "support/scripted_run.h"
 
@@ -79,6 +80,46 @@ TEST_P(RealWriter, EachFloppyIsWrittenOnlyFromASoundImage) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Images, RealWriter, ::testing::ValuesIn(imageCases), ByName{});
+
+// The CD's writer a DOS program, as on a real CD: ours runs in its place and
+// checks each image against the CD's list. A damaged boot image takes the
+// "Disk NOT created" path with the floppy untouched; an image the list does
+// not name is written unchecked.
+TEST(RealWriterOnADosCd, ADamagedImageIsNotWrittenAndAnUnlistedOneIs) {
+    FixtureCd cd(index1);
+    cd.dir.write("dos/rawrite.exe", std::string("MZ\x90\0\3\0stand-in", 14), 0644);
+    const std::string boot = image('b'), root = image('r'), rescue = image('s');
+    cd.dir.write("images/1.00/boot0001.img", boot);
+    cd.dir.write("images/rootdisk.img", root);
+    cd.dir.write("images/rescue.img", rescue);
+    cd.dir.write("MD5SUMS", testfixture::md5Hex(root) + "  images/rootdisk.img\n" + testfixture::md5Hex(rescue) +
+                                "  images/1.00/boot0001.img\n");
+    const std::string floppy = cd.dir.write("floppy.img", "untouched");
+    ScopedEnv floppyDrive("DOS_DRIVE_A", floppy.c_str());
+
+    ProgramRun run;
+    auto& t = run.term;
+    noCardsToCdRomDialog(t);
+    t.key(keys::TAB);
+    t.key(keys::ENTER);
+    std::string afterBoot, afterRoot;
+    const auto answer = [&](const char* result, std::string* written) {
+        t.keys("y");
+        t.then([&t, result] { EXPECT_TRUE(t.contains(result)) << screenDump(t); });
+        t.key(keys::ENTER);
+        if (written) t.then([&cd, written] { *written = cd.dir.read("floppy.img"); });
+    };
+    answer("Disk NOT created successfully", &afterBoot);
+    answer("Disk Created Successfully", &afterRoot);
+    answer("Disk Created Successfully", nullptr);
+    t.key(keys::ESC);
+    t.key(keys::ALT_F4);
+    EXPECT_EQ(run.run(), 0);
+    EXPECT_FALSE(t.scriptExhausted());
+    EXPECT_EQ(afterBoot, "untouched");
+    EXPECT_TRUE(afterRoot == root);
+    EXPECT_TRUE(cd.dir.read("floppy.img") == rescue);
+}
 
 }  // namespace
 }  // namespace scenario

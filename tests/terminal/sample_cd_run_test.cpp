@@ -1,65 +1,41 @@
 // The README's run command in a pseudo-terminal: the whole job on the sample
-// CD, three floppies written into an image file and checked afterwards. And
-// the Make Disks sequence on a small fixture CD whose writer only logs.
+// CD, three floppies written into an image file or the run command's folder
+// and checked afterwards. And the Make Disks sequence on a small fixture CD
+// whose writer only logs.
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
 
 #include "support/pty/pty_harness.h"
+#include "terminal/make_disks_run.h"
 #include "terminal/program_run.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using namespace ptytest;
+using namespace makedisks;
 
 constexpr int buildMs = 240000;  // the run command checks the build first
-constexpr int stepMs = 20000;
 
-std::string readFile(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
+class SampleCdRun : public ::testing::TestWithParam<const char*> {};
 
-std::vector<std::string> baseEnvironment(const fs::path& home) {
-    std::vector<std::string> env{"TERM=xterm-256color", "LANG=C.UTF-8", "PATH=/usr/sbin:/usr/bin:/sbin:/bin",
-                                 "HOME=" + home.string()};
-    for (const char* name : {"ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"})
-        if (const char* v = std::getenv(name)) env.push_back(std::string(name) + "=" + v);
-    return env;
-}
-
-// Answers one question box or notice and waits for what comes next.
-void step(PtySession& pty, std::string_view keys, std::string_view next) {
-    pty.send(keys);
-    ASSERT_TRUE(pty.waitForText(next, stepMs)) << "waiting for '" << next << "'\n" << pty.screenText();
-}
-
-// Through the drive letters and the three driver choices: no SCSI card, no
-// Ethernet card, the first CD-ROM drive of the list.
-void chooseDrivers(PtySession& pty) {
-    step(pty, xterm::enter, "Select Your Drives");
-    step(pty, "a\td\r", "Do you have a SCSI card?");
-    step(pty, "n", "Do you have an ethernet card?");
-    step(pty, "n", "Select CD-Rom Device");
-    step(pty, "\t\r", "Please insert the 'Tolvane Boot' disk");
-}
-
-TEST(SampleCdRun, TheRunCommandWritesAndVerifiesThreeFloppies) {
+// The CD as a folder, and with --iso as its image: the same three floppies.
+TEST_P(SampleCdRun, TheRunCommandWritesAndVerifiesThreeFloppies) {
     termtest::TempDir scratchDir;
     const fs::path& scratch = scratchDir.path();
     const fs::path floppy = scratch / "floppy-a.img";
     const fs::path cd = fs::path(TOLVANE_BUILD_DIR) / "sample-cd";
     PtyOptions o;
     o.argv = {"/bin/bash", std::string(TOLVANE_SOURCE_DIR) + "/scripts/run.sh"};
+    if (*GetParam()) o.argv.push_back(GetParam());
     o.env = baseEnvironment(scratch);
     o.env.push_back("TOLVANE_BUILD_DIR=" + std::string(TOLVANE_BUILD_DIR));
     o.env.push_back("DOS_DRIVE_A=" + floppy.string());
@@ -90,7 +66,107 @@ TEST(SampleCdRun, TheRunCommandWritesAndVerifiesThreeFloppies) {
     const std::string written = readFile(floppy);
     EXPECT_EQ(written.size(), 1474560u);
     EXPECT_EQ(written, readFile(cd / "images" / "rescue.img"));
-    EXPECT_EQ(written.rfind("TOLVANE SAMPLE IMAGE rescue.img", 0), 0u);
+    EXPECT_NE(written.find("TOLV_RESCUE"), std::string::npos) << "not the rescue floppy's label";
+}
+
+// The run command's floppy drive is the folder build/floppies/: the three
+// floppies land there as files named after their images, and a second run
+// replaces each of them whole.
+TEST(SampleCdRun, TheRunCommandWritesTheFloppiesIntoItsFolder) {
+    termtest::TempDir scratchDir;
+    const fs::path& scratch = scratchDir.path();
+    const fs::path floppies = fs::path(TOLVANE_BUILD_DIR) / "floppies";
+    const fs::path cd = fs::path(TOLVANE_BUILD_DIR) / "sample-cd";
+    for (const auto& name : floppyFiles) fs::remove(floppies / name);
+    {
+        PtyOptions o;
+        o.argv = {"/bin/bash", std::string(TOLVANE_SOURCE_DIR) + "/scripts/run.sh"};
+        o.env = baseEnvironment(scratch);
+        o.env.push_back("TOLVANE_BUILD_DIR=" + std::string(TOLVANE_BUILD_DIR));
+        o.cwd = scratch.string();
+        PtySession pty(std::move(o));
+        ASSERT_TRUE(pty.started());
+        ASSERT_TRUE(pty.waitForText("Welcome to the Tolvane", buildMs)) << pty.screenText();
+        chooseSecondCdRom(pty);
+        writeAllThreeAndExit(pty);
+    }
+    const std::vector<fs::path> images{cd / "images/1.00/boot0011.img", cd / "images/rootdisk.img",
+                                       cd / "images/rescue.img"};
+    std::vector<ino_t> firstRun;
+    for (std::size_t i = 0; i < floppyFiles.size(); ++i) {
+        EXPECT_EQ(readFile(floppies / floppyFiles[i]), readFile(images[i])) << floppyFiles[i];
+        firstRun.push_back(inodeOf(floppies / floppyFiles[i]));
+    }
+    for (const auto& name : namesIn(floppies)) EXPECT_FALSE(name.starts_with(".")) << "left behind: " << name;
+
+    // Again, with the program itself and the same folder.
+    PtyOptions o;
+    o.argv = {TOLVANE_BINARY};
+    o.env = baseEnvironment(scratch);
+    o.env.push_back("DOS_DRIVE_D=" + cd.string());
+    o.env.push_back("DOS_DRIVE_A=" + floppies.string() + "/");
+    o.cwd = scratch.string();
+    PtySession pty(std::move(o));
+    ASSERT_TRUE(pty.started());
+    ASSERT_TRUE(pty.waitForText("Welcome to the Tolvane", stepMs)) << pty.screenText();
+    chooseSecondCdRom(pty);
+    writeAllThreeAndExit(pty);
+    for (std::size_t i = 0; i < floppyFiles.size(); ++i) {
+        EXPECT_EQ(readFile(floppies / floppyFiles[i]), readFile(images[i])) << floppyFiles[i];
+        EXPECT_NE(inodeOf(floppies / floppyFiles[i]), firstRun[i]) << floppyFiles[i] << " was not replaced whole";
+    }
+    for (const auto& name : namesIn(floppies)) EXPECT_FALSE(name.starts_with(".")) << "left behind: " << name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Forms, SampleCdRun, ::testing::Values("", "--iso"),
+                         [](const auto& test) { return std::string(*test.param ? "Image" : "Folder"); });
+
+// On the CD image the DOS stand-in at dos\rawrite.exe is never run: the
+// writer beside the program runs in its place with the same arguments (here
+// a script that logs them, then hands them to the real writer).
+TEST(SampleCdImageRun, OurWriterRunsInPlaceOfTheCdsWithTheSameArguments) {
+    termtest::TempDir scratchDir;
+    const fs::path& scratch = scratchDir.path();
+    const fs::path floppy = scratch / "floppy-a.img";
+    const fs::path cd = fs::path(TOLVANE_BUILD_DIR) / "sample-cd";
+    const fs::path program = scratch / "prog" / "tolvane-disk-utility";
+    const fs::path log = scratch / "writer.log";
+    fs::create_directories(program.parent_path());
+    fs::copy_file(TOLVANE_BINARY, program);
+    {
+        std::ofstream writer(program.parent_path() / "tolvane-rawrite");
+        writer << "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done >> '" << log.string() << "'\n"
+               << "exec '" << TOLVANE_RAWRITE << "' \"$@\"\n";
+    }
+    ::chmod((program.parent_path() / "tolvane-rawrite").c_str(), 0755);
+
+    PtyOptions o;
+    o.argv = {program.string()};
+    o.env = baseEnvironment(scratch);
+    o.env.push_back("DOS_DRIVE_D=" + (fs::path(TOLVANE_BUILD_DIR) / "sample-cd.iso").string());
+    o.env.push_back("DOS_DRIVE_A=" + floppy.string());
+    o.cwd = scratch.string();
+    PtySession pty(std::move(o));
+    ASSERT_TRUE(pty.started());
+    ASSERT_TRUE(pty.waitForText("Welcome to the Tolvane", stepMs)) << pty.screenText();
+    chooseDrivers(pty);
+    step(pty, "y", "Disk Created Successfully");
+    EXPECT_EQ(readFile(floppy), readFile(cd / "images" / "1.00" / "boot0006.img"));
+    step(pty, xterm::enter, "Please insert the 'Tolvane Root' disk");
+    step(pty, "y", "Disk Created Successfully");
+    EXPECT_EQ(readFile(floppy), readFile(cd / "images" / "rootdisk.img"));
+    step(pty, xterm::enter, "Please insert the 'Tolvane Recovery' disk");
+    step(pty, "y", "Disk Created Successfully");
+    EXPECT_EQ(readFile(floppy), readFile(cd / "images" / "rescue.img"));
+    step(pty, xterm::enter, "The Tolvane Desktop Environment requires at least two");
+    step(pty, xterm::enter, "F1=Help");
+    pty.send(xterm::altF4);
+    ASSERT_TRUE(pty.waitForExit(stepMs));
+    EXPECT_EQ(WEXITSTATUS(pty.waitStatus()), 0);
+    EXPECT_EQ(readFile(log),
+              "-f\nd:\\images\\1.00\\boot0006.img\n-d\na:\n-n\n"
+              "-f\nd:\\images\\rootdisk.img\n-d\na:\n-n\n"
+              "-f\nd:\\images\\rescue.img\n-d\na:\n-n\n");
 }
 
 TEST(FixtureCdRun, TheSequenceRunsTheWriterWithItsArguments) {

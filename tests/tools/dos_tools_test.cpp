@@ -336,6 +336,11 @@ const std::vector<OutcomeCase> outcomeCases{
          ::chmod(d.dir.file("dos/defrag.exe").c_str(), 0644);
      },
      true},
+    // A DOS program is never handed to exec, with or without execute rights.
+    {"DefragIsADosProgram", false,
+     [](const DosDrive& d) { d.dir.write("dos/defrag.exe", std::string("MZ\x90\0\3\0", 6), 0755); }, true},
+    {"FdiskIsADosProgram", true,
+     [](const DosDrive& d) { d.dir.write("dos/fdisk.exe", std::string("MZ\x90\0\3\0", 6), 0644); }, true},
     {"FdiskEndsWithZero", true, [](const DosDrive& d) { d.tool("fdisk"); }, false},
     {"FdiskExitCodeTwo", true, [](const DosDrive& d) { d.tool("fdisk", "exit 2"); }, true},
     // A tool that stops itself is continued: the wait goes on to its end.

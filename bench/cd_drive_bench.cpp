@@ -1,0 +1,194 @@
+// The CD as an image against the CD as a folder: opening the drive and
+// reading an image index of 100,000 lines from an ISO 9660 image (its
+// directory read anew each time) and from the same tree as a folder. And a
+// floppy written and verified with and without the checksum check. The
+// targets are printed at the end of the one run:
+//   the ISO read at most 1.5x the folder read; the check adds at most 20%.
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "disks/driver_state.h"
+#include "disks/image_index.h"
+#include "disks/selection_list.h"
+#include "platform/cd_image.h"
+#include "platform/heap.h"
+#include "rawrite/checksum.h"
+#include "rawrite/image.h"
+#include "rawrite/target.h"
+#include "rawrite/write_verify.h"
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr long indexLines = 100'000;
+constexpr std::size_t floppyBytes = 1'474'560;
+
+// The CD tree with its index, its image and a floppy image, and the ISO
+// made from it with xorriso, in a temporary folder removed at the end.
+class BenchCd {
+public:
+    BenchCd() {
+        std::string pattern = (fs::temp_directory_path() / "tolvane-cd-bench-XXXXXX").string();
+        if (!::mkdtemp(pattern.data())) std::abort();
+        dir_ = pattern;
+        fs::create_directories(dir_ / "cd/images/1.00");
+        std::ofstream(dir_ / "cd/images/version") << "1.00\r\n";
+        std::ofstream index(dir_ / "cd/images/1.00/image.idx", std::ios::binary);
+        index << "# Tolvane image index\r\n";
+        for (long i = 1; i < indexLines; ++i)
+            index << (i % 10000) << "; Adaptec AHA-" << i % 1000 << "; SMC Ultra " << (i * 7) % 1000
+                  << "; Mitsumi LU" << (i * 13) % 1000 << "\r\n";
+        index.close();
+        std::string image(floppyBytes, '\0');
+        for (std::size_t i = 0; i < image.size(); ++i) image[i] = static_cast<char>((i * 2654435761u) >> 13);
+        std::ofstream(dir_ / "cd/images/rescue.img", std::ios::binary) << image;
+        std::ofstream(dir_ / "cd/images/rescue2.img", std::ios::binary) << image;
+        // rescue.img is listed, rescue2.img is not: the same write with and without the check.
+        std::ofstream(dir_ / "cd/SHA256SUMS")
+            << rawrite::hashHex(std::vector<unsigned char>(image.begin(), image.end()), rawrite::HashKind::sha256)
+            << "  images/rescue.img\n";
+        ok_ = makeIso();
+    }
+    ~BenchCd() {
+        std::error_code ignored;
+        fs::remove_all(dir_, ignored);
+    }
+    bool ok() const { return ok_; }
+    std::string folder() const { return (dir_ / "cd").string(); }
+    std::string iso() const { return (dir_ / "cd.iso").string(); }
+    std::string floppy() const { return (dir_ / "floppy.img").string(); }
+
+private:
+    bool makeIso() const {
+        std::vector<std::string> words{"/usr/bin/xorriso", "-as", "mkisofs", "-quiet", "-R", "-o", iso(), folder()};
+        std::vector<char*> argv;
+        for (auto& w : words) argv.push_back(w.data());
+        argv.push_back(nullptr);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+        pid_t pid = 0;
+        const bool started = ::posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0;
+        posix_spawn_file_actions_destroy(&actions);
+        int status = 0;
+        return started && ::waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    }
+    fs::path dir_;
+    bool ok_ = false;
+};
+
+BenchCd& cd() {
+    static BenchCd made;
+    return made;
+}
+
+void freshLists() {
+    for (auto* list : driverChoices().lists()) {
+        list->reset(platform::heapNew<SelectionList>());
+        listInit(list->get());
+    }
+}
+
+void readIndex(benchmark::State& state, const std::string& drive) {
+    if (!cd().ok()) {
+        state.SkipWithError("no ISO image (is xorriso installed?)");
+        return;
+    }
+    ::setenv("DOS_DRIVE_D", drive.c_str(), 1);
+    for (auto _ : state) {
+        state.PauseTiming();
+        freshLists();
+        state.ResumeTiming();
+        platform::forgetCdImages();  // the drive opened anew: its directory read again
+        if (!parseFile("D:\\images\\1.00\\image.idx")) {
+            state.SkipWithError("parseFile failed");
+            break;
+        }
+    }
+    for (auto* list : driverChoices().lists()) list->reset();
+    state.SetItemsProcessed(state.iterations() * indexLines);
+}
+
+void BM_indexFromFolder(benchmark::State& state) { readIndex(state, cd().folder()); }
+void BM_indexFromIso(benchmark::State& state) { readIndex(state, cd().iso()); }
+
+void writeFloppy(benchmark::State& state, const char* image) {
+    if (!cd().ok()) {
+        state.SkipWithError("no ISO image (is xorriso installed?)");
+        return;
+    }
+    ::setenv("DOS_DRIVE_D", cd().folder().c_str(), 1);
+    ::setenv("DOS_DRIVE_A", cd().floppy().c_str(), 1);
+    for (auto _ : state) {
+        auto opened = rawrite::openImage(image);
+        auto checked = opened ? rawrite::checkImage(opened.value()) : rawrite::Result<std::string>(opened.failure());
+        auto path = rawrite::resolveDrive('A');
+        if (!opened || !checked || !path) {
+            state.SkipWithError("the image could not be opened or checked");
+            break;
+        }
+        auto target = rawrite::openTarget({.letter = 'A', .imageName = image, .noPrompt = true}, path.value(),
+                                          opened.value());
+        std::uint64_t written = 0;
+        if (!target || rawrite::writeImage(opened.value(), target.value(), written) ||
+            rawrite::verifyImage(opened.value(), target.value())) {
+            state.SkipWithError("write or verify failed");
+            break;
+        }
+    }
+    state.SetBytesProcessed(state.iterations() * static_cast<long>(floppyBytes));
+}
+
+void BM_writeVerifyChecked(benchmark::State& state) { writeFloppy(state, "D:\\images\\rescue.img"); }
+void BM_writeVerifyUnchecked(benchmark::State& state) { writeFloppy(state, "D:\\images\\rescue2.img"); }
+
+BENCHMARK(BM_indexFromFolder)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_indexFromIso)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_writeVerifyUnchecked)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_writeVerifyChecked)->Unit(benchmark::kMillisecond);
+
+// Keeps each benchmark's time per iteration for the targets at the end.
+class TimesKept : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override {
+        for (const Run& run : runs)
+            if (run.iterations > 0 && !run.error_occurred)
+                times[run.benchmark_name()] = run.GetAdjustedRealTime();
+        ConsoleReporter::ReportRuns(runs);
+    }
+    std::map<std::string, double> times;
+};
+
+void printTarget(const TimesKept& kept, const char* what, const char* slow, const char* fast, double limit) {
+    const auto a = kept.times.find(slow), b = kept.times.find(fast);
+    if (a == kept.times.end() || b == kept.times.end() || b->second <= 0) return;
+    const double ratio = a->second / b->second;
+    std::printf("%s: %.2fx (target at most %.2fx) %s\n", what, ratio, limit, ratio <= limit ? "met" : "MISSED");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    TimesKept kept;
+    benchmark::RunSpecifiedBenchmarks(&kept);
+    printTarget(kept, "image index from the ISO against the folder", "BM_indexFromIso", "BM_indexFromFolder", 1.5);
+    printTarget(kept, "write and verify with the checksum check against without", "BM_writeVerifyChecked",
+                "BM_writeVerifyUnchecked", 1.2);
+    benchmark::Shutdown();
+    return 0;
+}

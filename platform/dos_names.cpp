@@ -1,0 +1,48 @@
+#include "platform/dos_names.h"
+
+#include <vector>
+
+namespace platform {
+
+namespace {
+
+constexpr char asciiUpper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+
+// "NAME.EXT;1" -> "NAME.EXT", "README.;1" -> "README".
+std::string_view withoutVersion(std::string_view name) {
+    if (const auto semicolon = name.rfind(';'); semicolon != std::string_view::npos) {
+        const auto digits = name.substr(semicolon + 1);
+        if (digits.find_first_not_of("0123456789") == std::string_view::npos) name = name.substr(0, semicolon);
+    }
+    while (!name.empty() && name.back() == '.' && name != "..") name.remove_suffix(1);
+    return name;
+}
+
+}  // namespace
+
+std::string cdNameKey(std::string_view path) {
+    std::vector<std::string> parts;
+    std::size_t start = 0;
+    while (start <= path.size()) {
+        const auto end = path.find_first_of("\\/", start);
+        const auto stop = end == std::string_view::npos ? path.size() : end;
+        const auto part = withoutVersion(path.substr(start, stop - start));
+        if (part == "..") {
+            if (!parts.empty()) parts.pop_back();
+        } else if (!part.empty() && part != ".") {
+            std::string upper(part);
+            for (char& c : upper) c = asciiUpper(c);
+            parts.push_back(std::move(upper));
+        }
+        if (end == std::string_view::npos) break;
+        start = end + 1;
+    }
+    std::string key;
+    for (const auto& part : parts) {
+        if (!key.empty()) key += '/';
+        key += part;
+    }
+    return key;
+}
+
+}  // namespace platform

@@ -1,0 +1,81 @@
+#include "device_facts.h"
+
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+
+#include <array>
+#include <charconv>
+#include <cstdio>
+#include <fstream>
+#include <optional>
+
+namespace rawrite {
+namespace {
+
+// The built-in floppy drives' fixed block major.
+constexpr unsigned floppyMajor = 2;
+
+std::optional<std::string> firstLine(const std::string& path) {
+    std::ifstream in(path);
+    std::string line;
+    if (!in || !std::getline(in, line)) return std::nullopt;
+    return line;
+}
+
+std::uint64_t numberIn(const std::string& path) {
+    const auto line = firstLine(path);
+    if (!line) return 0;
+    std::uint64_t value = 0;
+    std::from_chars(line->data(), line->data() + line->size(), value);
+    return value;
+}
+
+std::string trimmed(std::string text) {
+    while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.pop_back();
+    return text;
+}
+
+bool isDirectory(const std::string& path) {
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+}  // namespace
+
+DeviceFacts readDeviceFacts(std::string_view path, dev_t rdev, std::string_view sysfsRoot) {
+    DeviceFacts facts;
+    facts.path = path;
+    const unsigned major = ::major(rdev);
+    if (major == floppyMajor) facts.kind = DeviceKind::floppyDrive;
+
+    const std::string node = std::string(sysfsRoot) + "/dev/block/" + std::to_string(major) + ":" +
+                             std::to_string(::minor(rdev));
+    if (!isDirectory(node)) return facts;
+    // A loop device bound to a file has the loop driver's directory.
+    if (isDirectory(node + "/loop")) facts.kind = DeviceKind::loop;
+    // A partition's own directory has no removable flag: its disk, one up, has.
+    const std::string disk = firstLine(node + "/partition") ? node + "/.." : node;
+    facts.removable = numberIn(disk + "/removable") == 1;
+    facts.bytes = numberIn(node + "/size") * 512;  // sysfs counts 512-byte sectors, whatever the medium's
+    facts.model = trimmed(firstLine(disk + "/device/model").value_or(""));
+    return facts;
+}
+
+std::string sizeText(std::uint64_t bytes) {
+    constexpr std::array units{"bytes", "KB", "MB", "GB", "TB", "PB"};
+    double value = static_cast<double>(bytes);
+    std::size_t unit = 0;
+    while (value >= 1000 && unit + 1 < units.size()) {
+        value /= 1000;
+        ++unit;
+    }
+    char text[32];
+    if (unit == 0 || value >= 10) {
+        std::snprintf(text, sizeof text, "%.0f %s", value, units[unit]);
+    } else {
+        std::snprintf(text, sizeof text, "%.1f %s", value, units[unit]);
+    }
+    return text;
+}
+
+}  // namespace rawrite
