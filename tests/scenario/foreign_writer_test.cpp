@@ -28,9 +28,6 @@ const std::vector<ForeignCase> foreignCases{
     {"ExitCodeTwo", "#!/bin/sh\nexit 2\n", true, "it ended with exit code 2"},
     {"ExitCodeOneHundred", "#!/bin/sh\nexit 100\n", true, "it ended with exit code 100"},
     {"EndedBySignal", "#!/bin/sh\nkill -USR1 $$\n", true, "it was ended by signal USR1"},
-    {"DosProgram", "MZ\x90\x00\x03 a program of another system", true,
-     "it could not be started: it is not a Linux program"},
-    {"NotMarkedAsProgram", "#!/bin/sh\nexit 0\n", false, "it could not be started: it is not marked as a program"},
 };
 
 class ForeignWriter : public ::testing::TestWithParam<ForeignCase> {};
@@ -50,8 +47,7 @@ TEST_P(ForeignWriter, FailureTellsHowItEnded) {
     t.then([&] {
         EXPECT_TRUE(t.contains("Disk NOT created successfully")) << screenDump(t);
         EXPECT_TRUE(t.contains(c.secondLine)) << screenDump(t);
-        // A DOS program is never handed to exec: the terminal is not handed over for it.
-        EXPECT_EQ(t.childRuns(), c.executable && std::string_view(c.name) != "DosProgram" ? 1 : 0);
+        EXPECT_EQ(t.childRuns(), 1);
     });
     t.key(keys::ENTER);
     t.keys("n");

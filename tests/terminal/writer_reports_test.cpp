@@ -83,7 +83,7 @@ const std::vector<OutcomeCase> outcomeCases{
     {"Success", floppyBytes, "", {}, true, 0, true, {}},
     {"ReadBackDiffers", floppyBytes, "", {"RAWRITE_TEST_CORRUPT_READBACK=1000"}, false, 0, false,
      {"verify failed on a:", "first difference at byte 1000", "the file it made was removed"}},
-    {"ImageTooLarge", 2 * floppyBytes + 1, "", {}, false, 0, false, {"does not fit a:", "the target holds 2949120"}},
+    {"ImageTooLarge", 2 * floppyBytes + 1, "", {}, false, 0, false, {"does not fit a floppy", "2949121 bytes", "the largest floppy holds 2949120"}},
     {"NoFloppyDrive", floppyBytes, "/dev/fd7", {}, false, 0, false, {"cannot open a: (/dev/fd7)", "No such device"}},
     {"ImageMissing", std::nullopt, "", {}, false, 0, false, {"cannot read image", "boot0001.img", "No such file or directory"}},
     {"EndedBySignal", floppyBytes, "", {}, true, SIGTERM, false,
