@@ -75,6 +75,7 @@ struct OutcomeCase {
     bool created;
     std::vector<std::string> reasonParts;  // in the box, in this order
     bool mounted = false;                  // the floppy file is loop-mounted
+    bool damagedImage = false;             // the CD's checksum list disagrees with the image
 };
 
 void PrintTo(const OutcomeCase& c, std::ostream* out) { *out << c.name; }
@@ -90,6 +91,8 @@ const std::vector<OutcomeCase> outcomeCases{
      {"ended by signal TERM", "the file it made was removed"}},
     {"FloppyMounted", floppyBytes, "", {}, false, 0, false,
      {"refusing to write a:", "it is mounted", "on ", "/mounted; unmount it first"}, true},
+    {"ImageDamaged", floppyBytes, "", {}, false, 0, false,
+     {"does not match checksum list", "the CD is damaged"}, false, true},
 };
 
 class WriterOutcome : public ::testing::TestWithParam<OutcomeCase> {};
@@ -114,6 +117,8 @@ TEST_P(WriterOutcome, ShownInTheNoticeAndTheBoxOnly) {
     auto& p = run.pty();
     const std::string image(c.bootBytes.value_or(0), 'b');
     makeCd(run.dir() / "cd", c.bootBytes ? std::optional{image} : std::nullopt);
+    if (c.damagedImage)
+        std::ofstream(run.dir() / "cd" / "SHA256SUMS") << std::string(64, '0') << "  images/1.00/boot0001.img\n";
 
     walkToBootQuestion(run);
     std::optional<Area> question;
