@@ -6,9 +6,14 @@ set -euo pipefail
 # nasm and mtools make the sample CD's floppy images, and QEMU boots one;
 # libarchive-dev reads CD images, libssl-dev hashes images for the checksum
 # check, xorriso makes the sample CD image.
+# file lets CPack find the package's shared-library dependencies; mount
+# (losetup) and e2fsprogs (mke2fs) give the writer's tests loop devices;
+# python3, strace and hyperfine run the benchmarks beside their peers;
+# mmdebstrap makes the minimal root of scripts/fresh-root-check.sh.
 packages=(g++ cmake make pkg-config libncurses-dev libgtest-dev libbenchmark-dev libvterm-dev dialog
           clang libclang-rt-14-dev man-db groff-base dpkg-dev nasm mtools qemu-system-x86
-          libarchive-dev libssl-dev xorriso)
+          libarchive-dev libssl-dev xorriso
+          file mount e2fsprogs python3 strace hyperfine mmdebstrap)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

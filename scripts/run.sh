@@ -19,7 +19,9 @@ build_dir="${TOLVANE_BUILD_DIR:-build}"
 if [ ! -f "$build_dir/CMakeCache.txt" ]; then
   cmake -S . -B "$build_dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 fi
-cmake --build "$build_dir" -j "$jobs" --target tolvane-disk-utility rawrite sample_cd >/dev/null
+# One build at a time in a tree: two runs started together would race.
+flock "$build_dir/.run-build.lock" \
+  cmake --build "$build_dir" -j "$jobs" --target tolvane-disk-utility rawrite sample_cd >/dev/null
 build_dir=$(cd "$build_dir" && pwd)
 if [ "$cd_form" = iso ]; then
   export DOS_DRIVE_D="$build_dir/sample-cd.iso"

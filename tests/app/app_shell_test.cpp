@@ -2,6 +2,8 @@
 // with the whole program on the scripted terminal.
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <cstdlib>
 #include <string>
 
@@ -56,6 +58,7 @@ struct ClockCase {
     int hour, minute;
     const char* shown;
 };
+void PrintTo(const ClockCase& c, std::ostream* os) { *os << c.hour << ":" << c.minute << " shown as \"" << c.shown << "\""; }
 
 class ClockFormat : public ::testing::TestWithParam<ClockCase> {};
 
@@ -86,6 +89,7 @@ struct MenuCase {
     const char* firstItem;
     const char* status;
 };
+void PrintTo(const MenuCase& c, std::ostream* os) { *os << "key " << c.key << ", first item \"" << c.firstItem << "\""; }
 
 class MenuByKey : public ::testing::TestWithParam<MenuCase> {};
 
@@ -191,6 +195,7 @@ struct F1Case {
     std::vector<int> keysBefore;
     bool about;
 };
+void PrintTo(const F1Case& c, std::ostream* os) { *os << c.name; }
 
 class F1Routing : public ::testing::TestWithParam<F1Case> {};
 
@@ -220,6 +225,7 @@ struct ExitCase {
     std::vector<int> answer;
     bool ends;
 };
+void PrintTo(const ExitCase& c, std::ostream* os) { *os << c.name; }
 
 class ExitQuestion : public ::testing::TestWithParam<ExitCase> {};
 
@@ -431,6 +437,7 @@ struct SwitchCase {
     const char* shown;     // an item of the menu that must be open
     const char* notShown;  // what must not have happened
 };
+void PrintTo(const SwitchCase& c, std::ostream* os) { *os << c.name; }
 
 class MenuSwitch : public ::testing::TestWithParam<SwitchCase> {};
 

@@ -2,6 +2,8 @@
 // display, COMSPEC for the DOS shell, and running out of memory.
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <cstdlib>
 #include <optional>
 #include <string>
@@ -55,6 +57,7 @@ struct LinesCase {
     std::vector<int> switchesAtEnd;
     int rowsShown;
 };
+void PrintTo(const LinesCase& c, std::ostream* os) { *os << c.name; }
 
 class ScreenLines : public ::testing::TestWithParam<LinesCase> {};
 
@@ -175,6 +178,7 @@ struct ComspecCase {
     const char* name;
     const char* value;  // nullptr unsets; "script:<body>" writes a script
 };
+void PrintTo(const ComspecCase& c, std::ostream* os) { *os << c.name; }
 
 class DosShellComspec : public ::testing::TestWithParam<ComspecCase> {};
 
@@ -211,6 +215,7 @@ struct LookCase {
     unsigned char desktopAttr;
     bool shadows;
 };
+void PrintTo(const LookCase& c, std::ostream* os) { *os << c.name; }
 
 class ColourSchemes : public ::testing::TestWithParam<LookCase> {};
 

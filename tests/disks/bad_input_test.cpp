@@ -92,30 +92,4 @@ TEST_P(BadIndexCases, VersionFileReadSafely) {
 INSTANTIATE_TEST_SUITE_P(Table, BadIndexCases, testing::ValuesIn(badCases),
                          disks_test::CaseName{});
 
-TEST(BadInput, DirectoriesWhereTheFilesShouldBe) {
-    TempCd cd;
-    std::filesystem::create_directories(cd.host(disks_test::indexHostPart));
-    std::filesystem::create_directories(cd.host("images/version"));
-    DriverLists lists;
-    const long heapBefore = platform::heapOutstanding();
-    EXPECT_EQ(parseFile(indexDosPath), 0);
-    std::int16_t imageNumber = 0;
-    EXPECT_EQ(scanImageNumber(indexDosPath, "A", "B", "C", imageNumber), ScanResult::CannotOpen);
-    char line[lineBufferSize];
-    EXPECT_FALSE(readVersionText("X:\\images\\version", line, lineBufferSize));
-    EXPECT_EQ(platform::heapOutstanding(), heapBefore);
-}
-
-TEST(BadInput, DriveThatDoesNotExist) {
-    DriverLists lists;
-    {
-        testfixture::ScopedEnv noQ("DOS_DRIVE_Q", "");  // an empty value takes the drive away
-        EXPECT_EQ(parseFile("Q:\\images\\1.00\\image.idx"), 0);
-        EXPECT_EQ(parseFile("?:\\images\\1.00\\image.idx"), 0);
-    }
-    std::int16_t imageNumber = 0;
-    EXPECT_EQ(scanImageNumber("?:\\images\\1.00\\image.idx", "A", "B", "C", imageNumber),
-              ScanResult::CannotOpen);
-}
-
 }  // namespace

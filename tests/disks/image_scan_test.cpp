@@ -85,17 +85,6 @@ TEST_P(ScanImageNumberCases, FindsTheFirstMatchingLine) {
 INSTANTIATE_TEST_SUITE_P(Table, ScanImageNumberCases, testing::ValuesIn(scanCases),
                          disks_test::CaseName{});
 
-TEST(ScanImageNumber, IndexThatCannotBeOpened) {
-    TempCd cd;
-    std::int16_t imageNumber = 5;
-    EXPECT_EQ(scanImageNumber(indexDosPath, "A", "B", "C", imageNumber), ScanResult::CannotOpen);
-    EXPECT_EQ(imageNumber, -1);
-    std::filesystem::create_directories(cd.host(disks_test::indexHostPart));
-    EXPECT_EQ(scanImageNumber(indexDosPath, "A", "B", "C", imageNumber), ScanResult::CannotOpen);
-    EXPECT_EQ(scanImageNumber("1:\\images\\1.00\\image.idx", "A", "B", "C", imageNumber),
-              ScanResult::CannotOpen);
-}
-
 // The four field buffers of every examined line come from the heap: failing
 // any of them, on the first data line or a later one, ends the scan.
 TEST(ScanImageNumber, HeapFailureIsOutOfMemoryAndLeaksNothing) {

@@ -4,6 +4,7 @@
 #include <array>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -12,6 +13,7 @@
 #include "cd_fixture.h"
 #include "disks/image_index.h"
 #include "driver_lists.h"
+#include "fixture/as_nobody.h"
 #include "kit/keys.h"
 #include "kit/terminal/scripted_terminal.h"
 #include "platform/heap.h"
@@ -83,6 +85,7 @@ void expectErrorBox(const Shown& shown, const std::vector<std::string>& lines) {
 struct OpenCase {
     const char* name;
     std::function<void(const TempCd&)> prepare;
+    bool asNobody = false;  // root reads any file: the index is read as nobody
 };
 [[maybe_unused]] void PrintTo(const OpenCase& row, std::ostream* out) { *out << row.name; }
 
@@ -93,19 +96,22 @@ const OpenCase openCases[] = {
     {"UnreadableIndex",
      [](const TempCd& cd) {
          std::filesystem::permissions(cd.writeIndex("0;A;B;C\n"), std::filesystem::perms::none);
-     }},
+     },
+     true},
 };
 
 class CannotOpenCases : public testing::TestWithParam<OpenCase> {};
 
 TEST_P(CannotOpenCases, ShowsCanNotOpenWithThePath) {
-    if (std::string(GetParam().name) == "UnreadableIndex" && ::geteuid() == 0)
-        GTEST_SKIP() << "root reads any file";
     TempCd cd;
     GetParam().prepare(cd);
     DriverLists lists;
     const long heapBefore = platform::heapOutstanding();
+    std::optional<testfixture::AsNobody> nobody;
+    if (GetParam().asNobody) nobody.emplace(std::initializer_list<std::filesystem::path>{cd.host("")});
+    ASSERT_TRUE(!nobody || nobody->ok());
     const Shown shown = parseWithKit(indexDosPath);
+    nobody.reset();
     expectErrorBox(shown, {"Can not open", indexDosPath});
     EXPECT_EQ(platform::heapOutstanding(), heapBefore);
     EXPECT_TRUE(listIsEmpty(driverChoices().scsiList.get()));

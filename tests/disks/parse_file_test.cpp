@@ -138,20 +138,6 @@ TEST(ParseFile, UpperCaseNamesOnTheCdAreFound) {
     EXPECT_EQ(lists.scsi(), (Texts{"A"}));
 }
 
-// Without a started kit the error boxes show nothing and parseFile simply
-// fails; what the boxes say is checked on the scripted terminal.
-TEST(ParseFile, IndexThatCannotBeOpenedFails) {
-    TempCd cd;
-    DriverLists lists;
-    const long heapBefore = platform::heapOutstanding();
-    EXPECT_EQ(parseFile(indexDosPath), 0);
-    std::filesystem::create_directories(cd.host(disks_test::indexHostPart));
-    EXPECT_EQ(parseFile(indexDosPath), 0);
-    EXPECT_EQ(parseFile("1:\\images\\1.00\\image.idx"), 0);
-    EXPECT_EQ(platform::heapOutstanding(), heapBefore);
-    EXPECT_TRUE(listIsEmpty(driverChoices().scsiList.get()));
-}
-
 // Every heap request parseFile makes, failed in turn: the result is 0, and
 // nothing but the entries appended before the failure stays on the heap.
 TEST(ParseFile, EveryHeapFailureFailsAndLeaksNothing) {

@@ -76,23 +76,6 @@ TEST(VersionText, UpperCaseNamesOnTheCdAreFound) {
     EXPECT_STREQ(line.data(), "3.00");
 }
 
-TEST(VersionText, MissingFileDirectoryAndNoDriveGiveEmptyText) {
-    TempCd cd;
-    std::array<char, lineBufferSize> line{};
-    line.fill('x');
-    EXPECT_FALSE(readVersionText("X:\\images\\version", line.data(), lineBufferSize));
-    EXPECT_STREQ(line.data(), "");
-
-    std::filesystem::create_directories(cd.host("images/version"));
-    line.fill('x');
-    EXPECT_FALSE(readVersionText("X:\\images\\version", line.data(), lineBufferSize));
-    EXPECT_STREQ(line.data(), "");
-
-    line.fill('x');
-    EXPECT_FALSE(readVersionText("1:\\images\\version", line.data(), lineBufferSize));
-    EXPECT_STREQ(line.data(), "");
-}
-
 TEST(VersionText, SmallBufferReadsAtMostSizeLessOne) {
     TempCd cd;
     cd.write("images/version", "1.00\n");

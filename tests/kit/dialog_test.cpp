@@ -2,7 +2,9 @@
 // mouse, list boxes and edit boxes; message boxes and momentary notices.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -27,11 +29,23 @@ constexpr std::array<ControlDef, 6> testControls{{
 }};
 constexpr DialogDef testDialog{"TestDlg", "Test Dialog", -1, -1, 19, 40, testControls};
 
+// The same dialog with a list box of another height (its frame included).
+constexpr std::array<ControlDef, 6> controlsWithListHeight(int height) {
+    auto controls = testControls;
+    controls[3].h = height;
+    return controls;
+}
+constexpr auto shortListControls = controlsWithListHeight(5);
+constexpr DialogDef shortListDialog{"TestDlg", "Test Dialog", -1, -1, 19, 40, shortListControls};
+constexpr int firstListRow = 9, listTextColumn = 23;  // "Line 0" on the screen
+
 struct Notice {
     int command, notice;
     bool operator==(const Notice&) const = default;
 };
+void PrintTo(const Notice& n, std::ostream* os) { *os << "{command " << n.command << ", notice " << n.notice << "}"; }
 std::vector<Notice> notices;
+std::vector<std::string> chosenLines;  // the list's selected text at each choose notice
 int linesToAdd = 3;
 bool scrollBar = true;
 
@@ -45,6 +59,11 @@ int recordingProc(WINDOW wnd, MESSAGE msg, PARAM p1, PARAM p2) {
         }
     }
     if (msg == COMMAND && p2 != 0) notices.push_back({static_cast<int>(p1), static_cast<int>(p2)});
+    if (msg == COMMAND && p1 == ID_ITEMS && p2 == LB_CHOOSE) {
+        char line[64] = "";
+        GetListText(wnd, line, sizeof line, ID_ITEMS);
+        chosenLines.emplace_back(line);
+    }
     return DefaultWndProc(wnd, msg, p1, p2);
 }
 
@@ -56,6 +75,7 @@ protected:
 
     void SetUp() override {
         notices.clear();
+        chosenLines.clear();
         linesToAdd = 3;
         scrollBar = true;
         session = std::make_unique<KitSession>(term);
@@ -112,6 +132,7 @@ struct EndCase {
     std::vector<int> keys;
     bool ok;
 };
+void PrintTo(const EndCase& c, std::ostream* os) { *os << c.name; }
 
 class DialogEnds : public DialogTest, public ::testing::WithParamInterface<EndCase> {};
 
@@ -165,6 +186,7 @@ TEST_F(DialogTest, ListBoxSelectionNoticesAndChoosing) {
     const std::vector<Notice> want{{ID_NAME, ENTERFOCUS},  {ID_NAME, LEAVEFOCUS},
                                    {ID_ITEMS, ENTERFOCUS}, {ID_ITEMS, LB_SELECTION},
                                    {ID_ITEMS, LB_SELECTION}, {ID_ITEMS, LB_CHOOSE}};
+    ASSERT_GE(notices.size(), want.size());
     EXPECT_EQ(std::vector<Notice>(notices.begin(), notices.begin() + 6), want);
 }
 
@@ -176,7 +198,10 @@ TEST_F(DialogTest, MouseSelectsAndDoubleClickChooses) {
         notices.clear();
     });
     term.doubleClick(25, 11);  // "Line 2"
-    term.then([&] { EXPECT_EQ(notices.back(), (Notice{ID_ITEMS, LB_CHOOSE})); });
+    term.then([&] {
+        ASSERT_FALSE(notices.empty());
+        EXPECT_EQ(notices.back(), (Notice{ID_ITEMS, LB_CHOOSE}));
+    });
     term.click(26, 19);  // OK
     EXPECT_TRUE(show());
 }
@@ -185,6 +210,8 @@ struct ScrollCase {
     int lines;
     bool bar;
 };
+
+void PrintTo(const ScrollCase& c, std::ostream* os) { *os << c.lines << " lines, " << (c.bar ? "a bar" : "no bar"); }
 
 class ScrollBar : public DialogTest, public ::testing::WithParamInterface<ScrollCase> {};
 
@@ -201,7 +228,8 @@ TEST_P(ScrollBar, ShownExactlyWhenTheListHoldsMoreLinesThanTheBoxShows) {
 
 INSTANTIATE_TEST_SUITE_P(Lines, ScrollBar,
                          ::testing::Values(ScrollCase{0, false}, ScrollCase{8, false}, ScrollCase{9, true},
-                                           ScrollCase{10000, true}));
+                                           ScrollCase{10000, true}),
+                         [](const auto& p) { return std::to_string(p.param.lines) + "Lines"; });
 
 TEST_F(DialogTest, ALongListScrollsToItsEnd) {
     linesToAdd = 10000;
@@ -217,6 +245,125 @@ TEST_F(DialogTest, ALongListScrollsToItsEnd) {
     term.key(keys::ESC);
     show();
 }
+
+// The highlight stepped across the visible rows' edges: the box scrolls by
+// one line exactly when the highlight would leave it, never before.
+struct StepCase {
+    const char* name;
+    int listHeight;  // 10: 8 rows shown; 5: 3 rows shown
+    int downs, ups;  // Down pressed, then Up
+    int topLine, selected;
+};
+void PrintTo(const StepCase& c, std::ostream* os) { *os << c.name; }
+
+class ListSteps : public DialogTest, public ::testing::WithParamInterface<StepCase> {};
+
+TEST_P(ListSteps, TheHighlightedLineStaysInView) {
+    const StepCase c = GetParam();
+    const int shown = c.listHeight - 2;
+    linesToAdd = 12;
+    term.key(keys::TAB);
+    for (int i = 0; i < c.downs; ++i) term.key(keys::DOWN);
+    for (int i = 0; i < c.ups; ++i) term.key(keys::UP);
+    term.then([&] {
+        const auto rowText = [&](int line) { return "Line " + std::to_string(line) + " "; };
+        EXPECT_EQ(term.find(rowText(c.topLine)), std::make_pair(listTextColumn, firstListRow)) << screenDump(term);
+        EXPECT_EQ(term.find(rowText(c.topLine + shown - 1)),
+                  std::make_pair(listTextColumn, firstListRow + shown - 1)) << "the last row shown";
+        const int selectedRow = firstListRow + c.selected - c.topLine;
+        ASSERT_GE(selectedRow, firstListRow);
+        ASSERT_LT(selectedRow, firstListRow + shown);
+        EXPECT_EQ(term.find(rowText(c.selected)).second, selectedRow);
+        const int otherRow = selectedRow == firstListRow ? selectedRow + 1 : firstListRow;
+        EXPECT_NE(term.attrAt(listTextColumn, selectedRow), term.attrAt(listTextColumn, otherRow))
+            << "the highlight is on the selected line";
+    });
+    term.key(keys::ESC);
+    ShowDialog(app, c.listHeight == 5 ? shortListDialog : testDialog, 1, recordingProc);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Edges, ListSteps,
+    ::testing::Values(StepCase{"TallOnTheLastRowShown", 10, 7, 0, 0, 7},
+                      StepCase{"TallOnePastTheLastRow", 10, 8, 0, 1, 8},
+                      StepCase{"TallTwoPastTheLastRow", 10, 9, 0, 2, 9},
+                      StepCase{"TallBackToTheFirstRowShown", 10, 9, 7, 2, 2},
+                      StepCase{"TallOneAboveTheFirstRow", 10, 9, 8, 1, 1},
+                      StepCase{"TallBackToTheTop", 10, 9, 9, 0, 0},
+                      StepCase{"ShortOnTheLastRowShown", 5, 2, 0, 0, 2},
+                      StepCase{"ShortOnePastTheLastRow", 5, 3, 0, 1, 3},
+                      StepCase{"ShortToTheEnd", 5, 11, 0, 9, 11},
+                      StepCase{"ShortBackToTheFirstRowShown", 5, 11, 2, 9, 9},
+                      StepCase{"ShortOneAboveTheFirstRow", 5, 11, 3, 8, 8},
+                      StepCase{"ShortBackToTheTop", 5, 11, 11, 0, 0}),
+    [](const auto& p) { return std::string(p.param.name); });
+
+// Enter chooses the highlighted line, whichever it is.
+struct ChooseCase {
+    const char* name;
+    std::vector<int> keys;  // after Tab to the list
+    const char* chosen;
+};
+void PrintTo(const ChooseCase& c, std::ostream* os) { *os << c.name; }
+
+class ListChoose : public DialogTest, public ::testing::WithParamInterface<ChooseCase> {};
+
+TEST_P(ListChoose, EnterChoosesTheHighlightedLine) {
+    term.key(keys::TAB);
+    for (int k : GetParam().keys) term.key(k);
+    term.key(keys::ENTER);
+    term.key(keys::ESC);
+    show();
+    EXPECT_EQ(chosenLines, std::vector<std::string>{GetParam().chosen});
+    ASSERT_FALSE(notices.empty());
+    EXPECT_EQ(std::count(notices.begin(), notices.end(), Notice{ID_ITEMS, LB_CHOOSE}), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Lines, ListChoose,
+                         ::testing::Values(ChooseCase{"First", {}, "Line 0"},
+                                           ChooseCase{"BackToTheFirst", {keys::DOWN, keys::UP}, "Line 0"},
+                                           ChooseCase{"Middle", {keys::DOWN}, "Line 1"},
+                                           ChooseCase{"Last", {keys::END}, "Line 2"}),
+                         [](const auto& p) { return std::string(p.param.name); });
+
+// The edit field keeps 255 characters: the one typed past them is refused,
+// not kept and then cut when the field is read.
+struct LimitCase {
+    const char* name;
+    std::size_t typed, kept;
+};
+void PrintTo(const LimitCase& c, std::ostream* os) { *os << c.name; }
+
+std::string fieldText;
+int fieldReadingProc(WINDOW wnd, MESSAGE msg, PARAM p1, PARAM p2) {
+    if (msg == COMMAND && p1 == ID_OK && p2 == 0) {
+        std::array<char, 512> buffer{};
+        GetControlText(wnd, ID_NAME, buffer.data(), static_cast<int>(buffer.size()));
+        fieldText = buffer.data();
+    }
+    return DefaultWndProc(wnd, msg, p1, p2);
+}
+
+class EditLimit : public DialogTest, public ::testing::WithParamInterface<LimitCase> {};
+
+TEST_P(EditLimit, KeepsWhatFitsAndRefusesTheRest) {
+    const LimitCase c = GetParam();
+    std::string typed;
+    for (std::size_t i = 0; i < c.typed; ++i) typed += static_cast<char>('a' + i % 26);
+    fieldText.clear();
+    term.keys(typed);
+    term.key(keys::ENTER);
+    EXPECT_TRUE(ShowDialog(app, testDialog, 1, fieldReadingProc));
+    EXPECT_EQ(fieldText.size(), c.kept);
+    EXPECT_EQ(fieldText, typed.substr(0, c.kept));
+}
+
+INSTANTIATE_TEST_SUITE_P(Lengths, EditLimit,
+                         ::testing::Values(LimitCase{"OneBelowTheLimit", 254, 254},
+                                           LimitCase{"AtTheLimit", 255, 255},
+                                           LimitCase{"OnePastTheLimit", 256, 255},
+                                           LimitCase{"FarPastTheLimit", 300, 255}),
+                         [](const auto& p) { return std::string(p.param.name); });
 
 int readingProc(WINDOW wnd, MESSAGE msg, PARAM p1, PARAM p2);
 std::string readText, readList;
@@ -258,6 +405,7 @@ struct BoxCase {
     std::vector<int> keys;
     bool result;
 };
+void PrintTo(const BoxCase& c, std::ostream* os) { *os << c.name; }
 
 class MessageBoxes : public DialogTest, public ::testing::WithParamInterface<BoxCase> {};
 

@@ -2,6 +2,8 @@
 // acts on what cannot be seen; grown again, everything is drawn as before.
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <string>
 
 #include "kit/keys.h"
@@ -15,6 +17,7 @@ using testsupport::screenDump;
 struct SmallCase {
     int columns, rows;
 };
+void PrintTo(const SmallCase& c, std::ostream* os) { *os << c.columns << "x" << c.rows; }
 
 class SmallTerminal : public testing::TestWithParam<SmallCase> {};
 

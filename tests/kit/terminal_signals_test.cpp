@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include "kit/terminal/terminal_signals.h"
 
 namespace {
@@ -30,6 +32,7 @@ struct LateSignal {
     int sig;
     bool survives;
 };
+void PrintTo(const LateSignal& c, std::ostream* os) { *os << "signal " << c.sig << (c.survives ? ", survived" : ", ends it"); }
 
 class AfterUninstall : public testing::TestWithParam<LateSignal> {};
 

@@ -2,6 +2,8 @@
 // with its painter, and gives it colours even past the configuration record's.
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <array>
 #include <utility>
 
@@ -36,6 +38,7 @@ struct Scheme {
     const char* name;
     int scheme;
 };
+void PrintTo(const Scheme& c, std::ostream* os) { *os << c.name; }
 
 class AddedClass : public ::testing::TestWithParam<Scheme> {
 protected:

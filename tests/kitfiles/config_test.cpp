@@ -7,12 +7,14 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "fixture/as_nobody.h"
 #include "fixture/temp_dir.h"
 
 namespace {
@@ -157,7 +159,6 @@ class ConfigLoading : public ConfigFile, public ::testing::WithParamInterface<Lo
 // is seen to; a taken file replaces the leading bytes it holds.
 TEST_P(ConfigLoading, FollowsTheVersionRule) {
     const LoadCase& c = GetParam();
-    if (c.setup == Setup::Unreadable && ::geteuid() == 0) GTEST_SKIP() << "root reads every file";
     const std::string cfg = dir.file("Tolvane Disk Utility.cfg");
     const std::string target = dir.file("elsewhere.cfg");
     switch (c.setup) {
@@ -177,7 +178,13 @@ TEST_P(ConfigLoading, FollowsTheVersionRule) {
         expected.replace(0, std::min(c.bytes.size(), configRecordSize),
                          c.bytes.substr(0, configRecordSize));
 
-    EXPECT_EQ(loadSettingsFrom(cfg), c.result);
+    {
+        // Root reads every file; the unreadable one is read as nobody.
+        std::optional<testfixture::AsNobody> nobody;
+        if (c.setup == Setup::Unreadable) nobody.emplace(std::initializer_list<std::filesystem::path>{dir.path()});
+        ASSERT_TRUE(!nobody || nobody->ok());
+        EXPECT_EQ(loadSettingsFrom(cfg), c.result);
+    }
     EXPECT_EQ(recordAsBytes(configRecord()), expected);
     if (c.check) c.check(configRecord());
 

@@ -3,12 +3,19 @@
 // where a file is not as it should be.
 #include "kitfiles/help_index.h"
 
+#include <ostream>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "tests/kitfiles/help_files.h"
+
+namespace kitfiles {
+void PrintTo(HelpForm form, std::ostream* os) {
+    *os << (form == HelpForm::PlainText ? "plain text" : form == HelpForm::Compressed ? "compressed" : "none");
+}
+}  // namespace kitfiles
 
 namespace {
 

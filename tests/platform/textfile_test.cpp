@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include "fixture/as_nobody.h"
 #include "fixture/scoped_env.h"
 #include "fixture/temp_dir.h"
 
@@ -235,9 +236,12 @@ TEST(TextFile, OpenFailures) {
 }
 
 TEST(TextFile, UnreadableFileDoesNotOpen) {
-    if (::geteuid() == 0) GTEST_SKIP() << "root reads every file";
     TempDir dir;
     const std::string file = dir.write("secret.txt", "x\n", 0000);
+    const std::string readable = dir.write("open.txt", "x\n");
+    testfixture::AsNobody nobody({dir.path()});
+    ASSERT_TRUE(nobody.ok());
+    EXPECT_TRUE(DosFile{}.openHost(readable.c_str())) << "the folder itself is open";
     DosFile in;
     EXPECT_FALSE(in.openHost(file.c_str()));
 }

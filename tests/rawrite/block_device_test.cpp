@@ -82,9 +82,9 @@ TEST_F(BlockDeviceTest, WritesAndVerifiesDevice) {
     EXPECT_NE(result.out.find("wrote and verified 1474560 bytes"), std::string::npos) << result.out;
     const std::string all = readFile(loop->device());
     ASSERT_EQ(all.size(), 2 * floppyBytes);
-    EXPECT_TRUE(all.substr(0, floppyBytes) == patternBytes(floppyBytes, 5));
+    EXPECT_TRUE(sameBytes(all.substr(0, floppyBytes), patternBytes(floppyBytes, 5)));
     // Only the start of the device is written.
-    EXPECT_EQ(all.substr(floppyBytes), std::string(floppyBytes, '\x55'));
+    EXPECT_TRUE(sameBytes(all.substr(floppyBytes), std::string(floppyBytes, '\x55')));
 }
 
 TEST_F(BlockDeviceTest, RefusesDeviceTooSmall) {
@@ -93,7 +93,7 @@ TEST_F(BlockDeviceTest, RefusesDeviceTooSmall) {
     const ChildResult result = write(loop->device());
     EXPECT_EQ(result.exitCode, 3) << result.err;
     EXPECT_NE(result.err.find("does not fit"), std::string::npos) << result.err;
-    EXPECT_EQ(readFile(loop->device()), std::string(floppyBytes / 2, '\x55'));
+    EXPECT_TRUE(sameBytes(readFile(loop->device()), std::string(floppyBytes / 2, '\x55')));
 }
 
 TEST_F(BlockDeviceTest, RefusesMountedDevice) {
@@ -103,13 +103,15 @@ TEST_F(BlockDeviceTest, RefusesMountedDevice) {
     if (loop->device().empty()) GTEST_SKIP() << "no loop device to be had";
     ASSERT_EQ(runTool(*mke2fs, {"-q", "-F", loop->device()}).exitCode, 0);
     fs::create_directory(dir_.path() / "mnt");
-    Mount mount({}, loop->device(), dir_.path() / "mnt");
+    // Read-only: a writable ext4 mount goes on writing its group descriptors
+    // in the background, so the device's bytes would change without the writer.
+    Mount mount({"-o", "ro"}, loop->device(), dir_.path() / "mnt");
     if (!mount.mounted()) GTEST_SKIP() << "cannot mount here";
     const std::string before = readFile(loop->device());
     const ChildResult result = write(loop->device());
     EXPECT_EQ(result.exitCode, 5) << result.err;
     EXPECT_NE(result.err.find("mounted"), std::string::npos) << result.err;
-    EXPECT_TRUE(readFile(loop->device()) == before);
+    EXPECT_TRUE(sameBytes(readFile(loop->device()), before));
 }
 
 TEST_F(BlockDeviceTest, RefusesLoopMountedImageFile) {
@@ -119,13 +121,13 @@ TEST_F(BlockDeviceTest, RefusesLoopMountedImageFile) {
     writeFile(file, std::string(2 * floppyBytes, '\0'));
     ASSERT_EQ(runTool(*mke2fs, {"-q", "-F", file.string()}).exitCode, 0);
     fs::create_directory(dir_.path() / "mnt");
-    Mount mount({"-o", "loop"}, file.string(), dir_.path() / "mnt");
+    Mount mount({"-o", "loop,ro"}, file.string(), dir_.path() / "mnt");  // read-only, as above
     if (!mount.mounted()) GTEST_SKIP() << "cannot mount here";
     const std::string before = readFile(file);
     const ChildResult result = write(file.string());
     EXPECT_EQ(result.exitCode, 5) << result.err;
     EXPECT_NE(result.err.find("mounted"), std::string::npos) << result.err;
-    EXPECT_TRUE(readFile(file) == before);
+    EXPECT_TRUE(sameBytes(readFile(file), before));
 }
 
 }  // namespace
@@ -195,13 +197,13 @@ TEST_P(DisguisedDevice, IsWrittenOnlyAsTheFactsAllow) {
     EXPECT_EQ(result.exitCode, c.exitCode) << result.err;
     const std::string start = readFile(loop_->device(), floppyBytes);
     if (c.exitCode == 0) {
-        EXPECT_TRUE(start == patternBytes(floppyBytes, 7)) << "not written";
+        EXPECT_TRUE(sameBytes(start, patternBytes(floppyBytes, 7))) << "not written";
         return;
     }
     std::string expected = c.errorLine;
     if (const auto at = expected.find("{dev}"); at != std::string::npos) expected.replace(at, 5, loop_->device());
     EXPECT_EQ(result.err, expected);
-    EXPECT_EQ(start, std::string(floppyBytes, '\x55')) << "a refused device was written";
+    EXPECT_TRUE(sameBytes(start, std::string(floppyBytes, '\x55'))) << "a refused device was written";
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -1,5 +1,7 @@
 #include "child_run.h"
 
+#include "fixture/as_nobody.h"
+
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -9,6 +11,7 @@
 #include <unistd.h>
 
 #include <array>
+#include <string>
 #include <cerrno>
 #include <string_view>
 
@@ -144,6 +147,11 @@ ChildResult runChild(const ChildRun& run) {
     }
 
     std::vector<std::string> args = run.args;
+    if (run.asNobody && ::geteuid() == 0) {
+        const auto [uid, gid] = testfixture::nobodyIds();
+        args.insert(args.begin(), {"/usr/bin/setpriv", "--reuid=" + std::to_string(uid),
+                                   "--regid=" + std::to_string(gid), "--clear-groups", "--"});
+    }
     std::vector<std::string> env = childEnvironment(run.env);
     auto argv = pointers(args);
     auto envp = pointers(env);

@@ -18,6 +18,9 @@ struct ChildRun {
     Input input = Input::devNull;
     std::string inputText;  // for Input::text
     std::chrono::seconds deadline{60};
+    // Run as root, the child first drops to the user nobody (setpriv sets
+    // its groups, group and user before it starts the program).
+    bool asNobody = false;
 };
 
 struct ChildResult {

@@ -65,7 +65,7 @@ TEST_P(DriveArgument, TakesALetterWithOrWithoutItsColon) {
     if (c.target) {
         EXPECT_EQ(result.exitCode, 0) << result.err;
         EXPECT_EQ(result.err, "");
-        EXPECT_TRUE(readFile(target) == image) << "written through " << c.target;
+        EXPECT_TRUE(sameBytes(readFile(target), image)) << "written through " << c.target;
     } else {
         EXPECT_EQ(result.exitCode, 1) << result.err;
         EXPECT_NE(result.err.find(refusal), std::string::npos) << result.err;

@@ -7,6 +7,8 @@
 #include <fstream>
 #include <string>
 
+#include "fixture/same_bytes.h"
+
 namespace rawrite_test {
 
 inline constexpr std::size_t floppyBytes = 1'474'560;
@@ -40,5 +42,7 @@ inline std::string readFile(const std::filesystem::path& path, std::size_t limit
     }
     return bytes;
 }
+
+using testfixture::sameBytes;
 
 }  // namespace rawrite_test

@@ -1,22 +1,26 @@
 // The writer removes a file it made when the write fails, and only that file:
-// one that took its place at the same path meanwhile stays. The writer is
-// held at its first progress line (its standard error is a pseudo-terminal
-// whose buffer the test has filled), so the swap happens between the
-// writer's creating the target and its failing verification.
+// one that took its place at the same path meanwhile stays. The writer's
+// standard error is a pseudo-terminal whose output the test has stopped
+// (as ^S would), so its first progress line blocks whatever the terminal's
+// buffers hold: the swap happens between its creating the target and its
+// failing verification, and only then is the output started again.
 #include <gtest/gtest.h>
 #include <fcntl.h>
 #include <poll.h>
+#include <signal.h>
 #include <spawn.h>
 #include <stdlib.h>
+#include <sys/inotify.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
+#include <array>
 #include <cerrno>
 #include <chrono>
 #include <filesystem>
+#include <optional>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "files.h"
@@ -28,92 +32,149 @@ namespace {
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
-// A pseudo-terminal whose output nobody has read yet: the next write to its
-// slave blocks until the master is read.
-struct FullTerminal {
-    int master = -1, slave = -1;
-    FullTerminal() {
-        master = ::posix_openpt(O_RDWR | O_NOCTTY);
-        if (master < 0 || ::grantpt(master) != 0 || ::unlockpt(master) != 0) return;
-        slave = ::open(::ptsname(master), O_RDWR | O_NOCTTY);
+int millisecondsUntil(Clock::time_point deadline) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+    return left > 0 ? static_cast<int>(left) : 0;
+}
+
+// A raw pseudo-terminal whose output is stopped: a write to the slave
+// waits until start() is called.
+class StoppedTerminal {
+public:
+    StoppedTerminal() {
+        master_ = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+        if (master_ < 0 || ::grantpt(master_) != 0 || ::unlockpt(master_) != 0) return;
+        const int slave = ::open(::ptsname(master_), O_RDWR | O_NOCTTY | O_CLOEXEC);
         if (slave < 0) return;
         termios modes{};
         ::tcgetattr(slave, &modes);
         ::cfmakeraw(&modes);
-        ::tcsetattr(slave, TCSANOW, &modes);
-        fill();
-    }
-    // The terminal moves what was written on to its reading side a little
-    // later, which makes room again: filled again while the test waits.
-    void fill() const {
-        const int flags = ::fcntl(slave, F_GETFL);
-        ::fcntl(slave, F_SETFL, flags | O_NONBLOCK);
-        const std::string block(4096, 'x');
-        while (::write(slave, block.data(), block.size()) > 0) {
+        if (::tcsetattr(slave, TCSANOW, &modes) != 0 || ::tcflow(slave, TCOOFF) != 0) {
+            ::close(slave);
+            return;
         }
-        ::fcntl(slave, F_SETFL, flags);
+        slave_ = slave;
     }
-    ~FullTerminal() {
-        if (slave >= 0) ::close(slave);
-        if (master >= 0) ::close(master);
+    ~StoppedTerminal() {
+        if (slave_ >= 0) ::close(slave_);
+        if (master_ >= 0) ::close(master_);
     }
-    FullTerminal(const FullTerminal&) = delete;
-    FullTerminal& operator=(const FullTerminal&) = delete;
+    StoppedTerminal(const StoppedTerminal&) = delete;
+    StoppedTerminal& operator=(const StoppedTerminal&) = delete;
+
+    bool ready() const { return slave_ >= 0; }
+    int slave() const { return slave_; }
+    int master() const { return master_; }
+    bool start() const { return ::tcflow(slave_, TCOON) == 0; }
+
+private:
+    int master_ = -1;
+    int slave_ = -1;
 };
+
+// The writer as a child; killed and reaped on any way out of the test.
+class WriterChild {
+public:
+    WriterChild(std::vector<std::string> words, std::vector<std::string> env, int terminal) {
+        auto argv = pointers(words);
+        auto envp = pointers(env);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+        posix_spawn_file_actions_adddup2(&actions, terminal, 1);
+        posix_spawn_file_actions_adddup2(&actions, terminal, 2);
+        if (::posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), envp.data()) != 0) pid_ = -1;
+        posix_spawn_file_actions_destroy(&actions);
+    }
+    ~WriterChild() {
+        if (pid_ <= 0) return;
+        ::kill(pid_, SIGKILL);
+        int status = 0;
+        while (::waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
+        }
+    }
+    WriterChild(const WriterChild&) = delete;
+    WriterChild& operator=(const WriterChild&) = delete;
+
+    bool started() const { return pid_ > 0; }
+
+    // Its wait status once it has ended, reading the terminal meanwhile so
+    // that its output never holds it up; nothing by the deadline.
+    std::optional<int> endWhileReading(int master, Clock::time_point deadline) {
+        std::array<char, 4096> sink{};
+        while (true) {
+            int status = 0;
+            const pid_t got = ::waitpid(pid_, &status, WNOHANG);
+            if (got == pid_) {
+                pid_ = -1;
+                return status;
+            }
+            if (got < 0 && errno != EINTR) return std::nullopt;
+            if (Clock::now() >= deadline) return std::nullopt;
+            pollfd p{master, POLLIN, 0};
+            if (::poll(&p, 1, std::min(millisecondsUntil(deadline), 20)) > 0 && (p.revents & POLLIN) != 0) {
+                if (::read(master, sink.data(), sink.size()) < 0 && errno != EINTR && errno != EAGAIN) {
+                    return std::nullopt;
+                }
+            }
+        }
+    }
+
+private:
+    static std::vector<char*> pointers(std::vector<std::string>& words) {
+        std::vector<char*> result;
+        for (auto& w : words) result.push_back(w.data());
+        result.push_back(nullptr);
+        return result;
+    }
+    pid_t pid_ = -1;
+};
+
+// True once the named file exists in the directory (inotify, so no polling
+// of the file system), false at the deadline.
+bool waitForFile(const fs::path& file, Clock::time_point deadline) {
+    const int watch = ::inotify_init1(IN_CLOEXEC | IN_NONBLOCK);
+    if (watch < 0) return false;
+    ::inotify_add_watch(watch, file.parent_path().c_str(), IN_CREATE | IN_MOVED_TO);
+    bool found = fs::exists(file);
+    std::array<char, 4096> events{};
+    while (!found && Clock::now() < deadline) {
+        pollfd p{watch, POLLIN, 0};
+        if (::poll(&p, 1, millisecondsUntil(deadline)) > 0 && ::read(watch, events.data(), events.size()) < 0 &&
+            errno != EAGAIN && errno != EINTR) {
+            break;
+        }
+        found = fs::exists(file);
+    }
+    ::close(watch);
+    return found;
+}
 
 TEST(ReplacedTarget, FileThatTookTheMadeFilesPlaceIsNotRemoved) {
     testfixture::TempDir dir;
     const fs::path image = dir.path() / "image.img";
     const fs::path target = dir.path() / "a.img";
     writeFile(image, patternBytes(floppyBytes, 3));
-    FullTerminal tty;
-    ASSERT_GE(tty.slave, 0);
+    StoppedTerminal tty;
+    ASSERT_TRUE(tty.ready()) << "no pseudo-terminal whose output can be stopped";
 
-    const std::string drive = "DOS_DRIVE_A=" + target.string();
-    std::vector<std::string> words = {TOLVANE_RAWRITE, "-f", image.string(), "-d", "A:", "-n"};
-    std::vector<char*> argv;
-    for (auto& w : words) argv.push_back(w.data());
-    argv.push_back(nullptr);
-    std::string corrupt = "RAWRITE_TEST_CORRUPT_READBACK=0";
-    std::string driveVar = drive;
-    std::vector<char*> envp = {driveVar.data(), corrupt.data(), nullptr};
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_adddup2(&actions, tty.slave, 1);
-    posix_spawn_file_actions_adddup2(&actions, tty.slave, 2);
-    pid_t pid = 0;
-    ASSERT_EQ(::posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data()), 0);
-    posix_spawn_file_actions_destroy(&actions);
+    WriterChild writer({TOLVANE_RAWRITE, "-f", image.string(), "-d", "A:", "-n"},
+                       {"DOS_DRIVE_A=" + target.string(), "RAWRITE_TEST_CORRUPT_READBACK=0"}, tty.slave());
+    ASSERT_TRUE(writer.started());
 
     // The writer has made its file and waits to say how far it got.
-    const auto deadline = Clock::now() + std::chrono::seconds(30);
-    while (!fs::exists(target) && Clock::now() < deadline) {
-        tty.fill();
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    ASSERT_TRUE(fs::exists(target)) << "the writer made no target";
+    const auto deadline = Clock::now() + std::chrono::seconds(60);
+    ASSERT_TRUE(waitForFile(target, deadline)) << "the writer made no target";
     const fs::path other = dir.path() / "other.img";
     writeFile(other, "SOMEONE ELSE'S FILE\n");
     fs::rename(other, target);
 
     // Let the writer go on to the end.
-    int status = 0;
-    std::vector<char> sink(4096);
-    while (Clock::now() < deadline) {
-        if (::waitpid(pid, &status, WNOHANG) == pid) break;
-        pollfd p{tty.master, POLLIN, 0};
-        if (::poll(&p, 1, 50) > 0) {
-            if (::read(tty.master, sink.data(), sink.size()) < 0 && errno != EINTR && errno != EAGAIN) break;
-        }
-    }
-    if (::waitpid(pid, &status, WNOHANG) == 0) {
-        ::kill(pid, SIGKILL);
-        ::waitpid(pid, &status, 0);
-        FAIL() << "the writer did not end";
-    }
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 8);  // the read-back differs
+    ASSERT_TRUE(tty.start());
+    const auto status = writer.endWhileReading(tty.master(), deadline);
+    ASSERT_TRUE(status.has_value()) << "the writer did not end";
+    ASSERT_TRUE(WIFEXITED(*status));
+    EXPECT_EQ(WEXITSTATUS(*status), 8);  // the read-back differs
     ASSERT_TRUE(fs::exists(target)) << "the writer removed a file it did not make";
     EXPECT_EQ(readFile(target), "SOMEONE ELSE'S FILE\n");
 }

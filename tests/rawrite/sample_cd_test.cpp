@@ -211,7 +211,7 @@ TEST_P(SampleCdForms, ItsWriterWritesItsImagesThroughDosPaths) {
         const ChildResult result = runChild(run);
         ASSERT_FALSE(result.timedOut);
         EXPECT_EQ(result.exitCode, 0) << dosPath << ": " << result.err;
-        EXPECT_TRUE(readFile(dir.path() / "floppy.img") == readFile(hostPath)) << dosPath;
+        EXPECT_TRUE(sameBytes(readFile(dir.path() / "floppy.img"), readFile(hostPath))) << dosPath;
     }
 }
 

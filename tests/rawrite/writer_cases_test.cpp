@@ -44,7 +44,7 @@ struct WriterCase {
     const char* inputText = "";
     const char* target = "a.img";  // relative to {dir}, or absolute
     const char* image = "image.img";
-    bool needsNonRoot = false;  // root ignores permission bits
+    bool asNobody = false;  // root ignores permission bits: the writer runs as nobody
     // Runs the writer under this file size limit (ulimit -f, in the shell's
     // blocks): the disk is full there, for root and anyone else alike.
     int fileSizeLimit = 0;
@@ -62,13 +62,16 @@ void oldTarget(const fs::path& dir) { writeFile(dir / "a.img", "OLD FLOPPY CONTE
 void largerTarget(const fs::path& dir) { writeFile(dir / "a.img", patternBytes(3 * floppyBytes, 9)); }
 void smallerTarget(const fs::path& dir) { writeFile(dir / "a.img", patternBytes(1000, 8)); }
 void fifoImage(const fs::path& dir) { ::mkfifo((dir / "fifo.img").c_str(), 0600); }
+// Open to everyone but for writing.
+constexpr auto readOnly = fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read;
+constexpr auto walkable = fs::perms::owner_exec | fs::perms::group_exec | fs::perms::others_exec;
 void readOnlyDirectory(const fs::path& dir) {
     fs::create_directory(dir / "ro");
-    fs::permissions(dir / "ro", fs::perms::owner_read | fs::perms::owner_exec);
+    fs::permissions(dir / "ro", readOnly | walkable);
 }
 void readOnlyTarget(const fs::path& dir) {
     oldTarget(dir);
-    fs::permissions(dir / "a.img", fs::perms::owner_read);
+    fs::permissions(dir / "a.img", readOnly);
 }
 
 const std::vector<WriterCase>& cases() {
@@ -76,6 +79,15 @@ const std::vector<WriterCase>& cases() {
         // Writing.
         {.name = "WritesNewFile", .args = {"-f", "{dir}/image.img", "-d", "A:", "-n"}, .env = driveA,
          .exitCode = 0, .after = After::image},
+        // Each floppy size exactly, up to the largest (one past it is below).
+        {.name = "Writes720kImage", .args = {"-f", "{dir}/720k.img", "-d", "A:", "-n"}, .env = driveA,
+         .exitCode = 0, .after = After::image, .image = "720k.img"},
+        {.name = "Writes1440kImage", .args = {"-f", "{dir}/image.img", "-d", "A:", "-n"}, .env = driveA,
+         .exitCode = 0, .after = After::image, .prepare = oldTarget},
+        {.name = "Writes2880kImage", .args = {"-f", "{dir}/2880k.img", "-d", "A:", "-n"}, .env = driveA,
+         .exitCode = 0, .after = After::image, .image = "2880k.img"},
+        {.name = "Writes2880kImageOverAnOldTarget", .args = {"-f", "{dir}/2880k.img", "-d", "A:", "-n"},
+         .env = driveA, .exitCode = 0, .after = After::image, .prepare = oldTarget, .image = "2880k.img"},
         {.name = "ReplacesLargerFile", .args = {"-f", "{dir}/image.img", "-d", "A:", "-n"}, .env = driveA,
          .exitCode = 0, .after = After::image, .prepare = largerTarget},
         {.name = "ReplacesSmallerFile", .args = {"-f", "{dir}/image.img", "-d", "A:", "-n"}, .env = driveA,
@@ -135,9 +147,9 @@ const std::vector<WriterCase>& cases() {
          .errorHas = "No such device", .target = "/dev/rawrite-test-no-such-floppy"},
         {.name = "TargetInReadOnlyDirectory", .args = {"-f", "{dir}/image.img", "-d", "A:", "-n"},
          .env = {{"DOS_DRIVE_A", "{dir}/ro/a.img"}}, .exitCode = 4, .errorHas = "Permission denied",
-         .prepare = readOnlyDirectory, .target = "ro/a.img", .needsNonRoot = true},
+         .prepare = readOnlyDirectory, .target = "ro/a.img", .asNobody = true},
         {.name = "TargetReadOnlyFile", .args = {"-f", "{dir}/image.img", "-d", "A:", "-n"}, .env = driveA,
-         .exitCode = 4, .errorHas = "Permission denied", .prepare = readOnlyTarget, .needsNonRoot = true},
+         .exitCode = 4, .errorHas = "Permission denied", .prepare = readOnlyTarget, .asNobody = true},
         {.name = "DriveIsNoDrive", .args = {"-f", "{dir}/image.img", "-d", "B:", "-n"}, .env = driveA,
          .exitCode = 4, .errorHas = "no such drive"},
         // Verifying.
@@ -206,6 +218,8 @@ protected:
         ASSERT_FALSE(dir_.path().empty());
         writeFile(dir_.path() / "image.img", patternBytes(floppyBytes, 1));
         writeFile(dir_.path() / "empty.img", "");
+        writeFile(dir_.path() / "720k.img", patternBytes(737'280, 4));
+        writeFile(dir_.path() / "2880k.img", patternBytes(2'949'120, 5));
         writeFile(dir_.path() / "huge.img", patternBytes(2'949'121, 2));
         writeFile(dir_.path() / "cd/images/1.00/boot0003.img", patternBytes(floppyBytes, 3));
     }
@@ -214,7 +228,6 @@ protected:
 
 TEST_P(WriterCaseTest, BehavesAsDocumented) {
     const WriterCase& c = GetParam();
-    if (c.needsNonRoot && ::geteuid() == 0) GTEST_SKIP() << "root ignores permission bits";
     const fs::path& dir = dir_.path();
     if (c.prepare != nullptr) c.prepare(dir);
     const fs::path target = fs::path(c.target).is_absolute() ? fs::path(c.target) : dir / c.target;
@@ -229,6 +242,10 @@ TEST_P(WriterCaseTest, BehavesAsDocumented) {
     for (const auto& [name, value] : c.env) run.env[name] = substitute(value, dir);
     run.input = c.input;
     run.inputText = c.inputText;
+    if (c.asNobody) {
+        run.asNobody = true;
+        fs::permissions(dir, fs::perms::others_read | fs::perms::others_exec, fs::perm_options::add);
+    }
     const ChildResult result = runChild(run);
 
     ASSERT_TRUE(result.started);
@@ -236,7 +253,8 @@ TEST_P(WriterCaseTest, BehavesAsDocumented) {
     EXPECT_EQ(result.exitCode, c.exitCode) << "stderr: " << result.err;
     if (c.exitCode == 0) {
         EXPECT_EQ(result.err, "");
-        const std::string summary = "rawrite: wrote and verified 1474560 bytes to ";
+        const auto imageBytes = fs::file_size(dir / c.image);
+        const std::string summary = "rawrite: wrote and verified " + std::to_string(imageBytes) + " bytes to ";
         EXPECT_NE(result.out.find(summary), std::string::npos) << result.out;
         EXPECT_EQ(std::count(result.out.begin(), result.out.end(), '\n'), 1) << result.out;
     } else {
@@ -252,12 +270,17 @@ TEST_P(WriterCaseTest, BehavesAsDocumented) {
     case After::image: {
         const auto written = contentsOf(target);
         ASSERT_TRUE(written.has_value());
-        EXPECT_TRUE(*written == readFile(dir / c.image)) << "target differs from " << c.image;
+        EXPECT_TRUE(sameBytes(*written, readFile(dir / c.image))) << "target differs from " << c.image;
         break;
     }
-    case After::untouched:
-        EXPECT_TRUE(contentsOf(target) == before) << "the target was changed";
+    case After::untouched: {
+        const auto now = contentsOf(target);
+        ASSERT_EQ(now.has_value(), before.has_value()) << (before ? "the target was removed" : "a target was made");
+        if (before) {
+            EXPECT_TRUE(sameBytes(*now, *before)) << "the target was changed";
+        }
         break;
+    }
     case After::anything:
         break;
     case After::removed:
@@ -272,12 +295,12 @@ TEST_P(WriterCaseTest, BehavesAsDocumented) {
         const auto now = contentsOf(target);
         ASSERT_TRUE(now.has_value()) << "an old target was removed";
         ASSERT_GE(now->size(), written);
-        EXPECT_EQ(now->substr(0, written), patternBytes(floppyBytes, 1).substr(0, written));
+        EXPECT_TRUE(sameBytes(now->substr(0, written), patternBytes(floppyBytes, 1).substr(0, written)));
         break;
     }
     }
     if (c.after == After::untouched && c.target == std::string_view{"image.img"}) {
-        EXPECT_EQ(readFile(dir / "image.img"), patternBytes(floppyBytes, 1));
+        EXPECT_TRUE(sameBytes(readFile(dir / "image.img"), patternBytes(floppyBytes, 1)));
     }
 }
 

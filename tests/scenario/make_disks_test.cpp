@@ -7,10 +7,12 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "disks/driver_state.h"
+#include "fixture/as_nobody.h"
 #include "kit/canvas.h"
 #include "platform/heap.h"
 #include "scenario/program_script.h"
@@ -331,7 +333,7 @@ struct ReadFailure {
     std::function<void(const FixtureCd&)> spoil;
     const char* cdLetter;
     std::vector<const char*> firstBox;  // lines of the first error box
-    bool needsNonRoot = false;
+    bool asNobody = false;  // root reads any file: the run reads as nobody
 };
 
 void PrintTo(const ReadFailure& c, std::ostream* out) { *out << c.name; }
@@ -375,7 +377,6 @@ class MakeDisksReadFailure : public ::testing::TestWithParam<ReadFailure> {};
 // closing notice.
 TEST_P(MakeDisksReadFailure, ReportedTwiceAndTheProgramHoldsNoLists) {
     const ReadFailure& c = GetParam();
-    if (c.needsNonRoot && ::geteuid() == 0) GTEST_SKIP() << "root reads any file";
     ScopedEnv noQ("DOS_DRIVE_Q", std::nullopt);
     FixtureCd cd(twoCardIndex);
     c.spoil(cd);
@@ -412,7 +413,11 @@ TEST_P(MakeDisksReadFailure, ReportedTwiceAndTheProgramHoldsNoLists) {
     t.then([&] { EXPECT_EQ(fieldText(t, 8 + 5, 2 + 7, 49), "") << "an empty list" << screenDump(t); });
     t.key(keys::ESC);
     quitProgram(t);
+    std::optional<testfixture::AsNobody> nobody;
+    if (c.asNobody) nobody.emplace(std::initializer_list<std::filesystem::path>{cd.dir.path()});
+    ASSERT_TRUE(!nobody || nobody->ok());
     EXPECT_EQ(run.run(), 0);
+    nobody.reset();
     EXPECT_FALSE(t.scriptExhausted());
 }
 

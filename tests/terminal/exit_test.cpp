@@ -56,9 +56,9 @@ TEST(ProgramEnd, NoToTheExitQuestionKeepsTheProgramRunning) {
 
 TEST(ProgramEnd, SigTermWhileADialogIsOpenStillEndsCleanly) {
     ProgramRun run;
-    ASSERT_TRUE(run.pty().waitForText("F1=Help", startMs)) << run.dump();
+    ASSERT_TRUE(run.reachMainScreen()) << run.dump();  // past the Make Disks introduction
     run.pty().send(ptytest::xterm::alt('x'));
-    run.pty().waitForText("Exit Tolvane Disk Utility?", 3000);
+    ASSERT_TRUE(run.pty().waitForText("Exit Tolvane Disk Utility?", stepMs)) << run.dump();
     run.pty().signal(SIGTERM);
     run.expectRestoredExit();
 }

@@ -45,6 +45,15 @@ inline void step(PtySession& pty, std::string_view keys, std::string_view next) 
     ASSERT_TRUE(pty.waitForText(next, stepMs)) << "waiting for '" << next << "'\n" << pty.screenText();
 }
 
+// Yes to "Please insert ...", then the write's own success box. The one of
+// the disk before may still stand while the question is being drawn over
+// it: it must be gone first, or the old box would pass for the new one.
+inline void writeDisk(PtySession& pty) {
+    constexpr std::string_view done = "Disk Created Successfully";
+    ASSERT_TRUE(pty.waitForNoText(done, stepMs)) << "the last disk's box stays\n" << pty.screenText();
+    step(pty, "y", done);
+}
+
 // Through the drive letters and the three driver choices: no SCSI card, no
 // Ethernet card, the first CD-ROM drive of the list.
 inline void chooseDrivers(PtySession& pty) {
@@ -58,11 +67,11 @@ inline void chooseDrivers(PtySession& pty) {
 // Answers the three floppy questions with Yes and the closing notice, and
 // ends the program.
 inline void writeAllThreeAndExit(PtySession& pty) {
-    step(pty, "y", "Disk Created Successfully");
+    writeDisk(pty);
     step(pty, xterm::enter, "Please insert the 'Tolvane Root' disk");
-    step(pty, "y", "Disk Created Successfully");
+    writeDisk(pty);
     step(pty, xterm::enter, "Please insert the 'Tolvane Recovery' disk");
-    step(pty, "y", "Disk Created Successfully");
+    writeDisk(pty);
     step(pty, xterm::enter, "The Tolvane Desktop Environment requires at least two");
     step(pty, xterm::enter, "F1=Help");
     pty.send(xterm::altF4);

@@ -54,6 +54,8 @@ TEST(TerminalSize, ResizeWhileADialogIsOpenKeepsTheDialogOnScreen) {
     p.resize(70, 22);
     ASSERT_TRUE(p.waitForText("The terminal is 70x22.", stepMs)) << run.dump();
     p.send("y");   // unseen, so not taken
+    // Read while the terminal is small, not after it has grown again.
+    ASSERT_TRUE(p.waitForInputRead(stepMs)) << run.dump();
     p.resize(90, 30);
     ASSERT_TRUE(p.waitFor([&] { return statusLineAt(p, 29); }, stepMs)) << run.dump();
     EXPECT_TRUE(p.waitForText("Exit Tolvane Disk Utility?", stepMs)) << run.dump();

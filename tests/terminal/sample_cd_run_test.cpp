@@ -13,6 +13,7 @@
 #include <sstream>
 #include <string>
 
+#include "fixture/same_bytes.h"
 #include "support/pty/pty_harness.h"
 #include "terminal/make_disks_run.h"
 #include "terminal/program_run.h"
@@ -46,13 +47,13 @@ TEST_P(SampleCdRun, TheRunCommandWritesAndVerifiesThreeFloppies) {
     chooseDrivers(pty);
 
     // No SCSI, no Ethernet, the ATAPI drive: the index's first data line.
-    step(pty, "y", "Disk Created Successfully");
-    EXPECT_EQ(readFile(floppy), readFile(cd / "images" / "1.00" / "boot0006.img"));
+    writeDisk(pty);
+    EXPECT_TRUE(testfixture::sameBytes(readFile(floppy), readFile(cd / "images" / "1.00" / "boot0006.img")));
     step(pty, xterm::enter, "Please insert the 'Tolvane Root' disk");
-    step(pty, "y", "Disk Created Successfully");
-    EXPECT_EQ(readFile(floppy), readFile(cd / "images" / "rootdisk.img"));
+    writeDisk(pty);
+    EXPECT_TRUE(testfixture::sameBytes(readFile(floppy), readFile(cd / "images" / "rootdisk.img")));
     step(pty, xterm::enter, "Please insert the 'Tolvane Recovery' disk");
-    step(pty, "y", "Disk Created Successfully");
+    writeDisk(pty);
     step(pty, xterm::enter, "The Tolvane Desktop Environment requires at least two");
     step(pty, xterm::enter, "F1=Help");
     pty.send(xterm::alt('x'));
@@ -65,7 +66,7 @@ TEST_P(SampleCdRun, TheRunCommandWritesAndVerifiesThreeFloppies) {
 
     const std::string written = readFile(floppy);
     EXPECT_EQ(written.size(), 1474560u);
-    EXPECT_EQ(written, readFile(cd / "images" / "rescue.img"));
+    EXPECT_TRUE(testfixture::sameBytes(written, readFile(cd / "images" / "rescue.img")));
     EXPECT_NE(written.find("TOLV_RESCUE"), std::string::npos) << "not the rescue floppy's label";
 }
 
@@ -94,7 +95,7 @@ TEST(SampleCdRun, TheRunCommandWritesTheFloppiesIntoItsFolder) {
                                        cd / "images/rescue.img"};
     std::vector<ino_t> firstRun;
     for (std::size_t i = 0; i < floppyFiles.size(); ++i) {
-        EXPECT_EQ(readFile(floppies / floppyFiles[i]), readFile(images[i])) << floppyFiles[i];
+        EXPECT_TRUE(testfixture::sameBytes(readFile(floppies / floppyFiles[i]), readFile(images[i]))) << floppyFiles[i];
         firstRun.push_back(inodeOf(floppies / floppyFiles[i]));
     }
     for (const auto& name : namesIn(floppies)) EXPECT_FALSE(name.starts_with(".")) << "left behind: " << name;
@@ -112,7 +113,7 @@ TEST(SampleCdRun, TheRunCommandWritesTheFloppiesIntoItsFolder) {
     chooseSecondCdRom(pty);
     writeAllThreeAndExit(pty);
     for (std::size_t i = 0; i < floppyFiles.size(); ++i) {
-        EXPECT_EQ(readFile(floppies / floppyFiles[i]), readFile(images[i])) << floppyFiles[i];
+        EXPECT_TRUE(testfixture::sameBytes(readFile(floppies / floppyFiles[i]), readFile(images[i]))) << floppyFiles[i];
         EXPECT_NE(inodeOf(floppies / floppyFiles[i]), firstRun[i]) << floppyFiles[i] << " was not replaced whole";
     }
     for (const auto& name : namesIn(floppies)) EXPECT_FALSE(name.starts_with(".")) << "left behind: " << name;
@@ -204,7 +205,7 @@ TEST(FixtureCdRun, TheSequenceRunsTheWriterWithItsArguments) {
     pty.send(xterm::tab);
     pty.send(xterm::down);
     step(pty, xterm::enter, "Please insert the 'Tolvane Boot' disk");
-    step(pty, "y", "Disk Created Successfully");
+    writeDisk(pty);
     EXPECT_TRUE(pty.waitForNoText("GARBAGE", stepMs)) << "repainted after the tool\n" << pty.screenText();
     EXPECT_TRUE(pty.contains("Tolvane Disk Utility Version 1.0")) << pty.screenText();
     step(pty, xterm::enter, "Please insert the 'Tolvane Root' disk");

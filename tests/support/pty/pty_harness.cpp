@@ -276,6 +276,20 @@ bool PtySession::waitFor(const std::function<bool()>& condition, int timeoutMs) 
     }
 }
 
+bool PtySession::waitForInputRead(int timeoutMs) {
+    if (!started() || impl_->slave < 0) return false;
+    const long long deadline = nowMs() + timeoutMs;
+    for (;;) {
+        // Polling the terminal first pushes on to it what the kernel still
+        // holds back, so no POLLIN means the child has read it all.
+        pollfd p{impl_->slave, POLLIN, 0};
+        if (::poll(&p, 1, 0) == 0) return true;
+        if (impl_->ended || nowMs() >= deadline) return false;
+        // The child may be held writing: keep its output flowing meanwhile.
+        impl_->readSome(static_cast<int>(std::min<long long>(10, deadline - nowMs())));
+    }
+}
+
 bool PtySession::waitForText(std::string_view text, int timeoutMs) {
     return waitFor([&] { return contains(text); }, timeoutMs);
 }

@@ -88,6 +88,9 @@ public:
 
     // ---- Input.
     void send(std::string_view bytes);
+    // True once the child has read every byte sent so far (what the kernel
+    // still had on its way to the terminal included); false at the timeout.
+    bool waitForInputRead(int timeoutMs);
     // Mouse reports as the terminal sends them for the mode the program asked for.
     void mouseMove(int x, int y);
     void mousePress(int x, int y, int button = 1);
