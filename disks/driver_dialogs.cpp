@@ -39,6 +39,16 @@ void mirrorSelection(const DriverKind& kind, WINDOW dlg) {
     SetControlText(dlg, kind.editCommand, selectionText(kind));
 }
 
+// The refusal stands on the application window's status bar until the
+// dialog closes; one driver dialog is open at a time.
+bool refusalShown = false;
+
+void clearRefusal(WINDOW dlg) {
+    if (!refusalShown) return;
+    refusalShown = false;
+    SendMsg(GetParent(dlg), ADDSTATUS, 0, 0);
+}
+
 void copyListSelection(const DriverKind& kind, WINDOW dlg) {
     GetListText(dlg, selectionText(kind), selectionBufferSize, kind.listCommand);
 }
@@ -75,6 +85,7 @@ bool acceptChoice(const DriverKind& kind, WINDOW dlg) {
     if (position < 0) {
         std::memcpy(selectionText(kind), before.data(), before.size());
         RefuseWithStatus(dlg, kind.refusal);
+        refusalShown = true;
         return false;
     }
     // The index is a 16-bit record; a position beyond it keeps the last one.
@@ -107,6 +118,8 @@ int driverDialogProc(const DriverKind& kind, WINDOW dlg, MESSAGE msg, PARAM p1, 
         const int command = CommandOf(p1);
         if (command == kind.listCommand) listNotice(kind, dlg, p2);
         else if (command == ID_OK && p2 == 0 && !acceptChoice(kind, dlg)) return 0;
+        // The dialog closes: its refusal goes from the status bar.
+        if ((command == ID_OK || command == ID_CANCEL) && p2 == 0) clearRefusal(dlg);
     }
     return DefaultWndProc(dlg, msg, p1, p2);
 }

@@ -9,6 +9,7 @@ public:
     Momentary(const Momentary&) = delete;
     Momentary& operator=(const Momentary&) = delete;
     ~Momentary() { close(); }
+    WINDOW window() const { return window_; }
     void close() {
         if (window_) SendMsg(window_, CLOSE_WINDOW, 0, 0);
         window_ = nullptr;

@@ -1,16 +1,22 @@
 #include "disks/write_disks.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <span>
+#include <string>
 #include <string_view>
 
 #include "disks/driver_state.h"
 #include "disks/image_index.h"
 #include "disks/momentary.h"
+#include "disks/writer_report.h"
 #include "kit/kit.h"
+#include "platform/display.h"
 #include "platform/process.h"
+#include "platform/program_choice.h"
 
 namespace {
 
@@ -86,6 +92,8 @@ std::int16_t chooseImage(const WriteTexts& texts, const char* indexPath) {
     const ScanResult result = scanImageNumber(indexPath, choices.selScsi.get(), choices.selEth.get(),
                                               choices.selCD.get(), imageNumber);
     notice.close();
+    // Keys pressed while the index was read answer none of the questions.
+    FlushTypeAhead();
     switch (result) {
     case ScanResult::Matched: return imageNumber;
     case ScanResult::CannotOpen: reportCannotOpen(texts, indexPath); break;
@@ -114,21 +122,63 @@ bool buildImageArgument(const FloppyStep& step, const WriteTexts& texts, std::in
     return true;
 }
 
-void runRawrite(const WriteTexts& texts, const ToolArguments& arguments) {
+// The reason goes below the failure text, wrapped to the box: at most
+// four lines, the box as wide as the screen allows.
+constexpr int reasonLines = 4;
+constexpr int reasonWidth = 60;
+
+void reportFailure(std::string_view why) {
+    std::string text = failedMessage;
+    const int width = std::min(reasonWidth, platform::displayFacts().columns - 8);
+    for (const std::string& line : wrapText(why, width, reasonLines)) {
+        text += '\n';
+        text += line;
+    }
+    ErrorMessage(text.c_str());
+}
+
+void reportEnd(bool created, std::string_view why) {
+    if (created) MessageBox(createdTitle, createdMessage);
+    else reportFailure(why);
+}
+
+// Our own writer keeps off the screen and tells how far it is: the notice's
+// third line follows it, and its reason is the failure's.
+void runOwnWriter(const platform::ProgramChoice& writer, std::span<const std::string_view> args,
+                  const Momentary& notice) {
+    WriterReport report;
+    const auto end = platform::runReportingProgram(writer, args, [&](std::string_view line) {
+        if (report.take(line)) SetMomentaryLine(notice.window(), 2, progressLine(report).c_str());
+    });
+    reportEnd(end.status == 0, report.reason.empty() ? std::string_view{end.how} : std::string_view{report.reason});
+}
+
+void runRawrite(const WriteTexts& texts, const ToolArguments& arguments, const Momentary& notice,
+                const std::optional<platform::ProgramChoice>& writer) {
     const std::string_view program = texts.rawritePath.get();
     const std::string_view args[] = {program, arguments.image.get(), arguments.drive.get(), "-n"};
-    if (platform::runProgram(program, args) == 0) MessageBox(createdTitle, createdMessage);
-    else ErrorMessage(failedMessage);
+    if (writer && writer->ownWriter) {
+        runOwnWriter(*writer, args, notice);
+        return;
+    }
+    const auto end = platform::runProgramTold(program, args);
+    reportEnd(end.status == 0, end.how);
 }
 
 // One floppy, whatever became of the one before.
 void writeFloppy(const FloppyStep& step, const WriteTexts& texts, std::int16_t imageNumber) {
+    // Only a key pressed once the question is on the screen answers it.
+    FlushTypeAhead();
     if (!YesNoBox(step.question)) {
         MessageBox(skippedTitle, step.skipped);
         return;
     }
+    // Chosen once: comparing the CD's writer with ours reads both files.
+    const auto writer = platform::chooseProgram(texts.rawritePath.get());
+    std::string noticeText = step.writingNotice;
+    if (writer && writer->ownWriter) noticeText += "\n" + progressLine(WriterReport{});
     // The notice stays behind the result box and goes when this floppy is done.
-    Momentary notice(step.writingNotice);
+    Momentary notice(noticeText.c_str());
     ToolArguments arguments;
     if (!arguments.take()) {
         ErrorMessage(noTextsMessage);
@@ -136,7 +186,7 @@ void writeFloppy(const FloppyStep& step, const WriteTexts& texts, std::int16_t i
     }
     if (!buildImageArgument(step, texts, imageNumber, arguments.image.get())) return;
     std::snprintf(arguments.drive.get(), argumentSize, "-d %c:", driverChoices().floppyDrive[0]);
-    runRawrite(texts, arguments);
+    runRawrite(texts, arguments, notice, writer);
 }
 
 }  // namespace

@@ -27,7 +27,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     }
     const rawrite::Options& o = options.value();
-    if (o.help) return 0;
+    if (o.help || o.version) return 0;
     check(!o.image.empty());
     check(std::isalpha(static_cast<unsigned char>(o.drive)) != 0);
     return 0;

@@ -29,7 +29,9 @@ std::optional<std::string> badCharacters(std::string_view line) {
         if (c == 174 || c == 175) return "byte " + std::to_string(c) + ", a colour-change code";
         if (c == '\r') return "a carriage return that does not end the line";
     }
-    if (line.size() + 1 > lineLimit) return "longer than " + std::to_string(lineLimit) + " characters";
+    if (line.size() + 1 > lineLimit)
+        return "a line of " + std::to_string(lineLimit) + " characters or more (" + std::to_string(lineLimit - 1) +
+               " at most plus the line end)";
     return std::nullopt;
 }
 

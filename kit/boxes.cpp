@@ -103,3 +103,19 @@ WINDOW ShowMomentary(const char* text) {
         return w;
     });
 }
+
+void SetMomentaryLine(WINDOW notice, int line, const char* text) {
+    guardMemory([&] {
+        if (!isWindow(notice) || !notice->notice || line < 0 || line >= static_cast<int>(notice->lines.size()))
+            return;
+        std::string& shown = notice->lines[static_cast<std::size_t>(line)];
+        const std::string_view wanted = text ? text : "";
+        if (shown == wanted) return;
+        shown = wanted;
+        refreshScreen();
+    });
+}
+
+void FlushTypeAhead() {
+    if (Terminal* term = activeTerminal()) term->dropTypedAhead();
+}

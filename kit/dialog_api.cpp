@@ -108,6 +108,11 @@ void GetControlText(WINDOW dialog, int command, char* buffer, int size) {
     });
 }
 
+void SetEditLimit(WINDOW dialog, int command, int characters) {
+    Window* ctl = ControlWindow(dialog, command);
+    if (ctl && ctl->cls == EDITBOX) ctl->editLimit = static_cast<std::size_t>(std::max(0, characters));
+}
+
 void SetControlText(WINDOW dialog, int command, const char* text) {
     guardMemory([&] {
         Window* ctl = ControlWindow(dialog, command);

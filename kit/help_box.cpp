@@ -18,13 +18,14 @@ constexpr std::array<ControlDef, 5> helpBoxControls{{
 
 const DialogDef HelpBox{"HelpBox", nullptr, -1, -1, 0, 45, helpBoxControls};
 
-HelpBoxSize helpBoxSize(int lineCount, int width, int screenLines) {
+HelpBoxSize helpBoxSize(int lineCount, int width, int screenLines, int screenColumns) {
     HelpBoxSize s;
     // A text always keeps one line in view, however small the screen.
     s.textLines = std::min(std::max(0, lineCount), std::max(1, screenLines - 10));
-    s.textWidth = std::max(width + 2, 40);
+    // A topic wider than the screen is cut to it; its text scrolls sideways.
+    s.width = std::min(std::max(width + 6, 45), std::max(45, screenColumns));
+    s.textWidth = std::min(std::max(width + 2, 40), s.width - 4);
     s.height = s.textLines + 7;
-    s.width = std::max(width + 6, 45);
     s.buttonRow = s.textLines + 3;
     s.buttonShift = (s.width - 40) / 2;
     return s;

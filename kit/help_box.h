@@ -12,7 +12,8 @@ inline constexpr int ID_HELPTEXT = 71, ID_BACK = 72, ID_PREV = 73, ID_NEXT = 74;
 
 extern const DialogDef HelpBox;
 
-// Sizes for a topic of lineCount text lines and the given measured width.
+// Sizes for a topic of lineCount text lines and the given measured width,
+// within a screen of screenLines and screenColumns.
 struct HelpBoxSize {
     int textLines = 0;    // lines the text area shows
     int textWidth = 0;
@@ -20,7 +21,7 @@ struct HelpBoxSize {
     int buttonRow = 0;
     int buttonShift = 0;  // added to each button's column in the table
 };
-HelpBoxSize helpBoxSize(int lineCount, int width, int screenLines);
+HelpBoxSize helpBoxSize(int lineCount, int width, int screenLines, int screenColumns = 80);
 
 // A copy of HelpBox fitted to one topic; lives as long as its window.
 class HelpBoxCopy {

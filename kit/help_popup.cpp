@@ -64,7 +64,8 @@ void showDefinition(const std::string& target, bool fromMouse) {
     auto& st = state();
     const kitfiles::HelpTopic* topic = helpState().index.find(target);
     if (!topic || st.closing) return;
-    const HelpBoxSize size = helpBoxSize(topic->lineCount, topic->width, platform::screenHeightByRule());
+    const HelpBoxSize size = helpBoxSize(topic->lineCount, topic->width, platform::screenHeightByRule(),
+                    platform::displayFacts().columns);
     Definition def;
     if (!readDefinition(*topic, size.textLines, def)) return;
     Window* popup = makeDialogWindow(HELPBOX, def.title.c_str(), centredBelowMenuBar(size.height, size.width),

@@ -154,12 +154,17 @@ bool showHelpTopic(Window* wnd, const char* requested) {
         hasText = true;
     }
     const HelpBoxSize size =
-        helpBoxSize(hasText ? help.shown.lineCount : 0, help.shown.width, platform::screenHeightByRule());
+        helpBoxSize(hasText ? help.shown.lineCount : 0, help.shown.width, platform::screenHeightByRule(),
+                    platform::displayFacts().columns);
     const Rect at = placement(wnd, size);
     HelpBoxCopy table(size, title, at.left, at.top);
     if (help.history.size() <= 1) table.disable(ID_BACK);
-    if (help.shown.prevName.empty()) table.disable(ID_PREV);
-    if (help.shown.nextName.empty()) table.disable(ID_NEXT);
+    // A neighbour the index does not hold is no way on, as no name is none.
+    const auto leadsNowhere = [&help](const std::string& neighbour) {
+        return neighbour.empty() || help.index.find(neighbour) == nullptr;
+    };
+    if (leadsNowhere(help.shown.prevName)) table.disable(ID_PREV);
+    if (leadsNowhere(help.shown.nextName)) table.disable(ID_NEXT);
     help.reader = hasText ? &reader : nullptr;
     help.request.clear();
     help.links.clear();

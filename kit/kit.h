@@ -156,11 +156,19 @@ bool ErrorMessage(const char* text);
 
 // An untitled framed notice; stays until sent CLOSE_WINDOW.
 WINDOW ShowMomentary(const char* text);
+// Replaces one line of a notice (counted from 0) and puts on the terminal
+// what changed; the notice keeps its size, a longer text is cut.
+void SetMomentaryLine(WINDOW notice, int line, const char* text);
+// Drops what was typed before now, so that only a key pressed after the next
+// question is on the screen answers it.
+void FlushTypeAhead();
 
 WINDOW ControlWindow(WINDOW dialog, int command);
 // Copies at most size-1 characters of the control's text, terminated.
 void GetControlText(WINDOW dialog, int command, char* buffer, int size);
 void SetControlText(WINDOW dialog, int command, const char* text);
+// An edit box takes at most this many characters from then on.
+void SetEditLimit(WINDOW dialog, int command, int characters);
 // Copies the list box's selected line; copies nothing when none is selected.
 void GetListText(WINDOW dialog, char* buffer, int size, int command);
 
@@ -176,7 +184,7 @@ struct RequiredField {
     int size;
 };
 // The procedure of a dialog whose fields must all be filled. Made: each
-// field shows its buffer. OK (not a focus notice): each field is copied back
+// field takes at most what its buffer holds and shows it. OK (not a focus notice): each field is copied back
 // to its buffer, and while any is empty the OK is refused with the refusal
 // text. Everything else is the dialog's default handling.
 int RequiredFieldsProc(std::span<const RequiredField> fields, const char* refusal, WINDOW wnd,

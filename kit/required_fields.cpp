@@ -11,7 +11,11 @@ int RequiredFieldsProc(std::span<const RequiredField> fields, const char* refusa
                        MESSAGE msg, PARAM p1, PARAM p2) {
     if (msg == CREATE_WINDOW) {
         const int result = DefaultWndProc(wnd, msg, p1, p2);
-        for (const RequiredField& field : fields) SetControlText(wnd, field.command, field.buffer);
+        for (const RequiredField& field : fields) {
+            // The terminator takes one byte of the buffer.
+            SetEditLimit(wnd, field.command, field.size - 1);
+            SetControlText(wnd, field.command, field.buffer);
+        }
         return result;
     }
     // Focus notices of the OK button are no OK.

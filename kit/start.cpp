@@ -5,6 +5,7 @@
 #include "kit/classes/classes.h"
 #include "kit/colors.h"
 #include "kit/help_state.h"
+#include "kit/input.h"
 #include "kit/kit_state.h"
 #include "kit/runtime.h"
 #include "kit/terminal/curses_terminal.h"
@@ -41,6 +42,41 @@ void takeBackFromChild() {
     }
 }
 
+// While a child runs that leaves us the screen: a resize is followed and
+// painted, a request to end closes the application window; keys typed
+// meanwhile answer nothing. False when the run is to end.
+bool answerWhileChildRuns() {
+    Terminal* term = activeTerminal();
+    if (!term) return false;
+    // Bounded: a terminal that keeps sending cannot hold us here.
+    for (int i = 0; i < 256; ++i) {
+        const Event e = term->nextEvent(0);
+        if (e.kind == Event::Kind::None) break;
+        if (e.kind == Event::Kind::Resize) followTerminalSize();
+        if (e.kind == Event::Kind::Quit) {
+            deliverEvent(e);
+            return false;
+        }
+    }
+    clockTick();
+    refreshScreen();
+    return runGoesOn();
+}
+
+int childSignalFd() {
+    Terminal* term = activeTerminal();
+    return term ? term->signalFd() : -1;
+}
+
+bool childRunEndRequested() {
+    Terminal* term = activeTerminal();
+    return term && term->endRequested();
+}
+
+void dropTypedAhead() {
+    if (Terminal* term = activeTerminal()) term->dropTypedAhead();
+}
+
 bool canSwitchLines(int lines) {
     const auto adapter = platform::displayFacts().adapter;
     return (adapter == platform::Adapter::EGA || adapter == platform::Adapter::VGA) &&
@@ -64,7 +100,10 @@ void applyConfig(int& attrib) {
 
 }  // namespace
 
-void installChildHooks() { platform::setChildTerminalHooks({handOverToChild, takeBackFromChild, runGoesOn}); }
+void installChildHooks() {
+    platform::setChildTerminalHooks({handOverToChild, takeBackFromChild, runGoesOn, childSignalFd, answerWhileChildRuns,
+                                     childRunEndRequested, dropTypedAhead});
+}
 
 void useTerminal(Terminal* t) { chosenTerminal = t; }
 Terminal* terminal() { return state().terminal; }

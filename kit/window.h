@@ -58,7 +58,9 @@ struct Window {
     std::string text;
     int selection = -1;              // list box / menu highlight
     int wtop = 0;                    // first shown line or column
+    int wleft = 0;                   // a text box's first shown column
     int cursor = 0;                  // edit box cursor column in text
+    std::size_t editLimit = 255;     // the most characters an edit box takes
     std::vector<TextSpan> spans;     // text box: its links; selection picks one
 
     // Dialog controls.

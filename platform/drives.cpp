@@ -113,6 +113,28 @@ std::string walk(std::string base, std::string_view rest, bool clampAtBase) {
     return base;
 }
 
+std::string realPathOf(const std::string& path) {
+    std::unique_ptr<char, decltype(&std::free)> real(::realpath(path.c_str(), nullptr), &std::free);
+    return real ? std::string(real.get()) : std::string{};
+}
+
+// What the path really names, through every symbolic link on the way, lies
+// in the drive: a link on a CD that leads elsewhere is not followed. Below
+// a missing component the part that exists decides.
+bool staysInside(const std::string& root, const std::string& path) {
+    const std::string realRoot = realPathOf(root);
+    if (realRoot.empty() || realRoot == "/") return true;
+    std::string probe = path;
+    std::string real = realPathOf(probe);
+    while (real.empty()) {
+        const auto slash = probe.find_last_of('/');
+        if (slash == std::string::npos || slash == 0) return true;
+        probe.resize(slash);
+        real = realPathOf(probe);
+    }
+    return real == realRoot || real.starts_with(realRoot + "/");
+}
+
 }  // namespace
 
 std::optional<std::string> driveRoot(char letter) {
@@ -132,11 +154,16 @@ std::optional<std::string> driveRoot(char letter) {
 }
 
 std::optional<std::string> hostPath(std::string_view dosPath) {
+    // A DOS path is a C string: it ends at its first NUL, as every open of
+    // the host path would read it.
+    dosPath = dosPath.substr(0, dosPath.find('\0'));
     if (dosPath.size() >= 2 && dosPath[1] == ':') {
         auto root = driveRoot(dosPath[0]);
         if (!root) return std::nullopt;
         // No current directory per drive here: "X:name" starts at the root too.
-        return walk(std::move(*root), dosPath.substr(2), true);
+        std::string path = walk(*root, dosPath.substr(2), true);
+        if (!staysInside(*root, path)) return std::nullopt;
+        return path;
     }
     const bool absolute = !dosPath.empty() && (dosPath[0] == '\\' || dosPath[0] == '/');
     return walk(absolute ? "/" : "", dosPath, absolute);

@@ -18,7 +18,8 @@ std::optional<std::string> driveRoot(char letter);
 // Backslash and slash both separate components. A component not found as
 // written is matched without regard to case; if none matches, it is kept as
 // written (so the caller's open fails naturally). No value when the path
-// names no drive.
+// names no drive, or when a symbolic link on the way leads out of the
+// drive's root: every path of a drive stays inside that drive.
 std::optional<std::string> hostPath(std::string_view dosPath);
 
 }  // namespace platform

@@ -1,10 +1,14 @@
 #pragma once
 // DOS program execution: a path and an argument list, no shell, no PATH
 // search, the caller waiting. The result is the DOS status word.
+#include <functional>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "platform/program_choice.h"
 
 namespace platform {
 
@@ -24,6 +28,36 @@ std::vector<std::string> splitCommandLine(std::string_view line);
 // split at blanks, and a copy of the environment.
 int runProgram(std::string_view dosProgram, std::span<const std::string_view> args);
 
+// A run and how it ended, in words for the user: empty after a normal end
+// with exit code 0; otherwise "it ended with exit code 2", "it was ended by
+// signal TERM", "it could not be started: it is not a Linux program" and
+// the like.
+struct ProgramEnd {
+    int status = -1;  // as runProgram gives it
+    std::string how;
+};
+ProgramEnd runProgramTold(std::string_view dosProgram, std::span<const std::string_view> args);
+
+// Runs a program that speaks the report channel (the project's own writer)
+// while the caller keeps the terminal: its standard input, output and error
+// are /dev/null, and it writes its report lines to descriptor 3, which the
+// environment variable TOLVANE_REPORT_FD names. Each whole line goes to
+// onReport, without its line feed, as it arrives. Meanwhile the hooks'
+// answerWhileRunning is called whenever a signal came for the caller; when
+// it says the run is to end, the program is ended first (see below).
+// choice is what chooseProgram gave for args[0].
+ProgramEnd runReportingProgram(const std::optional<ProgramChoice>& choice, std::span<const std::string_view> args,
+                               const std::function<void(std::string_view)>& onReport);
+
+// The environment variable that names the report descriptor.
+inline constexpr const char* reportVariable = "TOLVANE_REPORT_FD";
+inline constexpr int reportDescriptor = 3;
+
+// Ends the child that runs now, if there is one: SIGTERM, then SIGKILL
+// when it has not ended within a second, and reaps it. Safe in a signal
+// handler: a program ended by a signal ends its child first.
+void endRunningChild() noexcept;
+
 // The terminal is handed to a child and taken back around every run; the kit
 // installs these so the child sees a normal terminal and the screen is
 // repainted afterwards. mayStart says no once the run is ending (after
@@ -32,6 +66,15 @@ struct ChildTerminalHooks {
     void (*handOver)() = nullptr;
     void (*takeBack)() = nullptr;
     bool (*mayStart)() = nullptr;
+    // Readable when a signal came for the caller (-1: none to watch).
+    int (*signalFd)() = nullptr;
+    // While a reporting program runs: answers what the signals brought (a
+    // resize repaints); false when the run is to end.
+    bool (*answerWhileRunning)() = nullptr;
+    // While a program with the terminal runs: true once the run is to end.
+    bool (*endRequested)() = nullptr;
+    // After every run: keys typed meanwhile are dropped.
+    void (*dropTypedAhead)() = nullptr;
 };
 void setChildTerminalHooks(ChildTerminalHooks hooks);
 

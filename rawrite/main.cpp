@@ -1,6 +1,9 @@
 // rawrite: writes a floppy image to a drive and verifies it. The disk
 // utility runs it from the CD as X:\dos\rawrite.exe -f IMAGE -d A: -n.
 #include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
 
 #include <csignal>
 #include <cstdint>
@@ -8,9 +11,12 @@
 #include <span>
 
 #include "checksum.h"
+#include "ending_signals.h"
 #include "image.h"
+#include "mounts.h"
 #include "options.h"
 #include "prompt.h"
+#include "report.h"
 #include "target.h"
 #include "write_verify.h"
 
@@ -27,10 +33,47 @@ void keepStandardDescriptors() {
     }
 }
 
-int report(const Failure& failure) {
+// Where the mounted target is mounted, and what to do about it.
+std::string mountAdvice(const std::string& targetPath) {
+    struct stat st {};
+    if (::stat(targetPath.c_str(), &st) != 0) return {};
+    const std::string where = S_ISBLK(st.st_mode) ? mountPointOf(st.st_rdev)
+                              : S_ISREG(st.st_mode) ? loopMountPointOf(st.st_dev, st.st_ino)
+                                                    : std::string{};
+    if (where.empty()) return "; unmount it first";
+    return " on " + where + "; unmount it first";
+}
+
+int report(Failure failure, const std::string& targetPath = {}) {
+    if (failure.code == ExitCode::targetMounted && !targetPath.empty()) failure.message += mountAdvice(targetPath);
     std::fflush(stdout);
-    std::fprintf(stderr, "rawrite: %s\n", failure.message.c_str());
+    std::fprintf(stderr, "%s: %s\n", programName().c_str(), failure.message.c_str());
+    report::end(toInt(failure.code), failure.message);
     return toInt(failure.code);
+}
+
+// A device opened for writing may still refuse every write (a read-only
+// loop device): that is a target we cannot use, not a damaged one.
+std::optional<Failure> refuseReadOnly(const Target& target) {
+    if (target.kind != TargetKind::blockDevice) return std::nullopt;
+    int readOnly = 0;
+    if (::ioctl(target.fd.get(), BLKROGET, &readOnly) != 0 || readOnly == 0) return std::nullopt;
+    return makeFailure(ExitCode::targetUnavailable, "cannot open " + target.label + " for writing",
+                       "it is read-only");
+}
+
+// Opens the target; the file it makes is known to the signal handler before
+// any signal can act.
+Result<Target> openNotedTarget(const Options& wanted, const std::string& path, const Image& image) {
+    const endsignals::Held held;
+    auto target = openTarget({.letter = wanted.drive, .imageName = wanted.image, .noPrompt = wanted.noPrompt}, path,
+                             image);
+    if (target && target.value().created) {
+        struct stat st {};
+        if (::fstat(target.value().fd.get(), &st) == 0)
+            endsignals::removeOnSignal(target.value().hostPath, st.st_dev, st.st_ino);
+    }
+    return target;
 }
 
 int run(std::span<const char* const> words) {
@@ -40,8 +83,13 @@ int run(std::span<const char* const> words) {
         std::fputs(usageText().c_str(), stdout);
         return toInt(ExitCode::ok);
     }
+    if (options.value().version) {
+        std::fputs(versionText().c_str(), stdout);
+        return toInt(ExitCode::ok);
+    }
     const Options& wanted = options.value();
 
+    report::phase("check");
     auto image = openImage(wanted.image);
     if (!image) return report(image.failure());
     // Before the prompt and before a byte is written: a damaged CD stops here.
@@ -55,20 +103,25 @@ int run(std::span<const char* const> words) {
         return report(makeFailure(ExitCode::aborted, "aborted", "no answer at the prompt"));
     }
 
-    auto target = openTarget({.letter = wanted.drive, .imageName = wanted.image, .noPrompt = wanted.noPrompt},
-                             targetPath.value(), image.value());
-    if (!target) return report(target.failure());
+    auto target = openNotedTarget(wanted, targetPath.value(), image.value());
+    if (!target) return report(target.failure(), targetPath.value());
+    if (auto refused = refuseReadOnly(target.value())) return report(*refused);
     std::uint64_t written = 0;
     auto failure = writeImage(image.value(), target.value(), written);
     if (!failure) failure = verifyImage(image.value(), target.value());
     if (!failure) failure = completeTarget(target.value());
     if (failure) {
+        const endsignals::Held held;
         failure->message += undoFailedWrite(target.value(), written, image.value().size);
+        endsignals::forget();
         return report(*failure);
     }
+    endsignals::forget();
 
-    std::printf("rawrite: wrote and verified %llu bytes to %s\n",
-                static_cast<unsigned long long>(image.value().size), target.value().label.c_str());
+    const std::string done = "wrote and verified " + std::to_string(image.value().size) + " bytes to " +
+                             target.value().label;
+    std::printf("%s: %s\n", programName().c_str(), done.c_str());
+    report::end(toInt(ExitCode::ok), done);
     return toInt(ExitCode::ok);
 }
 
@@ -76,9 +129,12 @@ int run(std::span<const char* const> words) {
 
 int main(int argc, char** argv) {
     keepStandardDescriptors();
+    if (argc > 0 && argv[0] != nullptr) setProgramName(argv[0]);
     // Past a file size limit a write then fails with EFBIG, which is reported
     // and cleaned up like a full disk, instead of the signal ending us
     // half way with the partial file left behind.
     std::signal(SIGXFSZ, SIG_IGN);
+    report::open();
+    endsignals::install(programName());
     return run(std::span<const char* const>(argv + 1, static_cast<std::size_t>(argc > 0 ? argc - 1 : 0)));
 }

@@ -41,19 +41,25 @@ std::string readFirstLine(const std::filesystem::path& path) {
 
 std::string mountSource(std::string_view line) { return unescapeMountField(line.substr(0, line.find(' '))); }
 
-bool isMountedDevice(dev_t rdev) {
+std::string mountPointOf(dev_t rdev) {
     std::ifstream mounts("/proc/self/mounts");
     std::string line;
     while (std::getline(mounts, line)) {
         const auto source = mountSource(line);
         if (source.empty() || source[0] != '/') continue;
         struct stat st {};
-        if (::stat(source.c_str(), &st) == 0 && S_ISBLK(st.st_mode) && st.st_rdev == rdev) return true;
+        if (::stat(source.c_str(), &st) != 0 || !S_ISBLK(st.st_mode) || st.st_rdev != rdev) continue;
+        const auto start = line.find(' ');
+        const auto end = line.find(' ', start + 1);
+        if (start == std::string::npos || end == std::string::npos) return "/";
+        return unescapeMountField(std::string_view{line}.substr(start + 1, end - start - 1));
     }
-    return false;
+    return {};
 }
 
-bool isLoopMountedFile(dev_t device, ino_t inode) {
+bool isMountedDevice(dev_t rdev) { return !mountPointOf(rdev).empty(); }
+
+std::string loopMountPointOf(dev_t device, ino_t inode) {
     namespace fs = std::filesystem;
     std::error_code error;
     for (const auto& entry : fs::directory_iterator("/sys/block", error)) {
@@ -67,9 +73,11 @@ bool isLoopMountedFile(dev_t device, ino_t inode) {
         unsigned major = 0;
         unsigned minor = 0;
         if (std::sscanf(numbers.c_str(), "%u:%u", &major, &minor) != 2) continue;
-        if (isMountedDevice(makedev(major, minor))) return true;
+        if (std::string where = mountPointOf(makedev(major, minor)); !where.empty()) return where;
     }
-    return false;
+    return {};
 }
+
+bool isLoopMountedFile(dev_t device, ino_t inode) { return !loopMountPointOf(device, inode).empty(); }
 
 }  // namespace rawrite

@@ -13,6 +13,12 @@ namespace rawrite {
 // backslashes decoded.
 std::string mountSource(std::string_view line);
 
+// Where a file system on the block device rdev is mounted; empty when none is.
+std::string mountPointOf(dev_t rdev);
+// Where the loop device backed by the regular file (device, inode) is
+// mounted; empty when none is.
+std::string loopMountPointOf(dev_t device, ino_t inode);
+
 // True when a mounted file system sits on the block device rdev.
 bool isMountedDevice(dev_t rdev);
 

@@ -8,9 +8,14 @@
 namespace rawrite {
 namespace {
 
+std::string& calledName() {
+    static std::string name = "rawrite";
+    return name;
+}
+
 Failure usageFailure(std::string_view what, std::string_view word) {
     std::string reason{word};
-    reason += " (see rawrite -h)";
+    reason += " (see " + programName() + " -h)";
     return makeFailure(ExitCode::usage, what, reason);
 }
 
@@ -35,7 +40,12 @@ Result<Options> parseOptions(std::span<const char* const> words) {
             options.help = true;
             return options;
         }
+        if (word == "--version") {
+            options.version = true;
+            return options;
+        }
         if (word == "-n") {
+            if (options.noPrompt) return usageFailure("option given twice", word);
             options.noPrompt = true;
             continue;
         }
@@ -59,10 +69,20 @@ Result<Options> parseOptions(std::span<const char* const> words) {
     return options;
 }
 
+void setProgramName(std::string_view argument0) {
+    const auto slash = argument0.rfind('/');
+    const std::string_view last = slash == std::string_view::npos ? argument0 : argument0.substr(slash + 1);
+    if (!last.empty()) calledName() = last;
+}
+
+const std::string& programName() { return calledName(); }
+
+std::string versionText() { return programName() + " " TOLVANE_VERSION "\n"; }
+
 std::string usageText() {
-    std::string text =
-        "Usage: rawrite -f IMAGE -d DRIVE: [-n]\n"
-        "       rawrite -h\n"
+    const std::string& name = programName();
+    std::string text = "Usage: " + name + " -f IMAGE -d DRIVE: [-n]\n"
+        "       " + name + " -h | --help | --version\n"
         "\n"
         "Writes a floppy disk image to the start of a drive, then reads it back\n"
         "and verifies every byte.\n"
@@ -73,7 +93,8 @@ std::string usageText() {
         "             such as A: or A\n"
         "  -n         write at once; without it, ask to insert the diskette and\n"
         "             wait for Enter\n"
-        "  -h         show this text\n"
+        "  -h         show this text (also --help)\n"
+        "  --version  show the name and version\n"
         "\n"
         "DOS_DRIVE_<letter> in the environment names what a drive letter stands\n"
         "for: for the floppy drive a block device, an image file or a folder\n"

@@ -4,6 +4,7 @@
 // arrive as separate words ("-f" "D:\images\rescue.img").
 #include <span>
 #include <string>
+#include <string_view>
 
 #include "failure.h"
 
@@ -11,6 +12,7 @@ namespace rawrite {
 
 struct Options {
     bool help = false;
+    bool version = false;
     bool noPrompt = false;
     std::string image;  // as given: a DOS path or a host path
     char drive = 0;     // the floppy drive letter as given
@@ -21,5 +23,12 @@ Result<Options> parseOptions(std::span<const char* const> words);
 
 // The -h text: the command line and every exit code.
 std::string usageText();
+// "NAME VERSION", for --version.
+std::string versionText();
+
+// The command as it was called (the last part of argument 0): the usage and
+// every message name it, whatever the installed name is.
+void setProgramName(std::string_view argument0);
+const std::string& programName();
 
 }  // namespace rawrite

@@ -1,6 +1,7 @@
 #pragma once
-// "Writing: 37%" on stderr while the work goes on, only when stderr is a
-// terminal: piped or logged output gets no carriage-return litter.
+// How far a phase is. With a report channel (report.h) the phase and each
+// new percentage go to it; otherwise "Writing: 37%" goes to stderr, only when
+// stderr is a terminal: piped or logged output gets no carriage-return litter.
 #include <cstdint>
 #include <string_view>
 
@@ -19,7 +20,8 @@ private:
     std::string_view phase_;
     std::uint64_t total_;
     int shown_ = -1;
-    bool enabled_;
+    bool reporting_;
+    bool onTerminal_;
 };
 
 }  // namespace rawrite

@@ -31,7 +31,7 @@ int editKey(Window* box, int key) {
         break;
     default:
         if (key >= ' ' && key < 256 && key != 127) {
-            if (t.size() < maxEditLength) {
+            if (t.size() < std::min(maxEditLength, box->editLimit)) {
                 t.insert(t.begin() + box->cursor, static_cast<char>(key));
                 ++box->cursor;
             }
@@ -46,7 +46,7 @@ int editKey(Window* box, int key) {
 }  // namespace
 
 void setEditText(Window* box, std::string_view text) {
-    box->text.assign(text.substr(0, maxEditLength));
+    box->text.assign(text.substr(0, std::min(maxEditLength, box->editLimit)));
     box->cursor = static_cast<int>(box->text.size());
     box->wtop = 0;
     keepCursorShown(box);

@@ -23,6 +23,28 @@ bool showsScrollBar(const Window* box) {
 
 void scrollTo(Window* box, int top) { box->wtop = std::clamp(top, 0, lastTop(box)); }
 
+// Sideways: a line wider than the box is shown from wleft on, Left and
+// Right move it a column at a time.
+int shownColumns(const Window* box) {
+    return std::max(0, box->rect.width() - margin - (showsScrollBar(box) ? 1 : 0));
+}
+
+int widestLine(const Window* box) {
+    int widest = 0;
+    for (const std::string& line : box->lines) {
+        const auto codes = std::count_if(line.begin(), line.end(), [](char c) {
+            const auto ch = static_cast<unsigned char>(c);
+            return ch == toHighlight || ch == toStandard;
+        });
+        widest = std::max(widest, static_cast<int>(line.size()) - static_cast<int>(codes));
+    }
+    return widest;
+}
+
+void scrollSideways(Window* box, int left) {
+    box->wleft = std::clamp(left, 0, std::max(0, widestLine(box) - shownColumns(box)));
+}
+
 bool shown(const TextSpan& s) { return s.last >= s.first; }
 
 void bringIntoView(Window* box, int line) {
@@ -51,6 +73,8 @@ void notify(Window* box, int notice) {
 
 int textKey(Window* box, int key) {
     switch (key) {
+    case keys::LEFT: scrollSideways(box, box->wleft - 1); return 1;
+    case keys::RIGHT: scrollSideways(box, box->wleft + 1); return 1;
     case keys::UP: scrollTo(box, box->wtop - 1); return 1;
     case keys::DOWN: scrollTo(box, box->wtop + 1); return 1;
     case keys::PGUP: scrollTo(box, box->wtop - std::max(1, rows(box))); return 1;
@@ -116,7 +140,7 @@ int textClick(Window* box, int x, int y, int notice) {
         scrollBarClick(box, y);
         return 1;
     }
-    const int link = spanAt(box, box->wtop + (y - r.top), x - (r.left + margin));
+    const int link = spanAt(box, box->wtop + (y - r.top), x - (r.left + margin) + box->wleft);
     if (link < 0) return 1;
     box->selection = link;
     notify(box, notice);
@@ -146,6 +170,7 @@ int textBoxProc(Window* wnd, MESSAGE msg, PARAM p1, PARAM p2) {
         wnd->spans.clear();
         wnd->selection = -1;
         wnd->wtop = 0;
+        wnd->wleft = 0;
         return 1;
     default: return normalProc(wnd, msg, p1, p2);
     }
@@ -172,9 +197,11 @@ void paintTextBox(Window* wnd, Canvas& canvas) {
                 attr = ch == toHighlight ? highlight : standard;
                 continue;
             }
-            const int link = spanAt(wnd, line, column);
-            const auto look = link < 0 ? attr : link == wnd->selection ? selected : highlight;
-            inner.put(r.left + margin + column, y, ch, look);
+            if (column >= wnd->wleft) {
+                const int link = spanAt(wnd, line, column);
+                const auto look = link < 0 ? attr : link == wnd->selection ? selected : highlight;
+                inner.put(r.left + margin + column - wnd->wleft, y, ch, look);
+            }
             ++column;
         }
     }

@@ -211,7 +211,13 @@ bool CursesTerminal::start() {
     State& s = *s_;
     if (s.active) return true;
     s.failure.clear();
-    if (!::isatty(STDIN_FILENO) || !::isatty(STDOUT_FILENO)) return false;
+    // Started from a pipe, a file or a job without a terminal, the run would
+    // end unseen: it says so instead.
+    if (!::isatty(STDIN_FILENO) || !::isatty(STDOUT_FILENO)) {
+        s.failure = std::string{"needs a terminal: standard "} + (::isatty(STDIN_FILENO) ? "output" : "input") +
+                    " is not a terminal; run it in a terminal window or on a console";
+        return false;
+    }
     s.failure = whyNotDrivable(STDOUT_FILENO);
     if (!s.failure.empty()) return false;
     // Only the character set comes from the environment (UTF-8 or not);
@@ -467,6 +473,20 @@ void CursesTerminal::takeBackFromChild() {
     s.out.showCursor(false);
     s.out.flush();
     s.cursorShown = false;
+}
+
+int CursesTerminal::signalFd() const { return s_->active ? termsignals::wakeFd() : -1; }
+
+bool CursesTerminal::endRequested() const { return termsignals::quitRequested(); }
+
+void CursesTerminal::dropTypedAhead() {
+    State& s = *s_;
+    if (!s.active) return;
+    ::tcflush(STDIN_FILENO, TCIFLUSH);
+    s.dropPartialInput();
+    // What the kit had read already: keys and the mouse go, a resize or a
+    // request to end stays.
+    std::erase_if(s.pending, [](const Event& e) { return e.kind != Event::Kind::Resize && e.kind != Event::Kind::Quit; });
 }
 
 void CursesTerminal::setLines(int lines) {

@@ -39,6 +39,9 @@ public:
     void returnFromShell() override;
     void handOverToChild() override;
     void takeBackFromChild() override;
+    int signalFd() const override;
+    bool endRequested() const override;
+    void dropTypedAhead() override;
 
     void setLines(int lines) override;
     void writeRaw(const std::string& text) override;

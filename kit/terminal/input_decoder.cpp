@@ -422,7 +422,12 @@ std::size_t InputDecoder::escape(std::string_view s, bool final, std::vector<Eve
         // Cut off: Esc O alone is Alt+O, anything longer is dropped.
         if (seq.size() == 2) emit(curseskeys::altOf(static_cast<unsigned char>(seq[1])));
         return s.size();
-    case Parsed::Key: emit(altPrefix ? withAlt(p.event.key) : p.event.key); return offset + p.length;
+    case Parsed::Key:
+        // The terminal's own description wins where it names the very same
+        // bytes: vt100's F10 is ESC O x, which is the keypad's 8 elsewhere.
+        if (listed == p.length) return takeListed();
+        emit(altPrefix ? withAlt(p.event.key) : p.event.key);
+        return offset + p.length;
     case Parsed::Mouse:
         // Only a key has an Alt form: an Esc before a report is an Esc.
         if (altPrefix) {

@@ -99,6 +99,15 @@ public:
     virtual void handOverToChild() = 0;
     virtual void takeBackFromChild() = 0;
 
+    // While a child runs with or without the terminal: a descriptor that is
+    // readable when a signal came for us (-1 when there is none), and
+    // whether one of them asked the run to end.
+    virtual int signalFd() const { return -1; }
+    virtual bool endRequested() const { return false; }
+    // Drops the keys and mouse reports typed ahead: what was typed while a
+    // child ran, or while work went on, answers no question shown later.
+    virtual void dropTypedAhead() {}
+
     // Asks the terminal for another number of lines. The terminal answers
     // later, with a Resize event.
     virtual void setLines(int lines) = 0;

@@ -11,6 +11,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "platform/process.h"
+
 namespace kit::termsignals {
 
 namespace {
@@ -64,6 +66,8 @@ void onResize(int) {
 void onDeadly(int sig) {
     // Ctrl+\ while a child has the terminal is for the child, as Ctrl+C is.
     if (sig == SIGQUIT && childRunning) return;
+    // A child that runs goes first: it must not go on over the shell's prompt.
+    platform::endRunningChild();
     const auto length = static_cast<std::size_t>(restoreLength);
     std::size_t done = 0;
     while (done < length) {

@@ -320,3 +320,29 @@ TEST_F(ShippedHelp, TheBuiltPlainTextFileIndexesEveryTopic) {
 }
 
 }  // namespace
+
+namespace {
+
+// The topic's text with its line breaks as single blanks.
+std::string flowed(const Topic& topic) {
+    std::string text;
+    for (const auto& line : topic.text) {
+        if (!text.empty()) text += ' ';
+        text += line;
+    }
+    return text;
+}
+
+TEST_F(ShippedHelp, TheToolTopicsQuoteTheWholeFailureText) {
+    const std::pair<const char*, const char*> quoted[] = {
+        {"ID_DEFRAG", "\"defrag.exe couldn't be started.  Exit to DOS and try running it from there.\""},
+        {"ID_FDISK", "\"fdisk.exe couldn't be started.  Exit to DOS and try running it from there.\""},
+    };
+    for (const auto& [name, text] : quoted) {
+        const Topic* topic = findTopic(help(), name);
+        ASSERT_NE(topic, nullptr) << name;
+        EXPECT_NE(flowed(*topic).find(text), std::string::npos) << name << ": " << flowed(*topic);
+    }
+}
+
+}  // namespace

@@ -167,7 +167,8 @@ struct Rejected {
 
 TEST(HelpCompilerSource, MalformedSourcesNameTheLine) {
     const Rejected cases[] = {
-        {"line too long", "<A>\nT\n" + std::string(159, 'x') + "\n", 3, "longer than 159"},
+        {"line too long", "<A>\nT\n" + std::string(159, 'x') + "\n", 3,
+         "a line of 159 characters or more (158 at most plus the line end)"},
         {"colour code 174", "<A>\nT\na \xAE b\n", 3, "174"},
         {"colour code 175", "\xAF\n", 1, "175"},
         {"NUL byte", std::string("<A>\nT\na\0b\n", 10), 3, "NUL"},

@@ -49,6 +49,10 @@ INSTANTIATE_TEST_SUITE_P(Topics, HelpBoxSizing,
                              {"Width70", 1, 70, 25, 1, 72, 8, 76, 18},
                              {"NoText", 0, 0, 25, 0, 40, 7, 45, 2},
                              {"TinyScreen", 9, 10, 10, 1, 40, 8, 45, 2},
+                             // Wider than the 80 columns: cut to them.
+                             {"Width74", 1, 74, 25, 1, 76, 8, 80, 20},
+                             {"Width75", 1, 75, 25, 1, 76, 8, 80, 20},
+                             {"Width150", 1, 150, 25, 1, 76, 8, 80, 20},
                          }),
                          ByName{});
 

@@ -186,6 +186,21 @@ TEST(InputDecoder, SequencesFromTheTerminalsDescriptionAreKnownToo) {
     EXPECT_EQ(keysOf(out), (std::vector<int>{keys::fKey(7), 'z'}));
 }
 
+TEST(InputDecoder, TheDescriptionWinsOverABuiltInFormOfTheSameBytes) {
+    // vt100: F10 is ESC O x, which is the application keypad's 8 elsewhere.
+    InputDecoder described;
+    described.addSequence("\x1bOx", keys::F10);
+    std::vector<Event> out;
+    described.feed("\x1bOx\x1bOy", out);
+    described.flush(out);
+    EXPECT_EQ(keysOf(out), (std::vector<int>{keys::F10, '9'}));
+    InputDecoder plain;
+    std::vector<Event> keypad;
+    plain.feed("\x1bOx", keypad);
+    plain.flush(keypad);
+    EXPECT_EQ(keysOf(keypad), std::vector<int>{'8'});
+}
+
 struct MouseCase {
     const char* bytes;
     Event::Kind kind;

@@ -184,6 +184,8 @@ const std::vector<WriterCase>& cases() {
          .exitCode = 1, .errorHas = "-x"},
         {.name = "StrayWord", .args = {"-f", "{dir}/image.img", "-d", "A:", "extra"}, .env = driveA,
          .exitCode = 1, .errorHas = "extra"},
+        {.name = "RepeatedNoPrompt", .args = {"-f", "{dir}/image.img", "-d", "A:", "-n", "-n"}, .env = driveA,
+         .exitCode = 1, .errorHas = "option given twice: -n"},
         {.name = "DriveNotALetter", .args = {"-f", "{dir}/image.img", "-d", "1:", "-n"}, .env = driveA,
          .exitCode = 1, .errorHas = "letter"},
         {.name = "DriveTooLong", .args = {"-f", "{dir}/image.img", "-d", "AB:", "-n"}, .env = driveA,

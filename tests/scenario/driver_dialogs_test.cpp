@@ -94,7 +94,10 @@ TEST_P(DriverDialogLayout, DrawnFromItsTableAndWithoutListsOnlyCancelLeaves) {
         EXPECT_EQ(fieldText(t, c.left + c.editX, c.top + editRow, c.editWidth), "");
     });
     t.key(keys::ESC);
-    t.then([&] { EXPECT_FALSE(t.contains(c.title)) << screenDump(t); });
+    t.then([&] {
+        EXPECT_FALSE(t.contains(c.title)) << screenDump(t);
+        EXPECT_FALSE(statusShows(t, c.refusal)) << "the refusal stayed after the dialog: " << t.line(24);
+    });
     quitProgram(t);
     EXPECT_EQ(run.run(), 0);
     EXPECT_FALSE(t.scriptExhausted());

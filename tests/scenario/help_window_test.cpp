@@ -71,6 +71,20 @@ TEST(HelpWindow, BackIsEnabledOnlyWithAnEarlierTopicToGoBackTo) {
     EXPECT_EQ(t.pendingSteps(), 0u);
 }
 
+TEST(HelpWindow, PrevAndNextAreDisabledWhenTheirTopicIsNotInTheIndex) {
+    ProgramRun run;
+    openAppHelp(run, {{appTopic, "Using the utility", {"The main screen."}, "Nowhere before", "Nowhere after"}});
+    auto& t = run.term;
+    t.then([&] {
+        ASSERT_TRUE(windowTitled(t, "Using the utility")) << screenDump(t);
+        const ButtonStates b = buttons(t);
+        EXPECT_FALSE(b.prev);
+        EXPECT_FALSE(b.next);
+    });
+    run.run();
+    EXPECT_EQ(t.pendingSteps(), 0u);
+}
+
 TEST(HelpWindow, PrevAndNextWalkTheChainAndBackRetracesIt) {
     ProgramRun run;
     openAppHelp(run, chain());
@@ -204,6 +218,44 @@ TEST(HelpWindow, AWideShortTopicIsSizedToItsText) {
         // The text area is 62 wide from column 1; its text from column 2.
         EXPECT_EQ(t.charAt(box->left + 60, box->top + 1), '.') << "the whole line is shown";
         EXPECT_EQ(t.charAt(box->left + 62, box->top + 1), ' ') << "no scroll bar";
+    });
+    run.run();
+}
+
+// 120 columns on an 80-column screen: the window is cut to the screen, all
+// four buttons stay on it, and Right and Left move the text sideways.
+TEST(HelpWindow, ATopicWiderThanTheScreenIsCutToItAndScrollsSideways) {
+    ProgramRun run;
+    std::vector<std::string> lines = numberedLines(3, 119);
+    lines[0].back() = 'E';  // the last column of the widest line
+    openAppHelp(run, {{appTopic, "Wider", lines, "", ""}});
+    auto& t = run.term;
+    t.then([&] {
+        const auto box = windowTitled(t, "Wider");
+        ASSERT_TRUE(box) << screenDump(t);
+        EXPECT_EQ(box->left, 0);
+        EXPECT_EQ(box->width(), 80);
+        for (const char* label : {"  Close ", "  Back  ", "<< Prev ", " Next >>"}) {
+            const auto button = helpButton(t, label);
+            ASSERT_TRUE(button) << label << screenDump(t);
+            EXPECT_LE(button->right, 79) << label;
+        }
+        EXPECT_EQ(t.charAt(box->left + 2, box->top + 1), 'L') << "the start of the line";
+        EXPECT_EQ(t.line(box->top + 1).find('E'), std::string::npos) << "its end is not in view yet";
+    });
+    for (int i = 0; i < 60; ++i) t.key(keys::RIGHT);
+    t.then([&] {
+        const auto box = windowTitled(t, "Wider");
+        ASSERT_TRUE(box) << screenDump(t);
+        const std::string row = t.line(box->top + 1);
+        EXPECT_NE(row.find('E'), std::string::npos) << "the end of the line in view: " << row;
+        EXPECT_EQ(row.find("Line 1"), std::string::npos) << row;
+    });
+    for (int i = 0; i < 60; ++i) t.key(keys::LEFT);
+    t.then([&] {
+        const auto box = windowTitled(t, "Wider");
+        ASSERT_TRUE(box);
+        EXPECT_EQ(t.charAt(box->left + 2, box->top + 1), 'L') << screenDump(t);
     });
     run.run();
 }

@@ -213,6 +213,34 @@ TEST(MakeDisks, LowerCaseLettersWithAColonAreKeptAsTypedAndReadTheCd) {
     EXPECT_FALSE(t.scriptExhausted());
 }
 
+TEST(MakeDisks, EachDriveFieldTakesOnlyTheTwoCharactersItsBufferHolds) {
+    FixtureCd cd(twoCardIndex);
+    ProgramRun run;
+    auto& t = run.term;
+    acceptIntro(t);
+    // A full field takes no more, also before what it holds: the letter
+    // typed at its start does not push the others on unseen.
+    t.keys("a:");
+    t.key(keys::HOME);
+    t.keys("q");
+    t.key(keys::TAB);
+    t.keys("d:x");
+    t.key(keys::HOME);
+    t.keys("z");
+    t.key(keys::ENTER);
+    t.then([&] {
+        EXPECT_STREQ(driverChoices().floppyDrive, "a:");
+        EXPECT_STREQ(driverChoices().cdromDrive, "d:");
+        EXPECT_TRUE(t.contains("Do you have a SCSI card?")) << screenDump(t);
+    });
+    t.keys("n");
+    t.keys("n");
+    cancelCdRomDialog(t);
+    quitProgram(t);
+    EXPECT_EQ(run.run(), 0);
+    EXPECT_FALSE(t.scriptExhausted());
+}
+
 // ---- The card questions and a second run ----------------------------------------
 
 // First run: both cards chosen in their dialogs (the second lines).

@@ -1,0 +1,30 @@
+#pragma once
+// What our own writer tells while it runs (its report lines), and how the
+// Make Disks run shows it: the progress line under the "Writing disk..."
+// notice and the reason under "Disk NOT created successfully".
+#include <string>
+#include <string_view>
+#include <vector>
+
+enum class WriterPhase { Check, Write, Verify };
+
+struct WriterReport {
+    WriterPhase phase = WriterPhase::Check;
+    int percent = 0;
+    bool ended = false;
+    std::string reason;  // the end line's reason, empty before it
+
+    // Takes one report line; false when it is none (then nothing changed).
+    bool take(std::string_view line);
+};
+
+// The bar and the phase: "██████░░░░...  Writing  45%", always the same width.
+inline constexpr int progressBarCells = 20;
+std::string progressLine(const WriterReport& report);
+// The width of every progress line.
+int progressLineWidth();
+
+// The text cut into lines of at most width characters at blanks (a word
+// longer than a line is cut), at most maxLines of them; a text that does not
+// fit ends in "...".
+std::vector<std::string> wrapText(std::string_view text, int width, int maxLines);

@@ -1,0 +1,64 @@
+// A symbolic link on a drive is followed only while it stays inside that
+// drive's root: a CD file that leads elsewhere names nothing.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "fixture/scoped_env.h"
+#include "fixture/temp_dir.h"
+#include "platform/drives.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct LinkCase {
+    const char* name;
+    const char* dosPath;
+    bool followed;
+};
+
+class DriveLinks : public ::testing::TestWithParam<LinkCase> {};
+
+TEST_P(DriveLinks, StayInsideTheDrive) {
+    testfixture::TempDir dir;
+    const fs::path cd = dir.path() / "cd";
+    fs::create_directories(cd / "images");
+    std::ofstream(cd / "images" / "rescue.img") << "inside";
+    std::ofstream(dir.path() / "secret.txt") << "outside";
+    fs::create_directories(dir.path() / "elsewhere");
+    fs::create_symlink(dir.path() / "secret.txt", cd / "images" / "outside.img");
+    fs::create_symlink("../../secret.txt", cd / "images" / "relative.img");
+    fs::create_symlink("rescue.img", cd / "images" / "inside.img");
+    fs::create_symlink(dir.path() / "elsewhere", cd / "away");
+    fs::create_symlink(cd / "images", cd / "again");
+    testfixture::ScopedEnv drive("DOS_DRIVE_D", cd.c_str());
+
+    const auto path = platform::hostPath(GetParam().dosPath);
+    EXPECT_EQ(path.has_value(), GetParam().followed) << (path ? *path : "(none)");
+}
+
+INSTANTIATE_TEST_SUITE_P(Links, DriveLinks,
+                         ::testing::Values(LinkCase{"PlainFile", "D:\\images\\rescue.img", true},
+                                           LinkCase{"LinkInside", "D:\\images\\inside.img", true},
+                                           LinkCase{"LinkedFolderInside", "D:\\again\\rescue.img", true},
+                                           LinkCase{"MissingFile", "D:\\images\\missing.img", true},
+                                           LinkCase{"AbsoluteLinkOut", "D:\\images\\outside.img", false},
+                                           LinkCase{"RelativeLinkOut", "D:\\images\\relative.img", false},
+                                           LinkCase{"FolderLinkOut", "D:\\away\\anything.img", false}),
+                         [](const auto& testCase) { return std::string(testCase.param.name); });
+
+// A DOS path ends at its first NUL, as the open of the host path reads it:
+// ".." with a NUL after it climbs no higher than any other "..".
+TEST(DrivePaths, EndAtTheirFirstNul) {
+    testfixture::TempDir dir;
+    testfixture::ScopedEnv drive("DOS_DRIVE_D", dir.path().string());
+    const std::string withNul("D:\\images\\..\\..\0\0rest", 20);
+    const auto path = platform::hostPath(withNul);
+    ASSERT_TRUE(path.has_value());
+    EXPECT_EQ(*path, dir.path().string());
+}
+
+}  // namespace
