@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "platform/signal_end.h"
 #include "report.h"
 
 namespace rawrite::endsignals {
@@ -88,15 +89,7 @@ void onEnding(int sig) {
     line.add(removed);
     line.add("\n");
     line.writeTo(fd >= 0 ? fd : STDERR_FILENO);
-    struct sigaction dfl {};
-    dfl.sa_handler = SIG_DFL;
-    sigemptyset(&dfl.sa_mask);
-    ::sigaction(sig, &dfl, nullptr);
-    sigset_t just{};
-    sigemptyset(&just);
-    sigaddset(&just, sig);
-    ::sigprocmask(SIG_UNBLOCK, &just, nullptr);
-    ::raise(sig);
+    platform::endBySignal(sig);
 }
 
 sigset_t endingSet() {

@@ -29,6 +29,7 @@
 #include "kit/terminal/terminal_signals.h"
 #include "kit/terminal/terminal_type.h"
 #include "kit/terminal/vga_colours.h"
+#include "platform/signal_end.h"
 
 namespace kit {
 
@@ -51,15 +52,7 @@ constexpr std::array<std::string_view, 9> resizableTerminals = {
     "xterm", "tmux", "screen", "vte", "gnome", "konsole", "rxvt", "alacritty", "foot",
 };
 
-void writeAll(std::string_view bytes) {
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::write(STDOUT_FILENO, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return;
-        done += static_cast<std::size_t>(n);
-    }
-}
+void writeAll(std::string_view bytes) { platform::writeFully(STDOUT_FILENO, bytes); }
 
 long long clockMs() {
     timespec ts{};

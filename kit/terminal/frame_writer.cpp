@@ -11,6 +11,7 @@
 
 #include "kit/terminal/cp437.h"
 #include "kit/terminal/vga_colours.h"
+#include "platform/signal_end.h"
 
 namespace kit {
 
@@ -32,15 +33,7 @@ std::string capability(const char* name) {
 
 bool flag(const char* name) { return tigetflag(name) > 0; }
 
-void writeAll(std::string_view bytes) {
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::write(STDOUT_FILENO, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return;
-        done += static_cast<std::size_t>(n);
-    }
-}
+void writeAll(std::string_view bytes) { platform::writeFully(STDOUT_FILENO, bytes); }
 
 chtype alternateCharacter(cp437::LineGlyph g) {
     using G = cp437::LineGlyph;

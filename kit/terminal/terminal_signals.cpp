@@ -12,6 +12,7 @@
 #include <cstring>
 
 #include "platform/process.h"
+#include "platform/signal_end.h"
 
 namespace kit::termsignals {
 
@@ -68,24 +69,9 @@ void onDeadly(int sig) {
     if (sig == SIGQUIT && childRunning) return;
     // A child that runs goes first: it must not go on over the shell's prompt.
     platform::endRunningChild();
-    const auto length = static_cast<std::size_t>(restoreLength);
-    std::size_t done = 0;
-    while (done < length) {
-        const ssize_t n = ::write(STDOUT_FILENO, restoreBuffer.data() + done, length - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;
-        done += static_cast<std::size_t>(n);
-    }
+    platform::writeFully(STDOUT_FILENO, std::string_view(restoreBuffer.data(), static_cast<std::size_t>(restoreLength)));
     ::tcsetattr(STDIN_FILENO, TCSANOW, &savedModes);
-    struct sigaction dfl {};
-    dfl.sa_handler = SIG_DFL;
-    sigemptyset(&dfl.sa_mask);
-    ::sigaction(sig, &dfl, nullptr);
-    sigset_t just{};
-    sigemptyset(&just);
-    sigaddset(&just, sig);
-    ::sigprocmask(SIG_UNBLOCK, &just, nullptr);
-    ::raise(sig);
+    platform::endBySignal(sig);
 }
 
 void catchSignal(int sig, void (*handler)(int), int flags, struct sigaction& old) {
