@@ -4,15 +4,16 @@
 #include <archive_entry.h>
 #include <fcntl.h>
 #include <locale.h>
-#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <algorithm>
 #include <cstring>
 #include <map>
 #include <mutex>
 #include <utility>
+#include <vector>
 
 #include "platform/dos_names.h"
 
@@ -38,23 +39,66 @@ private:
     int fd_;
 };
 
-// The volume mapped for the one pass over its directory.
-class Mapping {
+// The volume as libarchive reads it for the one pass over its directory:
+// blocks read with pread, so a sector that cannot be read is an error
+// return, not a bus error, and what libarchive skips (the files' bytes) is
+// never read. Each block's place on the volume is kept, so that a pointer
+// into it tells where a file's bytes start.
+class VolumeReader {
 public:
-    Mapping(int fd, std::uint64_t size) : size_(size) {
-        void* at = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd, 0);
-        if (at != MAP_FAILED) data_ = static_cast<const unsigned char*>(at);
+    VolumeReader(int fd, std::uint64_t size) : fd_(fd), size_(size), block_(blockBytes) {}
+    VolumeReader(const VolumeReader&) = delete;
+    VolumeReader& operator=(const VolumeReader&) = delete;
+
+    bool open(archive* a) {
+        return archive_read_set_callback_data(a, this) == ARCHIVE_OK &&
+               archive_read_set_read_callback(a, &VolumeReader::read) == ARCHIVE_OK &&
+               archive_read_set_skip_callback(a, &VolumeReader::skip) == ARCHIVE_OK &&
+               archive_read_open1(a) == ARCHIVE_OK;
     }
-    Mapping(const Mapping&) = delete;
-    Mapping& operator=(const Mapping&) = delete;
-    ~Mapping() {
-        if (data_) ::munmap(const_cast<unsigned char*>(data_), size_);
+    // The volume offset of a byte handed out from the last block read.
+    bool offsetOf(const void* p, std::uint64_t& offset) const {
+        const auto* byte = static_cast<const unsigned char*>(p);
+        if (byte < block_.data() || byte >= block_.data() + blockLength_) return false;
+        offset = blockOffset_ + static_cast<std::uint64_t>(byte - block_.data());
+        return true;
     }
-    const unsigned char* data() const { return data_; }
 
 private:
-    const unsigned char* data_ = nullptr;
+    static constexpr std::size_t blockBytes = 64 * 1024;  // a whole number of 2 KiB sectors
+
+    static la_ssize_t read(archive* a, void* self, const void** buffer) {
+        auto& r = *static_cast<VolumeReader*>(self);
+        const std::uint64_t left = r.size_ - r.position_;
+        const auto want = static_cast<std::size_t>(std::min<std::uint64_t>(left, blockBytes));
+        ssize_t n = 0;
+        do {
+            n = ::pread(r.fd_, r.block_.data(), want, static_cast<off_t>(r.position_));
+        } while (n < 0 && errno == EINTR);
+        if (n < 0) {
+            archive_set_error(a, errno, "%s", std::strerror(errno));
+            return -1;
+        }
+        r.blockOffset_ = r.position_;
+        r.blockLength_ = static_cast<std::size_t>(n);
+        r.position_ += static_cast<std::uint64_t>(n);
+        *buffer = r.block_.data();
+        return n;
+    }
+    static la_int64_t skip(archive*, void* self, la_int64_t request) {
+        auto& r = *static_cast<VolumeReader*>(self);
+        const std::uint64_t left = r.size_ - r.position_;
+        const auto n = std::min<std::uint64_t>(left, static_cast<std::uint64_t>(std::max<la_int64_t>(request, 0)));
+        r.position_ += n;
+        return static_cast<la_int64_t>(n);
+    }
+
+    int fd_;
     std::uint64_t size_;
+    std::vector<unsigned char> block_;
+    std::uint64_t position_ = 0;
+    std::uint64_t blockOffset_ = 0;
+    std::size_t blockLength_ = 0;
 };
 
 std::string systemText(int error) { return std::strerror(error); }
@@ -82,17 +126,14 @@ private:
 };
 
 // Where a file's bytes start on the volume: libarchive hands out its first
-// block as a pointer into the mapped volume (it copies nothing for a volume
-// given as memory). Compressed files (zisofs) are not raw bytes there.
-bool dataOffset(archive* a, const unsigned char* volume, std::uint64_t volumeSize, std::uint64_t& offset) {
+// block as a pointer into the block it was given last. Compressed files
+// (zisofs) are not raw bytes there.
+bool dataOffset(archive* a, const VolumeReader& volume, std::uint64_t& offset) {
     const void* block = nullptr;
     std::size_t size = 0;
     la_int64_t at = 0;
     if (archive_read_data_block(a, &block, &size, &at) != ARCHIVE_OK || at != 0) return false;
-    const auto* p = static_cast<const unsigned char*>(block);
-    if (p < volume || p >= volume + volumeSize) return false;
-    offset = static_cast<std::uint64_t>(p - volume);
-    return true;
+    return volume.offsetOf(block, offset);
 }
 
 const char* entryName(archive_entry* entry) {
@@ -129,19 +170,14 @@ CdImage::CdImage(std::string hostPath) : hostPath_(std::move(hostPath)) {
         problem_ = hostPath_ + " is 4 GB or larger: no ISO 9660 image";
         return;
     }
-    const Mapping mapping(fd.get(), size);
-    if (!mapping.data()) {
-        problem_ = hostPath_ + ": " + systemText(errno);
-        return;
-    }
-    index(mapping.data(), size);
+    index(fd.get(), size);
 }
 
-void CdImage::index(const unsigned char* volume, std::uint64_t size) {
+void CdImage::index(int fd, std::uint64_t size) {
     const Utf8Names utf8;
+    VolumeReader volume(fd, size);
     std::unique_ptr<archive, ArchiveReader> a(archive_read_new());
-    if (!a || archive_read_support_format_iso9660(a.get()) != ARCHIVE_OK ||
-        archive_read_open_memory(a.get(), volume, size) != ARCHIVE_OK) {
+    if (!a || archive_read_support_format_iso9660(a.get()) != ARCHIVE_OK || !volume.open(a.get())) {
         problem_ = hostPath_ + " is not an ISO 9660 image";
         return;
     }
@@ -165,7 +201,7 @@ void CdImage::index(const unsigned char* volume, std::uint64_t size) {
             e = target->second;
         } else if (archive_entry_filetype(entry) == AE_IFREG) {
             e.size = static_cast<std::uint64_t>(std::max<la_int64_t>(archive_entry_size(entry), 0));
-            if (e.size > 0 && !dataOffset(a.get(), volume, size, e.offset)) continue;
+            if (e.size > 0 && !dataOffset(a.get(), volume, e.offset)) continue;
             if (e.offset + e.size > size) {
                 problem_ = hostPath_ + " names a file past its end: the image is truncated or damaged";
                 return;

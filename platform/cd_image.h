@@ -32,7 +32,7 @@ public:
     std::size_t entryCount() const { return entries_.size(); }
 
 private:
-    void index(const unsigned char* volume, std::uint64_t size);
+    void index(int fd, std::uint64_t size);
     std::string hostPath_;
     std::string problem_;
     std::unordered_map<std::string, Entry> entries_;

@@ -253,3 +253,35 @@ TEST(CdNamesOutsideAscii, AreFoundAsWritten) {
 }
 
 }  // namespace
+
+namespace {
+
+// Many files of many sizes, some empty, some spanning several of the blocks
+// the directory is read in: every one is found where its bytes really lie.
+TEST(CdFileBytes, EveryFileReadsBackAsWritten) {
+    if (!testfixture::canMakeIso()) GTEST_SKIP() << "no xorriso";
+    TempDir dir;
+    constexpr int files = 300;
+    const auto bytesOf = [](int i) {
+        std::string bytes(static_cast<std::size_t>((i * 977) % 150'000), '\0');
+        for (std::size_t k = 0; k < bytes.size(); ++k) bytes[k] = static_cast<char>('a' + (k * 7 + static_cast<std::size_t>(i)) % 26);
+        return bytes;
+    };
+    for (int i = 0; i < files; ++i) dir.write("cd/F" + std::to_string(i) + ".BIN", bytesOf(i));
+    std::string why;
+    const std::string iso = dir.file("many.iso");
+    ASSERT_TRUE(testfixture::makeIso(dir.file("cd"), iso, IsoNames::plain, why)) << why;
+    ScopedEnv drive("DOS_DRIVE_D", iso);
+    for (int i = 0; i < files; ++i) {
+        const std::string name = "D:\\F" + std::to_string(i) + ".BIN";
+        platform::DosFile file;
+        ASSERT_TRUE(file.open(name, platform::DosFile::Mode::Binary)) << name;
+        const std::string expected = bytesOf(i);
+        std::string got(expected.size() + 1, '\0');
+        got.resize(file.read(got.data(), got.size()));
+        EXPECT_EQ(got.size(), expected.size()) << name;
+        EXPECT_TRUE(got == expected) << name << ": different bytes";
+    }
+}
+
+}  // namespace
