@@ -4,6 +4,10 @@
 // and the selection buffer, and accepts on OK only a listed text.
 #include "kit/kit.h"
 
+namespace disks {
+
 int SelectScsiProc(WINDOW wnd, MESSAGE msg, PARAM p1, PARAM p2);
 int SelectEthernetProc(WINDOW wnd, MESSAGE msg, PARAM p1, PARAM p2);
 int SelectCDRomProc(WINDOW wnd, MESSAGE msg, PARAM p1, PARAM p2);
+
+}  // namespace disks

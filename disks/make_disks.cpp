@@ -12,6 +12,8 @@
 #include "tables/driver_dialogs.h"
 #include "tables/make_disks_dialogs.h"
 
+namespace disks {
+
 namespace {
 
 constexpr const char* noTextsMessage = "Malloc of buf failed!";
@@ -87,12 +89,12 @@ void setNoDriver(platform::HeapBlock& selection, std::int16_t& index) {
 
 void chooseDrivers(WINDOW wnd) {
     DriverChoices& choices = driverChoices();
-    if (YesNoBox("Do you have a SCSI card?")) ShowDialog(wnd, SelectScsiDlg, 1, SelectScsiProc);
+    if (YesNoBox("Do you have a SCSI card?")) ShowDialog(wnd, tables::SelectScsiDlg, 1, SelectScsiProc);
     else setNoDriver(choices.selScsi, choices.scsiIndex);
-    if (YesNoBox("Do you have an ethernet card?")) ShowDialog(wnd, SelectEthernetDlg, 1, SelectEthernetProc);
+    if (YesNoBox("Do you have an ethernet card?")) ShowDialog(wnd, tables::SelectEthernetDlg, 1, SelectEthernetProc);
     else setNoDriver(choices.selEth, choices.ethIndex);
     // Every machine is asked for its CD-ROM drive: the list offers None.
-    ShowDialog(wnd, SelectCDRomDlg, 1, SelectCDRomProc);
+    ShowDialog(wnd, tables::SelectCDRomDlg, 1, SelectCDRomProc);
 }
 
 }  // namespace
@@ -103,7 +105,7 @@ void makeDisks(WINDOW wnd) {
         ErrorMessage(noTextsMessage);
         return;
     }
-    if (ShowDialog(wnd, MakeDisksDlg, 1, DefaultWndProc) && ShowDialog(wnd, SelectDrives, 1, SelectDrivesProc)) {
+    if (ShowDialog(wnd, tables::MakeDisksDlg, 1, DefaultWndProc) && ShowDialog(wnd, tables::SelectDrives, 1, SelectDrivesProc)) {
         if (!makeNewLists()) {
             ErrorMessage(noListsMessage);
             return;
@@ -112,14 +114,16 @@ void makeDisks(WINDOW wnd) {
         chooseDrivers(wnd);
         writeDisks(texts.indexPath.get());
     }
-    ShowDialog(wnd, TolvaneInfo, 1, DefaultWndProc);
+    ShowDialog(wnd, tables::TolvaneInfo, 1, DefaultWndProc);
 }
 
 int SelectDrivesProc(WINDOW wnd, MESSAGE msg, PARAM p1, PARAM p2) {
     DriverChoices& choices = driverChoices();
     const RequiredField letters[] = {
-        {ID_FLOPPYLETTER, choices.floppyDrive, driveTextSize},
-        {ID_CDROMLETTER, choices.cdromDrive, driveTextSize},
+        {tables::ID_FLOPPYLETTER, choices.floppyDrive, driveTextSize},
+        {tables::ID_CDROMLETTER, choices.cdromDrive, driveTextSize},
     };
     return RequiredFieldsProc(letters, lettersMissing, wnd, msg, p1, p2);
 }
+
+}  // namespace disks

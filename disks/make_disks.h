@@ -4,7 +4,11 @@
 // and the closing notice on disk partitions.
 #include "kit/kit.h"
 
+namespace disks {
+
 // Runs the whole sequence on the application window; returns when it is over.
 void makeDisks(WINDOW wnd);
 // The procedure of SelectDrives: presets and stores the two drive letters.
 int SelectDrivesProc(WINDOW wnd, MESSAGE msg, PARAM p1, PARAM p2);
+
+}  // namespace disks

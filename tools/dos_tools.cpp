@@ -10,6 +10,8 @@
 #include "tables/commands.h"
 #include "tables/tool_dialogs.h"
 
+namespace tools {
+
 namespace {
 
 struct ToolInfo {
@@ -45,7 +47,7 @@ void redraw(WINDOW wnd) {
 
 // Asked once per run: once given, the path serves both tools.
 bool haveDosPath(WINDOW wnd) {
-    return dosPath[0] != '\0' || ShowDialog(wnd, DosInfo, 1, DosInfoProc);
+    return dosPath[0] != '\0' || ShowDialog(wnd, tables::DosInfo, 1, DosInfoProc);
 }
 
 void runTool(const ToolInfo& info, char* toolCommand) {
@@ -62,7 +64,7 @@ char dosPath[dosPathSize] = "";
 void resetDosPath() { std::memset(dosPath, 0, sizeof dosPath); }
 
 void runDosTool(WINDOW wnd, DosTool tool) {
-    if (!ShowDialog(wnd, Warning, 1, DefaultWndProc)) return;
+    if (!ShowDialog(wnd, tables::Warning, 1, DefaultWndProc)) return;
     {
         platform::HeapBlock toolCommand = platform::heapTake(toolCommandSize, true);
         if (!toolCommand) {
@@ -75,8 +77,10 @@ void runDosTool(WINDOW wnd, DosTool tool) {
 }
 
 int DosInfoProc(WINDOW wnd, MESSAGE msg, PARAM p1, PARAM p2) {
-    const RequiredField path[] = {{ID_DOSDRIVEPATH, dosPath, dosPathSize}};
+    const RequiredField path[] = {{tables::ID_DOSDRIVEPATH, dosPath, dosPathSize}};
     return RequiredFieldsProc(path, noPathMessage, wnd, msg, p1, p2);
 }
 
 void showFipsNotice() { MessageBox(fipsTitle, fipsText); }
+
+}  // namespace tools

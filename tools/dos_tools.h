@@ -2,6 +2,8 @@
 // Run Defrag, Run FDisk and Run Fips from the File menu.
 #include "kit/kit.h"
 
+namespace tools {
+
 enum class DosTool { Defrag, Fdisk };
 
 // Warns, asks once per run for the DOS directory, runs the tool from it and
@@ -18,3 +20,5 @@ void resetDosPath();
 int DosInfoProc(WINDOW wnd, MESSAGE msg, PARAM p1, PARAM p2);
 // Points the user to the FIPS documentation on the CD; runs nothing.
 void showFipsNotice();
+
+}  // namespace tools
