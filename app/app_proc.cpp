@@ -1,10 +1,9 @@
 #include "app/app_proc.h"
 
-#include "disks/driver_dialogs.h"
+#include "disks/driver_selection.h"
 #include "disks/driver_state.h"
 #include "disks/make_disks.h"
 #include "tables/commands.h"
-#include "tables/driver_dialogs.h"
 #include "tools/dos_tools.h"
 
 namespace app {
@@ -36,9 +35,9 @@ int AppProc(WINDOW wnd, MESSAGE msg, PARAM p1, PARAM p2) {
     case tables::ID_DEFRAG: tools::runDosTool(wnd, tools::DosTool::Defrag); return 1;
     case tables::ID_FDISK: tools::runDosTool(wnd, tools::DosTool::Fdisk); return 1;
     case ID_EXIT: return exitQuestion(wnd, msg, p1, p2);
-    case tables::ID_SCSI: ShowDialog(wnd, tables::SelectScsiDlg, 1, disks::SelectScsiProc); return 1;
-    case tables::ID_ETH: ShowDialog(wnd, tables::SelectEthernetDlg, 1, disks::SelectEthernetProc); return 1;
-    case tables::ID_CDROM: ShowDialog(wnd, tables::SelectCDRomDlg, 1, disks::SelectCDRomProc); return 1;
+    case tables::ID_SCSI: ShowDialog(wnd, disks::selectScsiDialog); return 1;
+    case tables::ID_ETH: ShowDialog(wnd, disks::selectEthernetDialog); return 1;
+    case tables::ID_CDROM: ShowDialog(wnd, disks::selectCDRomDialog); return 1;
     case tables::ID_ABOUT: ShowMessage(nullptr, aboutTitle, aboutText, MessageKind::Information); return 1;
     default: return DefaultWndProc(wnd, msg, p1, p2);
     }

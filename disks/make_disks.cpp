@@ -3,14 +3,12 @@
 #include <cstdio>
 #include <cstring>
 
-#include "disks/driver_dialogs.h"
+#include "disks/driver_selection.h"
 #include "disks/driver_state.h"
 #include "disks/image_index.h"
 #include "disks/write_disks.h"
 #include "disks/momentary.h"
 #include "tables/commands.h"
-#include "tables/driver_dialogs.h"
-#include "tables/make_disks_dialogs.h"
 
 namespace disks {
 
@@ -89,12 +87,12 @@ void setNoDriver(platform::HeapBlock& selection, std::int16_t& index) {
 
 void chooseDrivers(WINDOW wnd) {
     DriverChoices& choices = driverChoices();
-    if (YesNoBox("Do you have a SCSI card?")) ShowDialog(wnd, tables::SelectScsiDlg, 1, SelectScsiProc);
+    if (YesNoBox("Do you have a SCSI card?")) ShowDialog(wnd, selectScsiDialog);
     else setNoDriver(choices.selScsi, choices.scsiIndex);
-    if (YesNoBox("Do you have an ethernet card?")) ShowDialog(wnd, tables::SelectEthernetDlg, 1, SelectEthernetProc);
+    if (YesNoBox("Do you have an ethernet card?")) ShowDialog(wnd, selectEthernetDialog);
     else setNoDriver(choices.selEth, choices.ethIndex);
     // Every machine is asked for its CD-ROM drive: the list offers None.
-    ShowDialog(wnd, tables::SelectCDRomDlg, 1, SelectCDRomProc);
+    ShowDialog(wnd, selectCDRomDialog);
 }
 
 }  // namespace
@@ -105,7 +103,7 @@ void makeDisks(WINDOW wnd) {
         ErrorMessage(noTextsMessage);
         return;
     }
-    if (ShowDialog(wnd, tables::MakeDisksDlg, 1, DefaultWndProc) && ShowDialog(wnd, tables::SelectDrives, 1, SelectDrivesProc)) {
+    if (ShowDialog(wnd, makeDisksDialog) && ShowDialog(wnd, selectDrivesDialog)) {
         if (!makeNewLists()) {
             ErrorMessage(noListsMessage);
             return;
@@ -114,7 +112,7 @@ void makeDisks(WINDOW wnd) {
         chooseDrivers(wnd);
         writeDisks(texts.indexPath.get());
     }
-    ShowDialog(wnd, tables::TolvaneInfo, 1, DefaultWndProc);
+    ShowDialog(wnd, tolvaneInfoDialog);
 }
 
 int SelectDrivesProc(WINDOW wnd, MESSAGE msg, PARAM p1, PARAM p2) {
@@ -125,5 +123,10 @@ int SelectDrivesProc(WINDOW wnd, MESSAGE msg, PARAM p1, PARAM p2) {
     };
     return RequiredFieldsProc(letters, lettersMissing, wnd, msg, p1, p2);
 }
+
+// The introduction and the closing notice answer nothing of their own.
+constexpr DialogUnit makeDisksDialog{tables::MakeDisksDlg, DefaultWndProc};
+constexpr DialogUnit selectDrivesDialog{tables::SelectDrives, SelectDrivesProc};
+constexpr DialogUnit tolvaneInfoDialog{tables::TolvaneInfo, DefaultWndProc};
 
 }  // namespace disks

@@ -67,6 +67,10 @@ bool ShowDialog(WINDOW parent, const DialogDef& dialog, int /*modal: every dialo
     return guardMemory(false, [&] { return showDialogAs(DIALOG, parent, dialog, proc); });
 }
 
+bool ShowDialog(WINDOW parent, const DialogUnit& dialog) {
+    return ShowDialog(parent, dialog.table, 1, dialog.proc);
+}
+
 bool kit::showDialogAs(CLASS cls, Window* parent, const DialogDef& dialog, WNDPROC proc) {
     if (!canShow()) return false;
     Rect r = centredOnScreen(dialog.h, dialog.w);

@@ -145,6 +145,15 @@ int DefaultWndProc(WINDOW wnd, MESSAGE msg, PARAM p1, PARAM p2);
 // the kit has no dialog that stays open beside the application window.
 bool ShowDialog(WINDOW parent, const DialogDef& dialog, int modal, WNDPROC proc);
 
+// One dialog as one unit: its table and the procedure that answers it,
+// paired once beside the procedure so that no caller pairs them by hand.
+struct DialogUnit {
+    const DialogDef& table;
+    WNDPROC proc;
+};
+// Shows the unit's table with its procedure, as ShowDialog does.
+bool ShowDialog(WINDOW parent, const DialogUnit& dialog);
+
 enum class MessageKind { Information, Question, Error };
 // Information: title and "   OK   ". Question: no title, "  Yes   " / "   No   ",
 // Y and N keys. Error: title "Error", error colours. True only when closed by

@@ -8,7 +8,6 @@
 #include "platform/heap.h"
 #include "platform/process.h"
 #include "tables/commands.h"
-#include "tables/tool_dialogs.h"
 
 namespace tools {
 
@@ -47,7 +46,7 @@ void redraw(WINDOW wnd) {
 
 // Asked once per run: once given, the path serves both tools.
 bool haveDosPath(WINDOW wnd) {
-    return dosPath[0] != '\0' || ShowDialog(wnd, tables::DosInfo, 1, DosInfoProc);
+    return dosPath[0] != '\0' || ShowDialog(wnd, dosInfoDialog);
 }
 
 void runTool(const ToolInfo& info, char* toolCommand) {
@@ -64,7 +63,7 @@ char dosPath[dosPathSize] = "";
 void resetDosPath() { std::memset(dosPath, 0, sizeof dosPath); }
 
 void runDosTool(WINDOW wnd, DosTool tool) {
-    if (!ShowDialog(wnd, tables::Warning, 1, DefaultWndProc)) return;
+    if (!ShowDialog(wnd, warningDialog)) return;
     {
         platform::HeapBlock toolCommand = platform::heapTake(toolCommandSize, true);
         if (!toolCommand) {
@@ -80,6 +79,10 @@ int DosInfoProc(WINDOW wnd, MESSAGE msg, PARAM p1, PARAM p2) {
     const RequiredField path[] = {{tables::ID_DOSDRIVEPATH, dosPath, dosPathSize}};
     return RequiredFieldsProc(path, noPathMessage, wnd, msg, p1, p2);
 }
+
+// The warning answers nothing of its own.
+constexpr DialogUnit warningDialog{tables::Warning, DefaultWndProc};
+constexpr DialogUnit dosInfoDialog{tables::DosInfo, DosInfoProc};
 
 void showFipsNotice() { MessageBox(fipsTitle, fipsText); }
 

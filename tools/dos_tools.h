@@ -1,6 +1,7 @@
 #pragma once
 // Run Defrag, Run FDisk and Run Fips from the File menu.
 #include "kit/kit.h"
+#include "tables/tool_dialogs.h"
 
 namespace tools {
 
@@ -18,6 +19,10 @@ void resetDosPath();
 
 // The procedure of DosInfo: presets and stores dosPath.
 int DosInfoProc(WINDOW wnd, MESSAGE msg, PARAM p1, PARAM p2);
+
+// Each table of tables/tool_dialogs.h with its procedure.
+extern const DialogUnit warningDialog;
+extern const DialogUnit dosInfoDialog;
 // Points the user to the FIPS documentation on the CD; runs nothing.
 void showFipsNotice();
 

@@ -399,6 +399,15 @@ TEST_F(DialogTest, ControlTextsAreReadThroughTheirCommands) {
     EXPECT_EQ(readLookupClass, EDITBOX) << "the field, not its label";
 }
 
+TEST_F(DialogTest, AUnitShowsItsTableWithItsProcedure) {
+    constexpr DialogUnit unit{testDialog, readingProc};
+    readText.clear();
+    term.then([&] { EXPECT_EQ(term.find(" Test Dialog "), std::make_pair(33, 3)) << screenDump(term); });
+    term.key(keys::ENTER);
+    EXPECT_TRUE(ShowDialog(app, unit));
+    EXPECT_EQ(readText, "preset") << "the unit's procedure answered the dialog";
+}
+
 struct BoxCase {
     const char* name;
     MessageKind kind;

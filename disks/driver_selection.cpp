@@ -1,4 +1,4 @@
-#include "disks/driver_dialogs.h"
+#include "disks/driver_selection.h"
 
 #include <array>
 #include <cstdint>
@@ -139,5 +139,9 @@ int SelectEthernetProc(WINDOW wnd, MESSAGE msg, PARAM p1, PARAM p2) {
 int SelectCDRomProc(WINDOW wnd, MESSAGE msg, PARAM p1, PARAM p2) {
     return driverDialogProc(driverKinds[CdRom], wnd, msg, p1, p2);
 }
+
+constexpr DialogUnit selectScsiDialog{tables::SelectScsiDlg, SelectScsiProc};
+constexpr DialogUnit selectEthernetDialog{tables::SelectEthernetDlg, SelectEthernetProc};
+constexpr DialogUnit selectCDRomDialog{tables::SelectCDRomDlg, SelectCDRomProc};
 
 }  // namespace disks
