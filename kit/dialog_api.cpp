@@ -4,6 +4,8 @@
 
 #include "kit/classes/classes.h"
 #include "kit/kit_state.h"
+#include "kit/oom.h"
+#include "kit/queue.h"
 
 namespace kit {
 namespace {
@@ -134,12 +136,4 @@ void GetListText(WINDOW dialog, char* buffer, int size, int command) {
         if (!box || box->selection < 0 || box->selection >= static_cast<int>(box->items.size())) return;
         copyText(box->items[static_cast<std::size_t>(box->selection)], buffer, size);
     });
-}
-
-void AddAttribute(WINDOW wnd, int attrib) {
-    if (isWindow(wnd)) wnd->attrib |= attrib;
-}
-
-void ClearAttribute(WINDOW wnd, int attrib) {
-    if (isWindow(wnd)) wnd->attrib &= ~attrib;
 }
