@@ -94,7 +94,8 @@ TEST(ScanImageNumber, HeapFailureIsOutOfMemoryAndLeaksNothing) {
         const long heapBefore = platform::heapOutstanding();
         std::int16_t imageNumber = 5;
         platform::heapFailAt(nth);
-        EXPECT_EQ(disks::scanImageNumber(indexDosPath, "A", "B", "C", imageNumber), disks::ScanResult::OutOfMemory)
+        EXPECT_EQ(disks::scanImageNumber(indexDosPath, "A", "B", "C", imageNumber),
+                  disks::ScanResult::OutOfMemory)
             << "request " << nth;
         platform::heapFailAt(0);
         EXPECT_EQ(imageNumber, -1);

@@ -69,7 +69,8 @@ std::vector<std::string> entries(const disks::SelectionList& list) {
         last = n;
     }
     EXPECT_EQ(list.tail, last);
-    for (const disks::SelectionNode* n = list.tail; n; n = n->prev) backward.emplace(backward.begin(), n->text);
+    for (const disks::SelectionNode* n = list.tail; n; n = n->prev)
+        backward.emplace(backward.begin(), n->text);
     EXPECT_EQ(forward, backward);
     return forward;
 }

@@ -67,7 +67,8 @@ TEST_P(UnopenableFile, FailsWithNothingReadAndNothingKept) {
         break;
     case Reader::Scan: {
         std::int16_t imageNumber = 5;
-        EXPECT_EQ(disks::scanImageNumber(path.c_str(), "A", "B", "C", imageNumber), disks::ScanResult::CannotOpen);
+        EXPECT_EQ(disks::scanImageNumber(path.c_str(), "A", "B", "C", imageNumber),
+                  disks::ScanResult::CannotOpen);
         EXPECT_EQ(imageNumber, -1);
         break;
     }
@@ -100,7 +101,8 @@ TEST(UnopenableFiles, FoldersInPlaceOfBothFiles) {
     const long heapBefore = platform::heapOutstanding();
     EXPECT_EQ(disks::parseFile(disks_test::indexDosPath), 0);
     std::int16_t imageNumber = 0;
-    EXPECT_EQ(disks::scanImageNumber(disks_test::indexDosPath, "A", "B", "C", imageNumber), disks::ScanResult::CannotOpen);
+    EXPECT_EQ(disks::scanImageNumber(disks_test::indexDosPath, "A", "B", "C", imageNumber),
+              disks::ScanResult::CannotOpen);
     char line[disks::lineBufferSize];
     EXPECT_FALSE(disks::readVersionText("X:\\images\\version", line, disks::lineBufferSize));
     EXPECT_EQ(platform::heapOutstanding(), heapBefore);

@@ -165,8 +165,8 @@ std::set<std::string> askedNames() {
         for (const MenuItemDef& item : menu.items)
             if (item.help) names.insert(item.help);
     for (const DialogDef* dialog :
-         {&tables::MakeDisksDlg, &tables::SelectDrives, &tables::TolvaneInfo, &tables::SelectScsiDlg, &tables::SelectEthernetDlg, &tables::SelectCDRomDlg,
-          &tables::Warning, &tables::DosInfo}) {
+         {&tables::MakeDisksDlg, &tables::SelectDrives, &tables::TolvaneInfo, &tables::SelectScsiDlg,
+          &tables::SelectEthernetDlg, &tables::SelectCDRomDlg, &tables::Warning, &tables::DosInfo}) {
         names.insert(dialog->helpName);
         for (const ControlDef& control : dialog->controls)
             if (control.help) names.insert(control.help);

@@ -18,6 +18,7 @@
 #include "scenario/program_script.h"
 
 using namespace scenario;
+using disks::driverChoices;
 using testsupport::ProgramRun;
 using testsupport::screenDump;
 
@@ -33,7 +34,7 @@ constexpr const char* drivesTitle = "Select Your Drives";
 constexpr const char* lettersMissing = "You MUST enter both Floppy and CD-Rom Drive Letters!";
 constexpr int floppyFieldX = 22 + 18, floppyFieldY = 6 + 4, cdFieldY = 6 + 6;
 
-bool haveLists() { return disks::driverChoices().scsiList && disks::driverChoices().ethList && disks::driverChoices().cdList; }
+bool haveLists() { return driverChoices().scsiList && driverChoices().ethList && driverChoices().cdList; }
 
 std::vector<std::string> walk(disks::SelectionList* list) {
     std::vector<std::string> out;
@@ -171,8 +172,8 @@ TEST_P(OneLetterOnly, RefusedOnTheStatusBarAndTheLetterKeptForTheNextRun) {
     t.then([&] {
         EXPECT_TRUE(t.contains(drivesTitle)) << "the dialog stays" << screenDump(t);
         EXPECT_TRUE(statusShows(t, lettersMissing)) << t.line(24);
-        EXPECT_STREQ(disks::driverChoices().floppyDrive, c.floppy);
-        EXPECT_STREQ(disks::driverChoices().cdromDrive, c.cd);
+        EXPECT_STREQ(driverChoices().floppyDrive, c.floppy);
+        EXPECT_STREQ(driverChoices().cdromDrive, c.cd);
     });
     t.key(keys::ESC);
     closingNotice(t);
@@ -199,11 +200,11 @@ TEST(MakeDisks, LowerCaseLettersWithAColonAreKeptAsTypedAndReadTheCd) {
     auto& t = run.term;
     startToQuestions(t, "a:", "d:");
     t.then([&] {
-        EXPECT_STREQ(disks::driverChoices().floppyDrive, "a:");
-        EXPECT_STREQ(disks::driverChoices().cdromDrive, "d:");
+        EXPECT_STREQ(driverChoices().floppyDrive, "a:");
+        EXPECT_STREQ(driverChoices().cdromDrive, "d:");
         EXPECT_TRUE(t.contains("Do you have a SCSI card?")) << screenDump(t);
         ASSERT_TRUE(haveLists());
-        EXPECT_EQ(walk(disks::driverChoices().scsiList.get()), (std::vector<std::string>{" None", " Adaptec AHA-1542"}));
+        EXPECT_EQ(walk(driverChoices().scsiList.get()), (std::vector<std::string>{" None", " Adaptec AHA-1542"}));
     });
     t.keys("n");
     t.keys("n");
@@ -229,8 +230,8 @@ TEST(MakeDisks, EachDriveFieldTakesOnlyTheTwoCharactersItsBufferHolds) {
     t.keys("z");
     t.key(keys::ENTER);
     t.then([&] {
-        EXPECT_STREQ(disks::driverChoices().floppyDrive, "a:");
-        EXPECT_STREQ(disks::driverChoices().cdromDrive, "d:");
+        EXPECT_STREQ(driverChoices().floppyDrive, "a:");
+        EXPECT_STREQ(driverChoices().cdromDrive, "d:");
         EXPECT_TRUE(t.contains("Do you have a SCSI card?")) << screenDump(t);
     });
     t.keys("n");
@@ -251,10 +252,10 @@ void chooseBothCards(kit::ScriptedTerminal& t) {
     t.keys("y");
     chooseSecondLine(t);
     t.then([&] {
-        EXPECT_STREQ(disks::driverChoices().selScsi.get(), " Adaptec AHA-1542");
-        EXPECT_EQ(disks::driverChoices().scsiIndex, 1);
-        EXPECT_STREQ(disks::driverChoices().selEth.get(), " 3Com 3C509");
-        EXPECT_EQ(disks::driverChoices().ethIndex, 1);
+        EXPECT_STREQ(driverChoices().selScsi.get(), " Adaptec AHA-1542");
+        EXPECT_EQ(driverChoices().scsiIndex, 1);
+        EXPECT_STREQ(driverChoices().selEth.get(), " 3Com 3C509");
+        EXPECT_EQ(driverChoices().ethIndex, 1);
     });
 }
 
@@ -271,10 +272,10 @@ TEST(MakeDisks, NoToBothQuestionsGivesNoneAndIndexZeroEvenAfterAnEarlierChoice) 
     t.keys("n");
     t.then([&] {
         EXPECT_TRUE(t.contains("Select CD-Rom Device")) << "no question for the CD-ROM drive" << screenDump(t);
-        EXPECT_STREQ(disks::driverChoices().selScsi.get(), " None");
-        EXPECT_EQ(disks::driverChoices().scsiIndex, 0);
-        EXPECT_STREQ(disks::driverChoices().selEth.get(), " None");
-        EXPECT_EQ(disks::driverChoices().ethIndex, 0);
+        EXPECT_STREQ(driverChoices().selScsi.get(), " None");
+        EXPECT_EQ(driverChoices().scsiIndex, 0);
+        EXPECT_STREQ(driverChoices().selEth.get(), " None");
+        EXPECT_EQ(driverChoices().ethIndex, 0);
     });
     cancelCdRomDialog(t);
     quitProgram(t);
@@ -290,7 +291,7 @@ TEST(MakeDisks, ASecondRunReplacesTheListsAndKeepsTheChoices) {
     cancelCdRomDialog(t);
     const disks::SelectionList* firstScsi = nullptr;
     t.then([&] {
-        firstScsi = disks::driverChoices().scsiList.get();
+        firstScsi = driverChoices().scsiList.get();
         cd.dir.write(FixtureCd::indexPart, "0000;BusLogic BT-946C;NE2000;Sony CDU-31A\n");
     });
     // A run cancelled at its introduction keeps everything.
@@ -298,19 +299,19 @@ TEST(MakeDisks, ASecondRunReplacesTheListsAndKeepsTheChoices) {
     t.key(keys::ESC);
     t.key(keys::ESC);
     t.then([&] {
-        EXPECT_EQ(disks::driverChoices().scsiList.get(), firstScsi);
-        EXPECT_EQ(walk(disks::driverChoices().scsiList.get()), (std::vector<std::string>{" None", " Adaptec AHA-1542"}));
+        EXPECT_EQ(driverChoices().scsiList.get(), firstScsi);
+        EXPECT_EQ(walk(driverChoices().scsiList.get()), (std::vector<std::string>{" None", " Adaptec AHA-1542"}));
     });
     openMakeDisks(t);
     acceptIntro(t);
     t.key(keys::ENTER);
     t.then([&] {
         ASSERT_TRUE(haveLists());
-        EXPECT_EQ(walk(disks::driverChoices().scsiList.get()), std::vector<std::string>{"BusLogic BT-946C"});
-        EXPECT_EQ(walk(disks::driverChoices().ethList.get()), std::vector<std::string>{"NE2000"});
-        EXPECT_EQ(walk(disks::driverChoices().cdList.get()), std::vector<std::string>{"Sony CDU-31A"});
-        EXPECT_STREQ(disks::driverChoices().selScsi.get(), " Adaptec AHA-1542");
-        EXPECT_STREQ(disks::driverChoices().selEth.get(), " 3Com 3C509");
+        EXPECT_EQ(walk(driverChoices().scsiList.get()), std::vector<std::string>{"BusLogic BT-946C"});
+        EXPECT_EQ(walk(driverChoices().ethList.get()), std::vector<std::string>{"NE2000"});
+        EXPECT_EQ(walk(driverChoices().cdList.get()), std::vector<std::string>{"Sony CDU-31A"});
+        EXPECT_STREQ(driverChoices().selScsi.get(), " Adaptec AHA-1542");
+        EXPECT_STREQ(driverChoices().selEth.get(), " 3Com 3C509");
     });
     t.keys("y");
     t.then([&] {
@@ -407,7 +408,7 @@ TEST_P(MakeDisksReadFailure, ReportedTwiceAndTheProgramHoldsNoLists) {
         EXPECT_FALSE(t.contains(closingNoticeText)) << "no closing notice" << screenDump(t);
         EXPECT_FALSE(t.contains("Couldn't parse file"));
         EXPECT_FALSE(haveLists());
-        EXPECT_FALSE(disks::driverChoices().scsiList || disks::driverChoices().ethList || disks::driverChoices().cdList);
+        EXPECT_FALSE(driverChoices().scsiList || driverChoices().ethList || driverChoices().cdList);
     });
     openDriverDialog(t, 'e');
     t.then([&] { EXPECT_EQ(fieldText(t, 8 + 5, 2 + 7, 49), "") << "an empty list" << screenDump(t); });
@@ -483,7 +484,7 @@ TEST_P(MakeDisksHeap, FailureIsToldAndNothingLeaks) {
     t.then([&] {
         EXPECT_FALSE(t.contains(c.message));
         EXPECT_FALSE(t.contains(closingNoticeText)) << screenDump(t);
-        EXPECT_FALSE(disks::driverChoices().scsiList || disks::driverChoices().ethList || disks::driverChoices().cdList);
+        EXPECT_FALSE(driverChoices().scsiList || driverChoices().ethList || driverChoices().cdList);
     });
     quitProgram(t);
     EXPECT_EQ(run->run(), 0);
