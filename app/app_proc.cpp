@@ -1,11 +1,12 @@
 #include "app/app_proc.h"
 
-#include "disks/driver_dialogs.h"
+#include "disks/driver_selection.h"
 #include "disks/driver_state.h"
 #include "disks/make_disks.h"
 #include "tables/commands.h"
-#include "tables/driver_dialogs.h"
 #include "tools/dos_tools.h"
+
+namespace app {
 
 namespace {
 
@@ -20,7 +21,7 @@ constexpr const char* aboutText =
 
 int exitQuestion(WINDOW wnd, MESSAGE msg, PARAM p1, PARAM p2) {
     if (!ShowMessage(nullptr, nullptr, "Exit Tolvane Disk Utility?", MessageKind::Question)) return 0;
-    driverChoices().release();  // the lists that exist, then the selection buffers
+    disks::driverChoices().release();  // the lists that exist, then the selection buffers
     return DefaultWndProc(wnd, msg, p1, p2);
 }
 
@@ -29,15 +30,17 @@ int exitQuestion(WINDOW wnd, MESSAGE msg, PARAM p1, PARAM p2) {
 int AppProc(WINDOW wnd, MESSAGE msg, PARAM p1, PARAM p2) {
     if (msg != COMMAND) return DefaultWndProc(wnd, msg, p1, p2);
     switch (CommandOf(p1)) {
-    case ID_FIPS: showFipsNotice(); return 1;
-    case ID_MAKEDISKS: makeDisks(wnd); return 1;
-    case ID_DEFRAG: runDosTool(wnd, DosTool::Defrag); return 1;
-    case ID_FDISK: runDosTool(wnd, DosTool::Fdisk); return 1;
+    case tables::ID_FIPS: tools::showFipsNotice(); return 1;
+    case tables::ID_MAKEDISKS: disks::makeDisks(wnd); return 1;
+    case tables::ID_DEFRAG: tools::runDosTool(wnd, tools::DosTool::Defrag); return 1;
+    case tables::ID_FDISK: tools::runDosTool(wnd, tools::DosTool::Fdisk); return 1;
     case ID_EXIT: return exitQuestion(wnd, msg, p1, p2);
-    case ID_SCSI: ShowDialog(wnd, SelectScsiDlg, 1, SelectScsiProc); return 1;
-    case ID_ETH: ShowDialog(wnd, SelectEthernetDlg, 1, SelectEthernetProc); return 1;
-    case ID_CDROM: ShowDialog(wnd, SelectCDRomDlg, 1, SelectCDRomProc); return 1;
-    case ID_ABOUT: ShowMessage(nullptr, aboutTitle, aboutText, MessageKind::Information); return 1;
+    case tables::ID_SCSI: ShowDialog(wnd, disks::selectScsiDialog); return 1;
+    case tables::ID_ETH: ShowDialog(wnd, disks::selectEthernetDialog); return 1;
+    case tables::ID_CDROM: ShowDialog(wnd, disks::selectCDRomDialog); return 1;
+    case tables::ID_ABOUT: ShowMessage(nullptr, aboutTitle, aboutText, MessageKind::Information); return 1;
     default: return DefaultWndProc(wnd, msg, p1, p2);
     }
 }
+
+}  // namespace app

@@ -1,3 +1,3 @@
 #include "app/main_entry.h"
 
-int main(int argc, char** argv) { return tolvaneMain(argc, argv); }
+int main(int argc, char** argv) { return app::tolvaneMain(argc, argv); }

@@ -11,6 +11,8 @@
 #include "tables/main_menu.h"
 #include "tools/dos_tools.h"
 
+namespace app {
+
 namespace {
 
 constexpr int appAttributes = 0xC406;  // moveable, sizeable, min/max box, frame, status bar
@@ -18,8 +20,8 @@ constexpr int appAttributes = 0xC406;  // moveable, sizeable, min/max box, frame
 // What the parts keep for the whole run, as it is at start-up. Tests run the
 // program more than once in one process, so each run starts and ends with it.
 void resetRunState() {
-    driverChoices().reset();
-    resetDosPath();
+    disks::driverChoices().reset();
+    tools::resetDosPath();
 }
 
 }  // namespace
@@ -29,25 +31,27 @@ int tolvaneMain(int argc, char** argv) {
     // The first Make Disks run comes by itself, once.
     std::int16_t autoMakeDisks = 1;
     if (!StartKit()) return StartKitStatus();
-    SetAppName(appName);
+    SetAppName(tables::appName);
     SetArguments(argc, argv);
     if (!LoadSettings())
         kitfiles::configRecord().setScreenLines(platform::screenHeightByRule());
     WINDOW appWindow = MakeWindow(APPLICATION, "Tolvane Disk Utility Version 1.0", 0, 0, -1, -1,
-                                  &MainMenu, nullptr, AppProc, appAttributes);
+                                  &tables::MainMenu, nullptr, AppProc, appAttributes);
     LoadHelp();
     SendMsg(appWindow, SETFOCUS, 1, 0);
     // Without the selection buffers no driver choice can be kept, so the run
     // cannot go on.
-    if (!driverChoices().takeSelections()) {
+    if (!disks::driverChoices().takeSelections()) {
         ErrorMessage("Out of memory for the driver choices.");
         SendMsg(appWindow, CLOSE_WINDOW, 0, 0);
     } else if (autoMakeDisks) {
         autoMakeDisks = 0;
-        SendMsg(appWindow, COMMAND, ID_MAKEDISKS, 0);
+        SendMsg(appWindow, COMMAND, tables::ID_MAKEDISKS, 0);
     }
     while (DispatchMessages()) {
     }
     resetRunState();
     return 0;
 }
+
+}  // namespace app

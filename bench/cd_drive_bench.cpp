@@ -97,9 +97,9 @@ BenchCd& cd() {
 }
 
 void freshLists() {
-    for (auto* list : driverChoices().lists()) {
-        list->reset(platform::heapNew<SelectionList>());
-        listInit(list->get());
+    for (auto* list : disks::driverChoices().lists()) {
+        list->reset(platform::heapNew<disks::SelectionList>());
+        disks::listInit(list->get());
     }
 }
 
@@ -114,12 +114,12 @@ void readIndex(benchmark::State& state, const std::string& drive) {
         freshLists();
         state.ResumeTiming();
         platform::forgetCdImages();  // the drive opened anew: its directory read again
-        if (!parseFile("D:\\images\\1.00\\image.idx")) {
+        if (!disks::parseFile("D:\\images\\1.00\\image.idx")) {
             state.SkipWithError("parseFile failed");
             break;
         }
     }
-    for (auto* list : driverChoices().lists()) list->reset();
+    for (auto* list : disks::driverChoices().lists()) list->reset();
     state.SetItemsProcessed(state.iterations() * indexLines);
 }
 

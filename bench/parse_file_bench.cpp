@@ -87,16 +87,16 @@ IndexFiles& files() {
 }
 
 void freshLists() {
-    for (auto* list : driverChoices().lists()) {
-        list->reset(platform::heapNew<SelectionList>());
-        listInit(list->get());
+    for (auto* list : disks::driverChoices().lists()) {
+        list->reset(platform::heapNew<disks::SelectionList>());
+        disks::listInit(list->get());
     }
 }
 
 long listedNames() {
     long n = 0;
-    for (auto* list : driverChoices().lists())
-        for (const char* t = listFirst(list->get()); t; t = listNext(list->get())) ++n;
+    for (auto* list : disks::driverChoices().lists())
+        for (const char* t = disks::listFirst(list->get()); t; t = disks::listNext(list->get())) ++n;
     return n;
 }
 
@@ -107,15 +107,15 @@ void parseIndex(benchmark::State& state, bool distinct) {
         state.PauseTiming();
         freshLists();
         state.ResumeTiming();
-        if (!parseFile(path.c_str())) {
+        if (!disks::parseFile(path.c_str())) {
             state.SkipWithError("parseFile failed");
             break;
         }
     }
     state.counters["names"] = static_cast<double>(listedNames());
-    driverChoices().scsiList.reset();
-    driverChoices().ethList.reset();
-    driverChoices().cdList.reset();
+    disks::driverChoices().scsiList.reset();
+    disks::driverChoices().ethList.reset();
+    disks::driverChoices().cdList.reset();
     state.SetItemsProcessed(state.iterations() * lines);
     state.SetBytesProcessed(state.iterations() * files().bytes(path));
 }

@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+namespace disks {
+
 DriverChoices& driverChoices() {
     static DriverChoices choices;
     return choices;
@@ -35,3 +37,5 @@ void DriverChoices::reset() {
     std::memset(floppyDrive, 0, sizeof floppyDrive);
     std::memset(cdromDrive, 0, sizeof cdromDrive);
 }
+
+}  // namespace disks

@@ -8,6 +8,8 @@
 #include "disks/selection_list.h"
 #include "platform/heap.h"
 
+namespace disks {
+
 inline constexpr int selectionBufferSize = 256;
 inline constexpr int driveTextSize = 3;
 
@@ -39,3 +41,5 @@ struct DriverChoices {
 
 // The run's one record of driver choices.
 DriverChoices& driverChoices();
+
+}  // namespace disks

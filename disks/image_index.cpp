@@ -6,6 +6,8 @@
 
 #include "platform/textfile.h"
 
+namespace disks {
+
 namespace {
 
 constexpr char separator = ';';
@@ -77,3 +79,5 @@ bool splitDataLine(const char* line, char* cNumber, char* cScsiDriver, char* cEt
     if (rest.empty()) return false;
     return copyField(rest, cCDDriver);
 }
+
+}  // namespace disks

@@ -3,6 +3,8 @@
 #include <cstddef>
 #include <cstdint>
 
+namespace disks {
+
 inline constexpr int lineBufferSize = 512;
 inline constexpr int fieldBufferSize = 256;
 
@@ -34,3 +36,5 @@ enum class ScanResult { Matched, NoMatch, CannotOpen, OutOfMemory };
 // before it returns.
 ScanResult scanImageNumber(const char* indexPath, const char* scsi, const char* eth,
                            const char* cd, std::int16_t& imageNumber);
+
+}  // namespace disks

@@ -6,6 +6,8 @@
 #include "disks/line_fields.h"
 #include "platform/textfile.h"
 
+namespace disks {
+
 // An image number is 16 bits: a line beyond the last number that fits
 // cannot name an image, so the scan ends there.
 static constexpr int lastImageNumber = std::numeric_limits<std::int16_t>::max();
@@ -30,3 +32,5 @@ ScanResult scanImageNumber(const char* indexPath, const char* scsi, const char* 
     }
     return ScanResult::NoMatch;
 }
+
+}  // namespace disks

@@ -3,6 +3,8 @@
 #include <cstring>
 #include <functional>
 
+namespace disks {
+
 namespace {
 
 constexpr std::size_t firstSlots = 64;
@@ -48,3 +50,5 @@ void KnownTexts::grow() {
         slots_[i] = s;
     }
 }
+
+}  // namespace disks

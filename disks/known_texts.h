@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+namespace disks {
+
 class KnownTexts {
 public:
     static std::size_t hashOf(std::string_view text);
@@ -26,3 +28,5 @@ private:
     std::vector<Slot> slots_;
     std::size_t count_ = 0;
 };
+
+}  // namespace disks

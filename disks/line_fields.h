@@ -8,6 +8,8 @@
 #include "disks/image_index.h"
 #include "platform/heap.h"
 
+namespace disks {
+
 class FieldBuffer {
 public:
     FieldBuffer() = default;
@@ -61,3 +63,5 @@ struct LineFields {
                std::strcmp(cCDDriver.get(), cd) == 0;
     }
 };
+
+}  // namespace disks

@@ -3,14 +3,14 @@
 #include <cstdio>
 #include <cstring>
 
-#include "disks/driver_dialogs.h"
+#include "disks/driver_selection.h"
 #include "disks/driver_state.h"
 #include "disks/image_index.h"
 #include "disks/write_disks.h"
 #include "disks/momentary.h"
 #include "tables/commands.h"
-#include "tables/driver_dialogs.h"
-#include "tables/make_disks_dialogs.h"
+
+namespace disks {
 
 namespace {
 
@@ -87,12 +87,12 @@ void setNoDriver(platform::HeapBlock& selection, std::int16_t& index) {
 
 void chooseDrivers(WINDOW wnd) {
     DriverChoices& choices = driverChoices();
-    if (YesNoBox("Do you have a SCSI card?")) ShowDialog(wnd, SelectScsiDlg, 1, SelectScsiProc);
+    if (YesNoBox("Do you have a SCSI card?")) ShowDialog(wnd, selectScsiDialog);
     else setNoDriver(choices.selScsi, choices.scsiIndex);
-    if (YesNoBox("Do you have an ethernet card?")) ShowDialog(wnd, SelectEthernetDlg, 1, SelectEthernetProc);
+    if (YesNoBox("Do you have an ethernet card?")) ShowDialog(wnd, selectEthernetDialog);
     else setNoDriver(choices.selEth, choices.ethIndex);
     // Every machine is asked for its CD-ROM drive: the list offers None.
-    ShowDialog(wnd, SelectCDRomDlg, 1, SelectCDRomProc);
+    ShowDialog(wnd, selectCDRomDialog);
 }
 
 }  // namespace
@@ -103,7 +103,7 @@ void makeDisks(WINDOW wnd) {
         ErrorMessage(noTextsMessage);
         return;
     }
-    if (ShowDialog(wnd, MakeDisksDlg, 1, DefaultWndProc) && ShowDialog(wnd, SelectDrives, 1, SelectDrivesProc)) {
+    if (ShowDialog(wnd, makeDisksDialog) && ShowDialog(wnd, selectDrivesDialog)) {
         if (!makeNewLists()) {
             ErrorMessage(noListsMessage);
             return;
@@ -112,14 +112,21 @@ void makeDisks(WINDOW wnd) {
         chooseDrivers(wnd);
         writeDisks(texts.indexPath.get());
     }
-    ShowDialog(wnd, TolvaneInfo, 1, DefaultWndProc);
+    ShowDialog(wnd, tolvaneInfoDialog);
 }
 
 int SelectDrivesProc(WINDOW wnd, MESSAGE msg, PARAM p1, PARAM p2) {
     DriverChoices& choices = driverChoices();
     const RequiredField letters[] = {
-        {ID_FLOPPYLETTER, choices.floppyDrive, driveTextSize},
-        {ID_CDROMLETTER, choices.cdromDrive, driveTextSize},
+        {tables::ID_FLOPPYLETTER, choices.floppyDrive, driveTextSize},
+        {tables::ID_CDROMLETTER, choices.cdromDrive, driveTextSize},
     };
     return RequiredFieldsProc(letters, lettersMissing, wnd, msg, p1, p2);
 }
+
+// The introduction and the closing notice answer nothing of their own.
+constexpr DialogUnit makeDisksDialog{tables::MakeDisksDlg, DefaultWndProc};
+constexpr DialogUnit selectDrivesDialog{tables::SelectDrives, SelectDrivesProc};
+constexpr DialogUnit tolvaneInfoDialog{tables::TolvaneInfo, DefaultWndProc};
+
+}  // namespace disks

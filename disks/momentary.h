@@ -1,6 +1,8 @@
 #pragma once
 #include "kit/kit.h"
 
+namespace disks {
+
 // A notice on the screen while the work below it goes on; it closes when it
 // goes out of scope, or earlier with close().
 class Momentary {
@@ -18,3 +20,5 @@ public:
 private:
     WINDOW window_;
 };
+
+}  // namespace disks

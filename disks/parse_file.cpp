@@ -9,6 +9,8 @@
 #include "kit/kit.h"
 #include "platform/textfile.h"
 
+namespace disks {
+
 namespace {
 
 constexpr const char* bufFailed = "parseFile: Malloc of buf failed!";
@@ -89,3 +91,5 @@ int parseFile(const char* indexPath) {
     }
     return 1;
 }
+
+}  // namespace disks

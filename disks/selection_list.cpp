@@ -1,5 +1,7 @@
 #include "disks/selection_list.h"
 
+namespace disks {
+
 namespace {
 
 // A node and its text go back together, text first.
@@ -127,3 +129,5 @@ void listFreeAll(SelectionList* list) {
     list->store.clear();
     listInit(list);
 }
+
+}  // namespace disks

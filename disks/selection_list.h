@@ -5,6 +5,8 @@
 #include "disks/selection_store.h"
 #include "platform/heap.h"
 
+namespace disks {
+
 struct SelectionNode {
     char* text = nullptr;           // owned: a heap block, or in the list's store
     SelectionNode* prev = nullptr;
@@ -35,3 +37,5 @@ const char* listPrevious(SelectionList* list);
 int listDeleteCurrent(SelectionList* list);
 int listIsEmpty(const SelectionList* list);
 void listFreeAll(SelectionList* list);
+
+}  // namespace disks

@@ -5,6 +5,8 @@
 
 #include "disks/selection_list.h"
 
+namespace disks {
+
 namespace {
 
 // Blocks grow with the list: a short list takes little, a long one few blocks.
@@ -64,3 +66,5 @@ void SelectionStore::clear() noexcept {
     freeNodes_ = nullptr;
     textAt_ = nullptr;
 }
+
+}  // namespace disks

@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+namespace disks {
+
 struct SelectionNode;
 
 class SelectionStore {
@@ -29,3 +31,5 @@ private:
     std::size_t textLeft_ = 0;
     char* textAt_ = nullptr;
 };
+
+}  // namespace disks

@@ -18,6 +18,8 @@
 #include "platform/process.h"
 #include "platform/program_choice.h"
 
+namespace disks {
+
 namespace {
 
 constexpr const char* noTextsMessage = "Malloc of buf failed!";
@@ -205,3 +207,5 @@ void writeDisks(const char* indexPath) {
     if (imageNumber < 0) return;
     for (const FloppyStep& step : floppySteps) writeFloppy(step, texts, imageNumber);
 }
+
+}  // namespace disks

@@ -5,6 +5,8 @@
 #include <charconv>
 #include <cstdio>
 
+namespace disks {
+
 namespace {
 
 constexpr char fullCell = '\xDB';   // the full block
@@ -105,3 +107,5 @@ std::vector<std::string> wrapText(std::string_view text, int width, int maxLines
     }
     return lines;
 }
+
+}  // namespace disks

@@ -6,6 +6,8 @@
 #include <string_view>
 #include <vector>
 
+namespace disks {
+
 enum class WriterPhase { Check, Write, Verify };
 
 struct WriterReport {
@@ -28,3 +30,5 @@ int progressLineWidth();
 // longer than a line is cut), at most maxLines of them; a text that does not
 // fit ends in "...".
 std::vector<std::string> wrapText(std::string_view text, int width, int maxLines);
+
+}  // namespace disks

@@ -20,21 +20,21 @@ using fuzzscratch::check;
 
 constexpr const char* indexPath = "Y:\\image.idx";
 
-void checkEntries(SelectionList& list) {
-    for (const char* t = listFirst(&list); t; t = listNext(&list))
-        check(std::strlen(t) < static_cast<std::size_t>(fieldBufferSize));
+void checkEntries(disks::SelectionList& list) {
+    for (const char* t = disks::listFirst(&list); t; t = disks::listNext(&list))
+        check(std::strlen(t) < static_cast<std::size_t>(disks::fieldBufferSize));
 }
 
 // splitDataLine on the input's own pieces, as the reads would cut them.
 void splitPieces(std::string_view bytes) {
-    std::array<std::array<char, fieldBufferSize>, 4> f{};
-    std::array<char, lineBufferSize> line{};
+    std::array<std::array<char, disks::fieldBufferSize>, 4> f{};
+    std::array<char, disks::lineBufferSize> line{};
     while (!bytes.empty()) {
-        std::size_t n = std::min(bytes.size(), static_cast<std::size_t>(lineBufferSize - 1));
+        std::size_t n = std::min(bytes.size(), static_cast<std::size_t>(disks::lineBufferSize - 1));
         if (const std::size_t lf = bytes.substr(0, n).find('\n'); lf != std::string_view::npos) n = lf + 1;
         std::memcpy(line.data(), bytes.data(), n);
         line[n] = '\0';
-        if (splitDataLine(line.data(), f[0].data(), f[1].data(), f[2].data(), f[3].data()))
+        if (disks::splitDataLine(line.data(), f[0].data(), f[1].data(), f[2].data(), f[3].data()))
             for (const auto& field : f) check(std::strlen(field.data()) < field.size());
         bytes.remove_prefix(n);
     }
@@ -49,33 +49,33 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     splitPieces({reinterpret_cast<const char*>(data), size});
 
     const long heapBefore = platform::heapOutstanding();
-    for (auto* list : driverChoices().lists()) {
-        list->reset(platform::heapNew<SelectionList>());
-        listInit(list->get());
+    for (auto* list : disks::driverChoices().lists()) {
+        list->reset(platform::heapNew<disks::SelectionList>());
+        disks::listInit(list->get());
     }
-    check(parseFile(indexPath) == 1);
-    checkEntries(*driverChoices().scsiList);
-    checkEntries(*driverChoices().ethList);
-    checkEntries(*driverChoices().cdList);
+    check(disks::parseFile(indexPath) == 1);
+    checkEntries(*disks::driverChoices().scsiList);
+    checkEntries(*disks::driverChoices().ethList);
+    checkEntries(*disks::driverChoices().cdList);
 
     // The first names listed came from a data line, so some line matches them.
-    const char* scsi = listFirst(driverChoices().scsiList.get());
-    const char* eth = listFirst(driverChoices().ethList.get());
-    const char* cdName = listFirst(driverChoices().cdList.get());
+    const char* scsi = disks::listFirst(disks::driverChoices().scsiList.get());
+    const char* eth = disks::listFirst(disks::driverChoices().ethList.get());
+    const char* cdName = disks::listFirst(disks::driverChoices().cdList.get());
     std::int16_t imageNumber = 0;
-    const ScanResult result = scanImageNumber(indexPath, scsi ? scsi : "", eth ? eth : "",
+    const disks::ScanResult result = disks::scanImageNumber(indexPath, scsi ? scsi : "", eth ? eth : "",
                                               cdName ? cdName : "", imageNumber);
-    check(result == ScanResult::Matched || result == ScanResult::NoMatch);
-    check((result == ScanResult::Matched) == (imageNumber >= 0));
-    if (scsi && eth && cdName && size < 32767) check(result == ScanResult::Matched);
+    check(result == disks::ScanResult::Matched || result == disks::ScanResult::NoMatch);
+    check((result == disks::ScanResult::Matched) == (imageNumber >= 0));
+    if (scsi && eth && cdName && size < 32767) check(result == disks::ScanResult::Matched);
 
-    std::array<char, lineBufferSize> version{};
-    readVersionText(indexPath, version.data(), lineBufferSize);
+    std::array<char, disks::lineBufferSize> version{};
+    disks::readVersionText(indexPath, version.data(), disks::lineBufferSize);
     check(std::strlen(version.data()) <= 4);
 
-    driverChoices().scsiList.reset();
-    driverChoices().ethList.reset();
-    driverChoices().cdList.reset();
+    disks::driverChoices().scsiList.reset();
+    disks::driverChoices().ethList.reset();
+    disks::driverChoices().cdList.reset();
     check(platform::heapOutstanding() == heapBefore);
     return 0;
 }

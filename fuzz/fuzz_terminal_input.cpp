@@ -102,7 +102,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     kit::overrideProgramPath(self);
     std::string argv0 = self;
     char* argv[] = {argv0.data(), nullptr};
-    tolvaneMain(1, argv);
+    app::tolvaneMain(1, argv);
     kit::endKit();
     kit::useTerminal(nullptr);
     kit::overrideProgramPath("");

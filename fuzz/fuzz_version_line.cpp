@@ -20,10 +20,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string file = cd.file("version");
     fuzzscratch::writeInput(file, data, size);
     // The size the program uses, and small ones that cut the line early.
-    for (int bufferSize : {lineBufferSize, 1, 2, 3, 4, 5, 6, 7}) {
+    for (int bufferSize : {disks::lineBufferSize, 1, 2, 3, 4, 5, 6, 7}) {
         // Exactly as large as asked, so the sanitizer sees any byte past it.
         std::vector<char> line(static_cast<std::size_t>(bufferSize));
-        const bool read = readVersionText("V:\\version", line.data(), bufferSize);
+        const bool read = disks::readVersionText("V:\\version", line.data(), bufferSize);
         const std::size_t length = ::strnlen(line.data(), line.size());
         check(length < line.size());
         check(length <= 4);

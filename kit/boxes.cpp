@@ -5,6 +5,8 @@
 
 #include "kit/classes/classes.h"
 #include "kit/kit_state.h"
+#include "kit/oom.h"
+#include "kit/queue.h"
 
 namespace kit {
 

@@ -4,6 +4,8 @@
 
 #include "kit/classes/classes.h"
 #include "kit/kit_state.h"
+#include "kit/oom.h"
+#include "kit/queue.h"
 
 namespace kit {
 namespace {
@@ -65,6 +67,10 @@ using namespace kit;
 
 bool ShowDialog(WINDOW parent, const DialogDef& dialog, int /*modal: every dialog is*/, WNDPROC proc) {
     return guardMemory(false, [&] { return showDialogAs(DIALOG, parent, dialog, proc); });
+}
+
+bool ShowDialog(WINDOW parent, const DialogUnit& dialog) {
+    return ShowDialog(parent, dialog.table, 1, dialog.proc);
 }
 
 bool kit::showDialogAs(CLASS cls, Window* parent, const DialogDef& dialog, WNDPROC proc) {
@@ -130,12 +136,4 @@ void GetListText(WINDOW dialog, char* buffer, int size, int command) {
         if (!box || box->selection < 0 || box->selection >= static_cast<int>(box->items.size())) return;
         copyText(box->items[static_cast<std::size_t>(box->selection)], buffer, size);
     });
-}
-
-void AddAttribute(WINDOW wnd, int attrib) {
-    if (isWindow(wnd)) wnd->attrib |= attrib;
-}
-
-void ClearAttribute(WINDOW wnd, int attrib) {
-    if (isWindow(wnd)) wnd->attrib &= ~attrib;
 }

@@ -6,6 +6,7 @@
 #include "kit/help_box.h"
 #include "kit/help_state.h"
 #include "kit/kit_state.h"
+#include "kit/queue.h"
 #include "platform/display.h"
 
 namespace kit {

@@ -5,6 +5,7 @@
 
 #include "kit/classes/classes.h"
 #include "kit/kit_state.h"
+#include "kit/oom.h"
 #include "kit/runtime.h"
 #include "platform/self_path.h"
 

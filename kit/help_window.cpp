@@ -8,6 +8,7 @@
 #include "kit/help_popup.h"
 #include "kit/help_state.h"
 #include "kit/kit_state.h"
+#include "kit/oom.h"
 #include "platform/display.h"
 
 namespace kit {

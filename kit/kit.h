@@ -115,8 +115,9 @@ struct DialogDef {
     std::span<const ControlDef> controls;
 };
 
-// ---- Operations -----------------------------------------------------------
+// The operations follow, each group under the file that defines it.
 
+// ---- kit/start.cpp -------------------------------------------------------
 // Starts the kit on the terminal chosen with kit::useTerminal (the curses
 // terminal when none was chosen). False when no terminal can be had.
 bool StartKit();
@@ -129,40 +130,45 @@ int StartKitStatus();
 void SetArguments(int argc, char** argv);
 void SetAppName(const char* name);
 int LoadSettings();
+
+// ---- kit/window.cpp ------------------------------------------------------
 WINDOW MakeWindow(CLASS cls, const char* title, int left, int top, int height, int width,
                   const MenuBarDef* menu, WINDOW parent, WNDPROC proc, int attrib);
-void LoadHelp();
-// Shows the named help topic for the window; true when it was shown (or a
-// help window is open already), false when no topic or file was found.
-bool ShowHelpTopic(WINDOW wnd, const char* name);
+// Facts about a window the program may ask.
+WINDOW GetParent(WINDOW wnd);
+CLASS GetClass(WINDOW wnd);
+
+// ---- kit/attributes.cpp --------------------------------------------------
+void AddAttribute(WINDOW wnd, int attrib);
+void ClearAttribute(WINDOW wnd, int attrib);
+
+// ---- kit/queue.cpp -------------------------------------------------------
 int SendMsg(WINDOW wnd, MESSAGE msg, PARAM p1, PARAM p2);
 void PostMsg(WINDOW wnd, MESSAGE msg, PARAM p1, PARAM p2);
 bool DispatchMessages();
 int DefaultWndProc(WINDOW wnd, MESSAGE msg, PARAM p1, PARAM p2);
 
+// ---- kit/help_state.cpp --------------------------------------------------
+void LoadHelp();
+
+// ---- kit/help_window.cpp -------------------------------------------------
+// Shows the named help topic for the window; true when it was shown (or a
+// help window is open already), false when no topic or file was found.
+bool ShowHelpTopic(WINDOW wnd, const char* name);
+
+// ---- kit/dialog_api.cpp --------------------------------------------------
 // Shows the dialog and returns when it ends: true when it ended with ID_OK.
 // Every dialog is modal, whatever modal says (the program passes non-zero);
 // the kit has no dialog that stays open beside the application window.
 bool ShowDialog(WINDOW parent, const DialogDef& dialog, int modal, WNDPROC proc);
-
-enum class MessageKind { Information, Question, Error };
-// Information: title and "   OK   ". Question: no title, "  Yes   " / "   No   ",
-// Y and N keys. Error: title "Error", error colours. True only when closed by
-// the first button.
-bool ShowMessage(WINDOW parent, const char* title, const char* text, MessageKind kind);
-bool MessageBox(const char* title, const char* text);
-bool YesNoBox(const char* text);
-bool ErrorMessage(const char* text);
-
-// An untitled framed notice; stays until sent CLOSE_WINDOW.
-WINDOW ShowMomentary(const char* text);
-// Replaces one line of a notice (counted from 0) and puts on the terminal
-// what changed; the notice keeps its size, a longer text is cut.
-void SetMomentaryLine(WINDOW notice, int line, const char* text);
-// Drops what was typed before now, so that only a key pressed after the next
-// question is on the screen answers it.
-void FlushTypeAhead();
-
+// One dialog as one unit: its table and the procedure that answers it,
+// paired once beside the procedure so that no caller pairs them by hand.
+struct DialogUnit {
+    const DialogDef& table;
+    WNDPROC proc;
+};
+// Shows the unit's table with its procedure, as ShowDialog does.
+bool ShowDialog(WINDOW parent, const DialogUnit& dialog);
 WINDOW ControlWindow(WINDOW dialog, int command);
 // Copies at most size-1 characters of the control's text, terminated.
 void GetControlText(WINDOW dialog, int command, char* buffer, int size);
@@ -172,10 +178,28 @@ void SetEditLimit(WINDOW dialog, int command, int characters);
 // Copies the list box's selected line; copies nothing when none is selected.
 void GetListText(WINDOW dialog, char* buffer, int size, int command);
 
+// ---- kit/boxes.cpp -------------------------------------------------------
+enum class MessageKind { Information, Question, Error };
+// Information: title and "   OK   ". Question: no title, "  Yes   " / "   No   ",
+// Y and N keys. Error: title "Error", error colours. True only when closed by
+// the first button.
+bool ShowMessage(WINDOW parent, const char* title, const char* text, MessageKind kind);
+bool MessageBox(const char* title, const char* text);
+bool YesNoBox(const char* text);
+bool ErrorMessage(const char* text);
+// An untitled framed notice; stays until sent CLOSE_WINDOW.
+WINDOW ShowMomentary(const char* text);
+// Replaces one line of a notice (counted from 0) and puts on the terminal
+// what changed; the notice keeps its size, a longer text is cut.
+void SetMomentaryLine(WINDOW notice, int line, const char* text);
+// Drops what was typed before now, so that only a key pressed after the next
+// question is on the screen answers it.
+void FlushTypeAhead();
+
+// ---- kit/required_fields.cpp ---------------------------------------------
 // Refuses what the user gave a dialog: the text goes to the status bar of
 // the dialog's parent (the application window) and the dialog stays open.
 void RefuseWithStatus(WINDOW dialog, const char* text);
-
 // An edit field the user must fill, and the buffer of size bytes that
 // presets it and keeps what was typed.
 struct RequiredField {
@@ -184,15 +208,9 @@ struct RequiredField {
     int size;
 };
 // The procedure of a dialog whose fields must all be filled. Made: each
-// field takes at most what its buffer holds and shows it. OK (not a focus notice): each field is copied back
-// to its buffer, and while any is empty the OK is refused with the refusal
-// text. Everything else is the dialog's default handling.
+// field takes at most what its buffer holds and shows it. OK (not a focus
+// notice): each field is copied back to its buffer, and while any is empty
+// the OK is refused with the refusal text. Everything else is the dialog's
+// default handling.
 int RequiredFieldsProc(std::span<const RequiredField> fields, const char* refusal, WINDOW wnd,
                        MESSAGE msg, PARAM p1, PARAM p2);
-
-void AddAttribute(WINDOW wnd, int attrib);
-void ClearAttribute(WINDOW wnd, int attrib);
-
-// Facts about a window the program may ask.
-WINDOW GetParent(WINDOW wnd);
-CLASS GetClass(WINDOW wnd);

@@ -5,6 +5,7 @@
 #include "kit/canvas.h"
 #include "kit/classes/classes.h"
 #include "kit/kit_state.h"
+#include "kit/oom.h"
 
 namespace kit {
 
@@ -69,7 +70,7 @@ void outOfMemory() noexcept {
     // The run ends even when the application window's STOP could not be
     // posted; DispatchMessages ends a closing run with nothing queued.
     try {
-        if (!st.app) PostMsg(nullptr, STOP, 0, 0);
+        if (!st.app) st.queue.push_back(PostedMessage{nullptr, STOP, 0, 0});
     } catch (const std::bad_alloc&) {
     }
 }

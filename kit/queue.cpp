@@ -1,19 +1,15 @@
-// SendMsg, PostMsg and the message loop with its nested modal passes.
+// SendMsg, PostMsg, DefaultWndProc and the message loop with its nested
+// modal passes.
 #include <algorithm>
 
 #include "kit/classes/classes.h"
-#include "kit/kit_state.h"
 #include "kit/compose.h"
 #include "kit/input.h"
+#include "kit/kit_state.h"
+#include "kit/oom.h"
+#include "kit/queue.h"
 
 namespace kit {
-
-KitState& state() {
-    static KitState st;
-    return st;
-}
-
-Terminal* activeTerminal() { return state().started ? state().terminal : nullptr; }
 
 void purgeMessages(const Window* wnd) {
     std::erase_if(state().queue, [wnd](const PostedMessage& m) { return m.wnd == wnd; });
@@ -113,6 +109,3 @@ int DefaultWndProc(WINDOW wnd, MESSAGE msg, PARAM p1, PARAM p2) {
     if (!isWindow(wnd)) return 0;
     return classRow(wnd->cls).proc(wnd, msg, p1, p2);
 }
-
-WINDOW GetParent(WINDOW wnd) { return isWindow(wnd) ? wnd->parent : nullptr; }
-CLASS GetClass(WINDOW wnd) { return isWindow(wnd) ? wnd->cls : NORMAL; }

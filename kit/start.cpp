@@ -1,4 +1,4 @@
-// Starting the kit, the settings, and making the application window.
+// Starting the kit, the settings, and the application window's settings.
 #include <cstdio>
 #include <cstdlib>
 
@@ -7,7 +7,10 @@
 #include "kit/help_state.h"
 #include "kit/input.h"
 #include "kit/kit_state.h"
+#include "kit/oom.h"
+#include "kit/queue.h"
 #include "kit/runtime.h"
+#include "kit/start.h"
 #include "kit/terminal/curses_terminal.h"
 #include "kitfiles/config.h"
 #include "platform/display.h"
@@ -99,6 +102,20 @@ void applyConfig(int& attrib) {
 }
 
 }  // namespace
+
+void prepareApplicationWindow(Terminal& term, const char* title, const MenuBarDef* menu, int& attrib) {
+    if (title) attrib |= HASTITLEBAR;
+    attrib |= CONTROLBOX | SAVESELF;
+    if (menu) attrib |= HASMENUBAR;
+    applyConfig(attrib);
+    state().linesWhenMade = term.rows();
+    const int lines = kitfiles::configRecord().screenLines();
+    if (term.rows() != lines && canSwitchLines(lines)) term.setLines(lines);
+    platform::DisplayFacts facts = platform::displayFacts();
+    facts.columns = term.columns();
+    facts.rows = term.rows();
+    platform::setDisplayFacts(facts);
+}
 
 void installChildHooks() {
     platform::setChildTerminalHooks({handOverToChild, takeBackFromChild, runGoesOn, childSignalFd, answerWhileChildRuns,
@@ -192,48 +209,6 @@ void SetAppName(const char* name) {
 int LoadSettings() {
     return guardMemory(0, [] {
         return kitfiles::loadSettingsFrom(kitfiles::configFileName(kit::programPath(), state().appName));
-    });
-}
-
-WINDOW MakeWindow(CLASS cls, const char* title, int left, int top, int height, int width,
-                  const MenuBarDef* menu, WINDOW parent, WNDPROC proc, int attrib) {
-    return guardMemory(WINDOW{}, [&]() -> WINDOW {
-        auto& st = state();
-        Terminal* term = activeTerminal();
-        if (!term) return nullptr;
-        if (cls == APPLICATION) {
-            if (title) attrib |= HASTITLEBAR;
-            attrib |= CONTROLBOX | SAVESELF;
-            if (menu) attrib |= HASMENUBAR;
-            applyConfig(attrib);
-            st.linesWhenMade = term->rows();
-            const int lines = kitfiles::configRecord().screenLines();
-            if (term->rows() != lines && canSwitchLines(lines)) term->setLines(lines);
-            platform::DisplayFacts facts = platform::displayFacts();
-            facts.columns = term->columns();
-            facts.rows = term->rows();
-            platform::setDisplayFacts(facts);
-        }
-        if (height < 0) height = term->rows();
-        if (width < 0) width = term->columns();
-        Window* wnd = createWindow(cls, title, Rect::sized(left, top, height, width), attrib, parent, proc);
-        if (!wnd) return nullptr;
-        if (cls == APPLICATION) {
-            st.app = wnd;
-            if (menu) {
-                wnd->menuBar = createWindow(MENUBAR, nullptr, Rect{}, 0, wnd, nullptr);
-                if (!wnd->menuBar) return nullptr;
-                wnd->menuBar->menu = menu;
-            }
-            if (hasAttrib(wnd, HASSTATUSBAR)) {
-                wnd->statusBar = createWindow(STATUSBAR, nullptr, Rect{}, 0, wnd, nullptr);
-                if (!wnd->statusBar) return nullptr;
-            }
-            layoutApplication(wnd);
-        }
-        SendMsg(wnd, CREATE_WINDOW, 0, 0);
-        SendMsg(wnd, SHOW_WINDOW, 0, 0);
-        return wnd;
     });
 }
 

@@ -1,9 +1,14 @@
+// The window record and tree, and MakeWindow, GetParent and GetClass.
 #include "kit/window.h"
 
 #include <algorithm>
 
 #include "kit/classes/class_table.h"
+#include "kit/classes/classes.h"
 #include "kit/kit_state.h"
+#include "kit/oom.h"
+#include "kit/queue.h"
+#include "kit/start.h"
 #include "kitfiles/config.h"
 #include "platform/heap.h"
 
@@ -161,3 +166,38 @@ void sizeWindowToCorner(Window* wnd, long long right, long long bottom, int minH
 }
 
 }  // namespace kit
+
+using namespace kit;
+
+WINDOW MakeWindow(CLASS cls, const char* title, int left, int top, int height, int width,
+                  const MenuBarDef* menu, WINDOW parent, WNDPROC proc, int attrib) {
+    return guardMemory(WINDOW{}, [&]() -> WINDOW {
+        auto& st = state();
+        Terminal* term = activeTerminal();
+        if (!term) return nullptr;
+        if (cls == APPLICATION) prepareApplicationWindow(*term, title, menu, attrib);
+        if (height < 0) height = term->rows();
+        if (width < 0) width = term->columns();
+        Window* wnd = createWindow(cls, title, Rect::sized(left, top, height, width), attrib, parent, proc);
+        if (!wnd) return nullptr;
+        if (cls == APPLICATION) {
+            st.app = wnd;
+            if (menu) {
+                wnd->menuBar = createWindow(MENUBAR, nullptr, Rect{}, 0, wnd, nullptr);
+                if (!wnd->menuBar) return nullptr;
+                wnd->menuBar->menu = menu;
+            }
+            if (hasAttrib(wnd, HASSTATUSBAR)) {
+                wnd->statusBar = createWindow(STATUSBAR, nullptr, Rect{}, 0, wnd, nullptr);
+                if (!wnd->statusBar) return nullptr;
+            }
+            layoutApplication(wnd);
+        }
+        SendMsg(wnd, CREATE_WINDOW, 0, 0);
+        SendMsg(wnd, SHOW_WINDOW, 0, 0);
+        return wnd;
+    });
+}
+
+WINDOW GetParent(WINDOW wnd) { return isWindow(wnd) ? wnd->parent : nullptr; }
+CLASS GetClass(WINDOW wnd) { return isWindow(wnd) ? wnd->cls : NORMAL; }

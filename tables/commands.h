@@ -4,6 +4,8 @@
 // commands (ID_OK, ID_CANCEL, ID_HELP, ID_EXIT, ID_DOS) come with kit/kit.h.
 #include "kit/kit.h"
 
+namespace tables {
+
 enum : int {
     ID_FIPS = 0,
     ID_MAKEDISKS = 1,
@@ -24,3 +26,5 @@ enum : int {
     ID_SCSIDEVICE = 75,
     ID_CDROMLETTER = 76,
 };
+
+}  // namespace tables

@@ -5,6 +5,8 @@
 #include "tables/commands.h"
 #include "tables/controls.h"
 
+namespace tables {
+
 namespace {
 
 // Every control is one line high but the list box, which shows 8 lines
@@ -46,3 +48,5 @@ const DialogDef SelectScsiDlg{"SelectScsiDlg", "Select Scsi Device", -1, -1, 21,
 const DialogDef SelectEthernetDlg{"SelectEthernetDlg", "Select Ethernet Device", -1, -1, 21, 64,
                                   ethernetControls};
 const DialogDef SelectCDRomDlg{"SelectCDRomDlg", "Select CD-Rom Device", -1, -1, 21, 79, cdRomControls};
+
+}  // namespace tables

@@ -4,6 +4,8 @@
 
 #include "tables/commands.h"
 
+namespace tables {
+
 namespace {
 
 constexpr std::array<MenuItemDef, 7> fileItems{{
@@ -35,3 +37,5 @@ constexpr std::array<PullDownDef, 3> menus{{
 }  // namespace
 
 const MenuBarDef MainMenu{menus};
+
+}  // namespace tables

@@ -5,6 +5,8 @@
 #include "tables/commands.h"
 #include "tables/controls.h"
 
+namespace tables {
+
 namespace {
 
 constexpr std::array<ControlDef, 11> makeDisksControls{{
@@ -58,3 +60,5 @@ constexpr std::array<ControlDef, 16> tolvaneInfoControls{{
 const DialogDef MakeDisksDlg{"MakeDisksDlg", "Tolvane Information", -1, -1, 14, 50, makeDisksControls};
 const DialogDef SelectDrives{"SelectDrives", "Select Your Drives", -1, -1, 13, 36, selectDrivesControls};
 const DialogDef TolvaneInfo{"TolvaneInfo", "Tolvane Information", -1, -1, 23, 64, tolvaneInfoControls};
+
+}  // namespace tables

@@ -5,6 +5,8 @@
 #include "tables/commands.h"
 #include "tables/controls.h"
 
+namespace tables {
+
 namespace {
 
 constexpr std::array<ControlDef, 16> warningControls{{
@@ -40,3 +42,5 @@ constexpr std::array<ControlDef, 7> dosInfoControls{{
 
 const DialogDef Warning{"Warning", "Warning...", -1, -1, 22, 62, warningControls};
 const DialogDef DosInfo{"DosInfo", "Dos Information", -1, -1, 9, 48, dosInfoControls};
+
+}  // namespace tables

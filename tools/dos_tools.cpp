@@ -8,7 +8,8 @@
 #include "platform/heap.h"
 #include "platform/process.h"
 #include "tables/commands.h"
-#include "tables/tool_dialogs.h"
+
+namespace tools {
 
 namespace {
 
@@ -45,7 +46,7 @@ void redraw(WINDOW wnd) {
 
 // Asked once per run: once given, the path serves both tools.
 bool haveDosPath(WINDOW wnd) {
-    return dosPath[0] != '\0' || ShowDialog(wnd, DosInfo, 1, DosInfoProc);
+    return dosPath[0] != '\0' || ShowDialog(wnd, dosInfoDialog);
 }
 
 void runTool(const ToolInfo& info, char* toolCommand) {
@@ -62,7 +63,7 @@ char dosPath[dosPathSize] = "";
 void resetDosPath() { std::memset(dosPath, 0, sizeof dosPath); }
 
 void runDosTool(WINDOW wnd, DosTool tool) {
-    if (!ShowDialog(wnd, Warning, 1, DefaultWndProc)) return;
+    if (!ShowDialog(wnd, warningDialog)) return;
     {
         platform::HeapBlock toolCommand = platform::heapTake(toolCommandSize, true);
         if (!toolCommand) {
@@ -75,8 +76,14 @@ void runDosTool(WINDOW wnd, DosTool tool) {
 }
 
 int DosInfoProc(WINDOW wnd, MESSAGE msg, PARAM p1, PARAM p2) {
-    const RequiredField path[] = {{ID_DOSDRIVEPATH, dosPath, dosPathSize}};
+    const RequiredField path[] = {{tables::ID_DOSDRIVEPATH, dosPath, dosPathSize}};
     return RequiredFieldsProc(path, noPathMessage, wnd, msg, p1, p2);
 }
 
+// The warning answers nothing of its own.
+constexpr DialogUnit warningDialog{tables::Warning, DefaultWndProc};
+constexpr DialogUnit dosInfoDialog{tables::DosInfo, DosInfoProc};
+
 void showFipsNotice() { MessageBox(fipsTitle, fipsText); }
+
+}  // namespace tools

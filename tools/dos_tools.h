@@ -1,6 +1,9 @@
 #pragma once
 // Run Defrag, Run FDisk and Run Fips from the File menu.
 #include "kit/kit.h"
+#include "tables/tool_dialogs.h"
+
+namespace tools {
 
 enum class DosTool { Defrag, Fdisk };
 
@@ -16,5 +19,11 @@ void resetDosPath();
 
 // The procedure of DosInfo: presets and stores dosPath.
 int DosInfoProc(WINDOW wnd, MESSAGE msg, PARAM p1, PARAM p2);
+
+// Each table of tables/tool_dialogs.h with its procedure.
+extern const DialogUnit warningDialog;
+extern const DialogUnit dosInfoDialog;
 // Points the user to the FIPS documentation on the CD; runs nothing.
 void showFipsNotice();
+
+}  // namespace tools

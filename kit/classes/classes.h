@@ -39,6 +39,8 @@ void paintTextBox(Window* wnd, Canvas& canvas);
 // Shared by the handlers.
 Window* dialogOf(Window* control);
 void notifyDialog(Window* control, int notice);
+// Gives the window the focus (kit/classes/normal.cpp).
+void setFocus(Window* wnd);
 void notifyLine(Window* listBox, int notice);
 void setEditText(Window* editBox, std::string_view text);
 bool isFocusable(const Window* control);

@@ -54,9 +54,9 @@ const BadCase badCases[] = {
     {"NoLineEndAnywhere", "0;A;B;C;D;E;F;G;H"},
 };
 
-bool entriesFit(SelectionList& list) {
+bool entriesFit(disks::SelectionList& list) {
     for (const char* t = listFirst(&list); t; t = listNext(&list))
-        if (std::strlen(t) > fieldBufferSize - 1) return false;
+        if (std::strlen(t) > disks::fieldBufferSize - 1) return false;
     return true;
 }
 
@@ -68,24 +68,24 @@ TEST_P(BadIndexCases, ParseAndScanReadItSafely) {
     DriverLists lists;
     const long heapBefore = platform::heapOutstanding();
 
-    EXPECT_EQ(parseFile(indexDosPath), 1);
+    EXPECT_EQ(disks::parseFile(indexDosPath), 1);
     EXPECT_EQ(platform::heapOutstanding(), heapBefore + 2 * lists.entries());
-    EXPECT_TRUE(entriesFit(*driverChoices().scsiList));
-    EXPECT_TRUE(entriesFit(*driverChoices().ethList));
-    EXPECT_TRUE(entriesFit(*driverChoices().cdList));
+    EXPECT_TRUE(entriesFit(*disks::driverChoices().scsiList));
+    EXPECT_TRUE(entriesFit(*disks::driverChoices().ethList));
+    EXPECT_TRUE(entriesFit(*disks::driverChoices().cdList));
 
     std::int16_t imageNumber = 0;
-    const ScanResult result = scanImageNumber(indexDosPath, "A", "B", "C", imageNumber);
-    EXPECT_TRUE(result == ScanResult::Matched || result == ScanResult::NoMatch);
+    const disks::ScanResult result = disks::scanImageNumber(indexDosPath, "A", "B", "C", imageNumber);
+    EXPECT_TRUE(result == disks::ScanResult::Matched || result == disks::ScanResult::NoMatch);
     EXPECT_EQ(platform::heapOutstanding(), heapBefore + 2 * lists.entries());
 }
 
 TEST_P(BadIndexCases, VersionFileReadSafely) {
     TempCd cd;
     cd.write("images/version", GetParam().contents);
-    char line[lineBufferSize];
+    char line[disks::lineBufferSize];
     std::memset(line, 'x', sizeof line);
-    readVersionText("X:\\images\\version", line, lineBufferSize);
+    disks::readVersionText("X:\\images\\version", line, disks::lineBufferSize);
     EXPECT_LE(std::strlen(line), 4u);
 }
 

@@ -14,28 +14,28 @@ using Texts = std::vector<std::string>;
 class DriverLists {
 public:
     DriverLists() {
-        for (auto* list : driverChoices().lists()) {
-            list->reset(platform::heapNew<SelectionList>());
-            listInit(list->get());
+        for (auto* list : disks::driverChoices().lists()) {
+            list->reset(platform::heapNew<disks::SelectionList>());
+            disks::listInit(list->get());
         }
     }
     ~DriverLists() {
-        driverChoices().scsiList.reset();
-        driverChoices().ethList.reset();
-        driverChoices().cdList.reset();
+        disks::driverChoices().scsiList.reset();
+        disks::driverChoices().ethList.reset();
+        disks::driverChoices().cdList.reset();
     }
     DriverLists(const DriverLists&) = delete;
     DriverLists& operator=(const DriverLists&) = delete;
 
     // A walk as the dialogs do it.
-    static Texts texts(SelectionList& list) {
+    static Texts texts(disks::SelectionList& list) {
         Texts out;
-        for (const char* t = listFirst(&list); t; t = listNext(&list)) out.emplace_back(t);
+        for (const char* t = disks::listFirst(&list); t; t = disks::listNext(&list)) out.emplace_back(t);
         return out;
     }
-    Texts scsi() const { return texts(*driverChoices().scsiList); }
-    Texts eth() const { return texts(*driverChoices().ethList); }
-    Texts cd() const { return texts(*driverChoices().cdList); }
+    Texts scsi() const { return texts(*disks::driverChoices().scsiList); }
+    Texts eth() const { return texts(*disks::driverChoices().ethList); }
+    Texts cd() const { return texts(*disks::driverChoices().cdList); }
     long entries() const { return static_cast<long>(scsi().size() + eth().size() + cd().size()); }
 };
 

@@ -76,8 +76,8 @@ TEST_P(ScanImageNumberCases, FindsTheFirstMatchingLine) {
     cd.writeIndex(c.contents);
     const long heapBefore = platform::heapOutstanding();
     std::int16_t imageNumber = 77;
-    const ScanResult result = scanImageNumber(indexDosPath, c.scsi, c.eth, c.cd, imageNumber);
-    EXPECT_EQ(result, c.imageNumber == noMatch ? ScanResult::NoMatch : ScanResult::Matched);
+    const disks::ScanResult result = disks::scanImageNumber(indexDosPath, c.scsi, c.eth, c.cd, imageNumber);
+    EXPECT_EQ(result, c.imageNumber == noMatch ? disks::ScanResult::NoMatch : disks::ScanResult::Matched);
     EXPECT_EQ(imageNumber, c.imageNumber);
     EXPECT_EQ(platform::heapOutstanding(), heapBefore);
 }
@@ -94,7 +94,8 @@ TEST(ScanImageNumber, HeapFailureIsOutOfMemoryAndLeaksNothing) {
         const long heapBefore = platform::heapOutstanding();
         std::int16_t imageNumber = 5;
         platform::heapFailAt(nth);
-        EXPECT_EQ(scanImageNumber(indexDosPath, "A", "B", "C", imageNumber), ScanResult::OutOfMemory)
+        EXPECT_EQ(disks::scanImageNumber(indexDosPath, "A", "B", "C", imageNumber),
+                  disks::ScanResult::OutOfMemory)
             << "request " << nth;
         platform::heapFailAt(0);
         EXPECT_EQ(imageNumber, -1);
@@ -102,7 +103,7 @@ TEST(ScanImageNumber, HeapFailureIsOutOfMemoryAndLeaksNothing) {
     }
     std::int16_t imageNumber = 5;
     platform::heapFailAt(9);  // past the matching line
-    EXPECT_EQ(scanImageNumber(indexDosPath, "A", "B", "C", imageNumber), ScanResult::Matched);
+    EXPECT_EQ(disks::scanImageNumber(indexDosPath, "A", "B", "C", imageNumber), disks::ScanResult::Matched);
     platform::heapFailAt(0);
     EXPECT_EQ(imageNumber, 2);
 }

@@ -47,7 +47,7 @@ Shown parseWithKit(const char* path, const std::function<void()>& before = {}) {
         term.key(keys::ENTER);
     }
     if (before) before();
-    EXPECT_EQ(parseFile(path), 0);
+    EXPECT_EQ(disks::parseFile(path), 0);
     platform::heapFailAt(0);
     return shown;
 }
@@ -114,7 +114,7 @@ TEST_P(CannotOpenCases, ShowsCanNotOpenWithThePath) {
     nobody.reset();
     expectErrorBox(shown, {"Can not open", indexDosPath});
     EXPECT_EQ(platform::heapOutstanding(), heapBefore);
-    EXPECT_TRUE(listIsEmpty(driverChoices().scsiList.get()));
+    EXPECT_TRUE(disks::listIsEmpty(disks::driverChoices().scsiList.get()));
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, CannotOpenCases, testing::ValuesIn(openCases),
@@ -124,9 +124,9 @@ TEST(ParseFileMessages, ShortVersionLineNamesNoFile) {
     TempCd cd;
     cd.write("images/version", "1.0\n");
     cd.write("images/1.0/image.idx", "0;A;B;C\n");
-    std::array<char, lineBufferSize> version{}, path{};
-    ASSERT_TRUE(readVersionText("X:\\images\\version", version.data(), lineBufferSize));
-    buildIndexPath(path.data(), path.size(), 'X', version.data());
+    std::array<char, disks::lineBufferSize> version{}, path{};
+    ASSERT_TRUE(disks::readVersionText("X:\\images\\version", version.data(), disks::lineBufferSize));
+    disks::buildIndexPath(path.data(), path.size(), 'X', version.data());
     DriverLists lists;
     const Shown shown = parseWithKit(path.data());
     // The line end kept in the version text breaks the path over two lines.
@@ -178,7 +178,7 @@ TEST(ParseFileMessages, SuccessShowsNoBox) {
     testsupport::KitSession session(term);
     bool asked = false;
     term.then([&] { asked = true; });
-    EXPECT_EQ(parseFile(indexDosPath), 1);
+    EXPECT_EQ(disks::parseFile(indexDosPath), 1);
     EXPECT_FALSE(asked);
 }
 

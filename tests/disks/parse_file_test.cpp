@@ -77,7 +77,7 @@ TEST_P(ParseFileCases, FillsTheThreeLists) {
     DriverLists lists;
     const long heapBefore = platform::heapOutstanding();
 
-    EXPECT_EQ(parseFile(indexDosPath), 1);
+    EXPECT_EQ(disks::parseFile(indexDosPath), 1);
     EXPECT_EQ(lists.scsi(), c.scsi);
     EXPECT_EQ(lists.eth(), c.eth);
     EXPECT_EQ(lists.cd(), c.cd);
@@ -92,13 +92,13 @@ TEST(ParseFile, EntriesAreBlocksOf256Bytes) {
     TempCd cd;
     cd.writeIndex("0;A;B;C\n");
     DriverLists lists;
-    ASSERT_EQ(parseFile(indexDosPath), 1);
+    ASSERT_EQ(disks::parseFile(indexDosPath), 1);
     // Users of the lists may copy a whole 256-byte entry (checked under ASan).
-    DriverChoices& choices = driverChoices();
-    for (SelectionList* list : {choices.scsiList.get(), choices.ethList.get(), choices.cdList.get()}) {
-        const char* text = listFirst(list);
+    disks::DriverChoices& choices = disks::driverChoices();
+    for (disks::SelectionList* list : {choices.scsiList.get(), choices.ethList.get(), choices.cdList.get()}) {
+        const char* text = disks::listFirst(list);
         ASSERT_NE(text, nullptr);
-        std::array<char, fieldBufferSize> copy{};
+        std::array<char, disks::fieldBufferSize> copy{};
         std::memcpy(copy.data(), text, copy.size());
         EXPECT_EQ(copy[1], '\0');
     }
@@ -109,11 +109,11 @@ TEST(ParseFile, NamesAlreadyListedAreNotAddedAgain) {
     cd.writeIndex("0;A;B;C\n1;Z;B;Y\n");
     DriverLists lists;
     for (const char* text : {"A", "Q"}) {
-        platform::HeapBlock block = platform::heapTake(fieldBufferSize);
+        platform::HeapBlock block = platform::heapTake(disks::fieldBufferSize);
         std::strcpy(block.get(), text);
-        ASSERT_EQ(listAppend(driverChoices().scsiList.get(), block), 1);
+        ASSERT_EQ(disks::listAppend(disks::driverChoices().scsiList.get(), block), 1);
     }
-    ASSERT_EQ(parseFile(indexDosPath), 1);
+    ASSERT_EQ(disks::parseFile(indexDosPath), 1);
     EXPECT_EQ(lists.scsi(), (Texts{"A", "Q", "Z"}));
     EXPECT_EQ(lists.eth(), (Texts{"B"}));
     EXPECT_EQ(lists.cd(), (Texts{"C", "Y"}));
@@ -123,8 +123,8 @@ TEST(ParseFile, SecondReadOfSameIndexAddsNothing) {
     TempCd cd;
     cd.writeIndex("0;A;B;C\n1;D;B;C\n");
     DriverLists lists;
-    ASSERT_EQ(parseFile(indexDosPath), 1);
-    ASSERT_EQ(parseFile(indexDosPath), 1);
+    ASSERT_EQ(disks::parseFile(indexDosPath), 1);
+    ASSERT_EQ(disks::parseFile(indexDosPath), 1);
     EXPECT_EQ(lists.scsi(), (Texts{"A", "D"}));
     EXPECT_EQ(lists.eth(), (Texts{"B"}));
     EXPECT_EQ(lists.cd(), (Texts{"C"}));
@@ -134,7 +134,7 @@ TEST(ParseFile, UpperCaseNamesOnTheCdAreFound) {
     TempCd cd;
     cd.write("IMAGES/1.00/IMAGE.IDX", "0;A;B;C\n");
     DriverLists lists;
-    EXPECT_EQ(parseFile(indexDosPath), 1);
+    EXPECT_EQ(disks::parseFile(indexDosPath), 1);
     EXPECT_EQ(lists.scsi(), (Texts{"A"}));
 }
 
@@ -147,7 +147,7 @@ TEST(ParseFile, EveryHeapFailureFailsAndLeaksNothing) {
     {
         DriverLists lists;
         const long before = platform::heapRequests();
-        ASSERT_EQ(parseFile(indexDosPath), 1);
+        ASSERT_EQ(disks::parseFile(indexDosPath), 1);
         requests = platform::heapRequests() - before;
     }
     ASSERT_GT(requests, 2 + 3 * 4);
@@ -155,7 +155,7 @@ TEST(ParseFile, EveryHeapFailureFailsAndLeaksNothing) {
         DriverLists lists;
         const long heapBefore = platform::heapOutstanding();
         platform::heapFailAt(static_cast<int>(nth));
-        EXPECT_EQ(parseFile(indexDosPath), 0) << "request " << nth;
+        EXPECT_EQ(disks::parseFile(indexDosPath), 0) << "request " << nth;
         platform::heapFailAt(0);
         EXPECT_EQ(platform::heapOutstanding(), heapBefore + 2 * lists.entries()) << "request " << nth;
     }
@@ -167,7 +167,7 @@ TEST(ParseFile, FailureOnLaterLineKeepsWhatWasAppended) {
     DriverLists lists;
     // Two buffers, then four field buffers and three copies with their nodes.
     platform::heapFailAt(2 + 4 + 6 + 1);
-    EXPECT_EQ(parseFile(indexDosPath), 0);
+    EXPECT_EQ(disks::parseFile(indexDosPath), 0);
     platform::heapFailAt(0);
     EXPECT_EQ(lists.scsi(), (Texts{"A"}));
     EXPECT_EQ(lists.eth(), (Texts{"B"}));

@@ -42,7 +42,7 @@ struct ListCase {
 };
 [[maybe_unused]] void PrintTo(const ListCase& row, std::ostream* out) { *out << row.name; }
 
-std::string run(SelectionList& list, const Step& step) {
+std::string run(disks::SelectionList& list, const Step& step) {
     switch (step.op) {
     case Op::First: return shown(listFirst(&list));
     case Op::Last: return shown(listLast(&list));
@@ -60,16 +60,17 @@ std::string run(SelectionList& list, const Step& step) {
 }
 
 // The entries by the links, checked in both directions.
-std::vector<std::string> entries(const SelectionList& list) {
+std::vector<std::string> entries(const disks::SelectionList& list) {
     std::vector<std::string> forward, backward;
-    const SelectionNode* last = nullptr;
-    for (const SelectionNode* n = list.head; n; n = n->next) {
+    const disks::SelectionNode* last = nullptr;
+    for (const disks::SelectionNode* n = list.head; n; n = n->next) {
         EXPECT_EQ(n->prev, last);
         forward.emplace_back(n->text);
         last = n;
     }
     EXPECT_EQ(list.tail, last);
-    for (const SelectionNode* n = list.tail; n; n = n->prev) backward.emplace(backward.begin(), n->text);
+    for (const disks::SelectionNode* n = list.tail; n; n = n->prev)
+        backward.emplace(backward.begin(), n->text);
     EXPECT_EQ(forward, backward);
     return forward;
 }
@@ -143,18 +144,18 @@ TEST_P(SelectionListCases, GivesResultsEntriesAndCursor) {
     const ListCase& c = GetParam();
     const long heapBefore = platform::heapOutstanding();
     {
-        SelectionList list;
-        listInit(&list);
+        disks::SelectionList list;
+        disks::listInit(&list);
         for (std::string_view text : c.appended) {
             HeapBlock block = heapText(text);
-            ASSERT_EQ(listAppend(&list, block), 1);
+            ASSERT_EQ(disks::listAppend(&list, block), 1);
             EXPECT_FALSE(block) << "the list takes the text over";
         }
         for (std::size_t i = 0; i < c.steps.size(); ++i)
             EXPECT_EQ(run(list, c.steps[i]), c.steps[i].want) << "step " << i;
 
         EXPECT_EQ(entries(list), std::vector<std::string>(c.after.begin(), c.after.end()));
-        EXPECT_EQ(listIsEmpty(&list), c.after.empty() ? 1 : 0);
+        EXPECT_EQ(disks::listIsEmpty(&list), c.after.empty() ? 1 : 0);
         EXPECT_EQ(list.head == nullptr, list.tail == nullptr);
         EXPECT_EQ(shown(list.current ? list.current->text : nullptr), c.cursor);
     }
@@ -167,15 +168,15 @@ INSTANTIATE_TEST_SUITE_P(Table, SelectionListCases, testing::ValuesIn(listCases)
 TEST(SelectionList, FailedNodeLeavesTextWithCallerAndListUnchanged) {
     const long heapBefore = platform::heapOutstanding();
     {
-        SelectionList list;
-        listInit(&list);
+        disks::SelectionList list;
+        disks::listInit(&list);
         HeapBlock a = heapText("A");
-        ASSERT_EQ(listAppend(&list, a), 1);
+        ASSERT_EQ(disks::listAppend(&list, a), 1);
         HeapBlock b = heapText("B");
         char* const bText = b.get();
 
         platform::heapFailAt(1);
-        EXPECT_EQ(listAppend(&list, b), 0);
+        EXPECT_EQ(disks::listAppend(&list, b), 0);
         platform::heapFailAt(0);
 
         EXPECT_EQ(b.get(), bText) << "the text stays the caller's";
@@ -190,10 +191,10 @@ TEST(SelectionList, FailedNodeLeavesTextWithCallerAndListUnchanged) {
 TEST(SelectionList, DestructorReleasesEverything) {
     const long heapBefore = platform::heapOutstanding();
     {
-        SelectionList list;
+        disks::SelectionList list;
         for (std::string_view text : {"A", "B", "C"}) {
             HeapBlock block = heapText(text);
-            ASSERT_EQ(listAppend(&list, block), 1);
+            ASSERT_EQ(disks::listAppend(&list, block), 1);
         }
         EXPECT_EQ(platform::heapOutstanding(), heapBefore + 6);
     }
@@ -207,34 +208,34 @@ TEST(SelectionList, CopiedTextsKeepTheirOrderAndCountAsTwoBlocksEach) {
     const long heapBefore = platform::heapOutstanding();
     std::vector<std::string> want;
     {
-        SelectionList list;
-        listInit(&list);
+        disks::SelectionList list;
+        disks::listInit(&list);
         for (int i = 0; i < 5000; ++i) {
             std::string text = std::to_string(i) + std::string(static_cast<std::size_t>(i % 250), 'x');
             if (i % 7 == 0) {
                 HeapBlock block = heapText(text);
-                ASSERT_EQ(listAppend(&list, block), 1);
+                ASSERT_EQ(disks::listAppend(&list, block), 1);
             } else {
                 ASSERT_TRUE(platform::heapClaim());
-                ASSERT_EQ(listAppendCopy(&list, text), 1);
+                ASSERT_EQ(disks::listAppendCopy(&list, text), 1);
             }
             want.push_back(std::move(text));
         }
         EXPECT_EQ(entries(list), want);
         EXPECT_EQ(platform::heapOutstanding(), heapBefore + 2 * 5000);
         // The first entry goes, then one appended in its place comes last.
-        listFirst(&list);
-        EXPECT_EQ(listDeleteCurrent(&list), 1);
+        disks::listFirst(&list);
+        EXPECT_EQ(disks::listDeleteCurrent(&list), 1);
         ASSERT_TRUE(platform::heapClaim());
-        ASSERT_EQ(listAppendCopy(&list, "again"), 1);
+        ASSERT_EQ(disks::listAppendCopy(&list, "again"), 1);
         want.erase(want.begin());
         want.emplace_back("again");
         EXPECT_EQ(entries(list), want);
         EXPECT_EQ(platform::heapOutstanding(), heapBefore + 2 * 5000);
-        listFreeAll(&list);
+        disks::listFreeAll(&list);
         EXPECT_EQ(platform::heapOutstanding(), heapBefore);
         ASSERT_TRUE(platform::heapClaim());
-        ASSERT_EQ(listAppendCopy(&list, "after"), 1);
+        ASSERT_EQ(disks::listAppendCopy(&list, "after"), 1);
         EXPECT_EQ(entries(list), std::vector<std::string>{"after"});
     }
     EXPECT_EQ(platform::heapOutstanding(), heapBefore);
@@ -243,13 +244,13 @@ TEST(SelectionList, CopiedTextsKeepTheirOrderAndCountAsTwoBlocksEach) {
 TEST(SelectionList, AFailedNodeForACopyLeavesTheClaimWithTheCallerAndTheListUnchanged) {
     const long heapBefore = platform::heapOutstanding();
     {
-        SelectionList list;
-        listInit(&list);
+        disks::SelectionList list;
+        disks::listInit(&list);
         ASSERT_TRUE(platform::heapClaim());
-        ASSERT_EQ(listAppendCopy(&list, "A"), 1);
+        ASSERT_EQ(disks::listAppendCopy(&list, "A"), 1);
         ASSERT_TRUE(platform::heapClaim());
         platform::heapFailAt(1);
-        EXPECT_EQ(listAppendCopy(&list, "B"), 0);
+        EXPECT_EQ(disks::listAppendCopy(&list, "B"), 0);
         platform::heapFailAt(0);
         EXPECT_EQ(platform::heapOutstanding(), heapBefore + 3) << "the caller still holds the claim of B";
         platform::heapUnclaim();

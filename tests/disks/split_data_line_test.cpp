@@ -60,9 +60,9 @@ class SplitDataLineCases : public testing::TestWithParam<SplitCase> {};
 
 TEST_P(SplitDataLineCases, GivesTheFourFields) {
     const SplitCase& c = GetParam();
-    std::array<std::array<char, fieldBufferSize>, 4> f{};
+    std::array<std::array<char, disks::fieldBufferSize>, 4> f{};
     for (auto& buffer : f) buffer.fill('x');
-    EXPECT_EQ(splitDataLine(c.line.c_str(), f[0].data(), f[1].data(), f[2].data(), f[3].data()),
+    EXPECT_EQ(disks::splitDataLine(c.line.c_str(), f[0].data(), f[1].data(), f[2].data(), f[3].data()),
               c.accepted);
     if (!c.accepted) return;  // the buffers hold nothing of use then
     EXPECT_STREQ(f[0].data(), c.number);

@@ -62,19 +62,20 @@ TEST_P(UnopenableFile, FailsWithNothingReadAndNothingKept) {
 
     switch (reader) {
     case Reader::Index:
-        EXPECT_EQ(parseFile(path.c_str()), 0);
+        EXPECT_EQ(disks::parseFile(path.c_str()), 0);
         EXPECT_EQ(lists.entries(), 0);
         break;
     case Reader::Scan: {
         std::int16_t imageNumber = 5;
-        EXPECT_EQ(scanImageNumber(path.c_str(), "A", "B", "C", imageNumber), ScanResult::CannotOpen);
+        EXPECT_EQ(disks::scanImageNumber(path.c_str(), "A", "B", "C", imageNumber),
+                  disks::ScanResult::CannotOpen);
         EXPECT_EQ(imageNumber, -1);
         break;
     }
     case Reader::Version: {
-        std::array<char, lineBufferSize> line{};
+        std::array<char, disks::lineBufferSize> line{};
         line.fill('x');
-        EXPECT_FALSE(readVersionText(path.c_str(), line.data(), lineBufferSize));
+        EXPECT_FALSE(disks::readVersionText(path.c_str(), line.data(), disks::lineBufferSize));
         EXPECT_STREQ(line.data(), "");
         break;
     }
@@ -98,11 +99,12 @@ TEST(UnopenableFiles, FoldersInPlaceOfBothFiles) {
     std::filesystem::create_directories(cd.host("images/version"));
     DriverLists lists;
     const long heapBefore = platform::heapOutstanding();
-    EXPECT_EQ(parseFile(disks_test::indexDosPath), 0);
+    EXPECT_EQ(disks::parseFile(disks_test::indexDosPath), 0);
     std::int16_t imageNumber = 0;
-    EXPECT_EQ(scanImageNumber(disks_test::indexDosPath, "A", "B", "C", imageNumber), ScanResult::CannotOpen);
-    char line[lineBufferSize];
-    EXPECT_FALSE(readVersionText("X:\\images\\version", line, lineBufferSize));
+    EXPECT_EQ(disks::scanImageNumber(disks_test::indexDosPath, "A", "B", "C", imageNumber),
+              disks::ScanResult::CannotOpen);
+    char line[disks::lineBufferSize];
+    EXPECT_FALSE(disks::readVersionText("X:\\images\\version", line, disks::lineBufferSize));
     EXPECT_EQ(platform::heapOutstanding(), heapBefore);
 }
 

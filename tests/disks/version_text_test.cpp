@@ -14,21 +14,21 @@ namespace {
 using disks_test::TempCd;
 
 TEST(ImagePaths, VersionAndIndexPathsUseTheLetterAsTyped) {
-    std::array<char, lineBufferSize> path{};
-    buildVersionPath(path.data(), path.size(), 'D');
+    std::array<char, disks::lineBufferSize> path{};
+    disks::buildVersionPath(path.data(), path.size(), 'D');
     EXPECT_STREQ(path.data(), "D:\\images\\version");
-    buildVersionPath(path.data(), path.size(), 'd');
+    disks::buildVersionPath(path.data(), path.size(), 'd');
     EXPECT_STREQ(path.data(), "d:\\images\\version");
-    buildIndexPath(path.data(), path.size(), 'D', "1.00");
+    disks::buildIndexPath(path.data(), path.size(), 'D', "1.00");
     EXPECT_STREQ(path.data(), "D:\\images\\1.00\\image.idx");
-    buildIndexPath(path.data(), path.size(), 'e', "2.1\n");
+    disks::buildIndexPath(path.data(), path.size(), 'e', "2.1\n");
     EXPECT_STREQ(path.data(), "e:\\images\\2.1\n\\image.idx");
 }
 
 TEST(ImagePaths, SmallBufferIsCutAndTerminated) {
     std::array<char, 8> path{};
     path.fill('x');
-    buildIndexPath(path.data(), path.size(), 'D', "1.00");
+    disks::buildIndexPath(path.data(), path.size(), 'D', "1.00");
     EXPECT_STREQ(path.data(), "D:\\imag");
 }
 
@@ -59,9 +59,9 @@ TEST_P(VersionTextCases, FirstLineCutAfterFourCharacters) {
     const VersionCase& c = GetParam();
     TempCd cd;
     cd.write("images/version", c.contents);
-    std::array<char, lineBufferSize> line{};
+    std::array<char, disks::lineBufferSize> line{};
     line.fill('x');
-    EXPECT_EQ(readVersionText("X:\\images\\version", line.data(), lineBufferSize), c.read);
+    EXPECT_EQ(disks::readVersionText("X:\\images\\version", line.data(), disks::lineBufferSize), c.read);
     EXPECT_EQ(std::string(line.data()), c.versionText);
 }
 
@@ -71,8 +71,8 @@ INSTANTIATE_TEST_SUITE_P(Table, VersionTextCases, testing::ValuesIn(versionCases
 TEST(VersionText, UpperCaseNamesOnTheCdAreFound) {
     TempCd cd;
     cd.write("IMAGES/VERSION", "3.00\n");
-    std::array<char, lineBufferSize> line{};
-    EXPECT_TRUE(readVersionText("X:\\images\\version", line.data(), lineBufferSize));
+    std::array<char, disks::lineBufferSize> line{};
+    EXPECT_TRUE(disks::readVersionText("X:\\images\\version", line.data(), disks::lineBufferSize));
     EXPECT_STREQ(line.data(), "3.00");
 }
 
@@ -80,7 +80,7 @@ TEST(VersionText, SmallBufferReadsAtMostSizeLessOne) {
     TempCd cd;
     cd.write("images/version", "1.00\n");
     std::array<char, 3> line{};
-    EXPECT_TRUE(readVersionText("X:\\images\\version", line.data(), static_cast<int>(line.size())));
+    EXPECT_TRUE(disks::readVersionText("X:\\images\\version", line.data(), static_cast<int>(line.size())));
     EXPECT_STREQ(line.data(), "1.");
 }
 

@@ -160,13 +160,13 @@ constexpr std::string_view neverAsked = "ID_ABOUT";
 
 // Every name that F1 may ask for, from the program's own tables.
 std::set<std::string> askedNames() {
-    std::set<std::string> names{appName, "MsgBox", "DIALOG", "MESSAGEBOX", "ERRORBOX"};
-    for (const PullDownDef& menu : MainMenu.menus)
+    std::set<std::string> names{tables::appName, "MsgBox", "DIALOG", "MESSAGEBOX", "ERRORBOX"};
+    for (const PullDownDef& menu : tables::MainMenu.menus)
         for (const MenuItemDef& item : menu.items)
             if (item.help) names.insert(item.help);
     for (const DialogDef* dialog :
-         {&MakeDisksDlg, &SelectDrives, &TolvaneInfo, &SelectScsiDlg, &SelectEthernetDlg, &SelectCDRomDlg,
-          &Warning, &DosInfo}) {
+         {&tables::MakeDisksDlg, &tables::SelectDrives, &tables::TolvaneInfo, &tables::SelectScsiDlg,
+          &tables::SelectEthernetDlg, &tables::SelectCDRomDlg, &tables::Warning, &tables::DosInfo}) {
         names.insert(dialog->helpName);
         for (const ControlDef& control : dialog->controls)
             if (control.help) names.insert(control.help);
@@ -237,7 +237,7 @@ TEST_F(ShippedHelp, PrevAndNextFormOneChainInReadingOrder) {
     }
     // From the application's topic, Next visits every chained topic once.
     std::set<std::string> chained;
-    for (const Topic* topic = findTopic(help(), appName); topic;
+    for (const Topic* topic = findTopic(help(), tables::appName); topic;
          topic = topic->nextName.empty() ? nullptr : findTopic(help(), topic->nextName)) {
         ASSERT_TRUE(chained.insert(topic->name).second) << "the chain loops at " << topic->name;
     }
@@ -267,7 +267,7 @@ TEST_F(ShippedHelp, TopicsOutsideTheChainAreDefinitions) {
 // window of its lines plus 7 rows), it leaves the title line and the menu
 // bar of a 25-line screen free.
 TEST_F(ShippedHelp, TheApplicationTopicFitsBelowTheMenuBar) {
-    const Topic* topic = findTopic(help(), appName);
+    const Topic* topic = findTopic(help(), tables::appName);
     ASSERT_NE(topic, nullptr);
     constexpr int screenLines = 25;
     const int windowLines = static_cast<int>(topic->text.size()) + 7;

@@ -20,7 +20,7 @@ namespace {
 constexpr int ID_NAME = 60, ID_ITEMS = 61;
 
 constexpr std::array<ControlDef, 6> testControls{{
-    {TEXT, 2, 1, 1, 20, "Plain text", ID_TEXT, "ID_TEXT"},
+    {TEXT, 2, 1, 1, 20, "Plain text", tables::ID_TEXT, "ID_TEXT"},
     {TEXT, 2, 3, 1, 8, "~Name:", ID_NAME, "ID_NAME"},
     {EDITBOX, 12, 3, 1, 10, nullptr, ID_NAME, "ID_NAME"},
     {LISTBOX, 2, 5, 10, 30, nullptr, ID_ITEMS, "ID_ITEMS"},
@@ -397,6 +397,15 @@ TEST_F(DialogTest, ControlTextsAreReadThroughTheirCommands) {
     EXPECT_EQ(readText, "preset-") << "cut to the buffer";
     EXPECT_EQ(readList, "second");
     EXPECT_EQ(readLookupClass, EDITBOX) << "the field, not its label";
+}
+
+TEST_F(DialogTest, AUnitShowsItsTableWithItsProcedure) {
+    constexpr DialogUnit unit{testDialog, readingProc};
+    readText.clear();
+    term.then([&] { EXPECT_EQ(term.find(" Test Dialog "), std::make_pair(33, 3)) << screenDump(term); });
+    term.key(keys::ENTER);
+    EXPECT_TRUE(ShowDialog(app, unit));
+    EXPECT_EQ(readText, "preset") << "the unit's procedure answered the dialog";
 }
 
 struct BoxCase {

@@ -147,16 +147,16 @@ TEST(ScsiDialog, TabCopiesTheFirstLineDownMovesTheHighlightEnterAccepts) {
     t.then([&] {
         EXPECT_TRUE(t.contains(scsi.title)) << "an empty buffer is refused";
         EXPECT_TRUE(statusShows(t, scsi.refusal)) << t.line(24);
-        EXPECT_EQ(driverChoices().scsiIndex, -1);
+        EXPECT_EQ(disks::driverChoices().scsiIndex, -1);
     });
     t.key(keys::TAB);
     t.then([&] {
         EXPECT_EQ(scsiEdit(t), "Adaptec AHA-1542");
-        EXPECT_STREQ(driverChoices().selScsi.get(), "Adaptec AHA-1542");
+        EXPECT_STREQ(disks::driverChoices().selScsi.get(), "Adaptec AHA-1542");
     });
     t.key(keys::DOWN);
     t.then([&] {
-        EXPECT_STREQ(driverChoices().selScsi.get(), " None");
+        EXPECT_STREQ(disks::driverChoices().selScsi.get(), " None");
         EXPECT_EQ(scsiEdit(t), " None") << "the edit box follows";
         EXPECT_NE(t.attrAt(scsiLineX, scsiFirstLine + 1), t.attrAt(scsiLineX, scsiFirstLine + 2));
         EXPECT_NE(t.attrAt(scsiLineX, scsiFirstLine + 1), t.attrAt(scsiLineX, scsiFirstLine));
@@ -166,8 +166,8 @@ TEST(ScsiDialog, TabCopiesTheFirstLineDownMovesTheHighlightEnterAccepts) {
     t.then([&] {
         EXPECT_FALSE(t.contains(scsi.title)) << "accepted and closed at once" << screenDump(t);
         EXPECT_TRUE(t.contains("Do you have an ethernet card?"));
-        EXPECT_EQ(driverChoices().scsiIndex, 1);
-        EXPECT_STREQ(driverChoices().selScsi.get(), " None");
+        EXPECT_EQ(disks::driverChoices().scsiIndex, 1);
+        EXPECT_STREQ(disks::driverChoices().selScsi.get(), " None");
     });
     finishFirstRunAfterScsi(t);
     quitProgram(t);
@@ -184,8 +184,8 @@ TEST(ScsiDialog, DoubleClickOnALineAcceptsItAtOnce) {
     t.doubleClick(scsiLineX + 3, scsiFirstLine + 2);
     t.then([&] {
         EXPECT_FALSE(t.contains(scsi.title)) << screenDump(t);
-        EXPECT_EQ(driverChoices().scsiIndex, 2);
-        EXPECT_STREQ(driverChoices().selScsi.get(), "BusLogic BT-946C");
+        EXPECT_EQ(disks::driverChoices().scsiIndex, 2);
+        EXPECT_STREQ(disks::driverChoices().selScsi.get(), "BusLogic BT-946C");
     });
     finishFirstRunAfterScsi(t);
     quitProgram(t);
@@ -215,13 +215,13 @@ TEST_P(ScsiTypedText, OkAcceptsOnlyAnExactlyListedText) {
     t.keys(c.typed);
     t.key(keys::ENTER);
     t.then([&] {
-        EXPECT_EQ(driverChoices().scsiIndex, c.index);
+        EXPECT_EQ(disks::driverChoices().scsiIndex, c.index);
         if (c.index < 0) {
             EXPECT_TRUE(t.contains(scsi.title)) << screenDump(t);
             EXPECT_TRUE(statusShows(t, scsi.refusal)) << t.line(24);
         } else {
             EXPECT_FALSE(t.contains(scsi.title)) << screenDump(t);
-            EXPECT_STREQ(driverChoices().selScsi.get(), c.typed);
+            EXPECT_STREQ(disks::driverChoices().selScsi.get(), c.typed);
         }
     });
     if (c.index < 0) t.key(keys::ESC);
@@ -250,7 +250,7 @@ TEST(ScsiDialog, CancelAfterMovingTheHighlightKeepsTheBufferNotTheIndex) {
     t.keys("y");
     t.key(keys::TAB);
     t.key(keys::ENTER);  // the first line accepted
-    t.then([&] { EXPECT_EQ(driverChoices().scsiIndex, 0); });
+    t.then([&] { EXPECT_EQ(disks::driverChoices().scsiIndex, 0); });
     finishFirstRunAfterScsi(t);
     openDriverDialog(t, 's');
     t.then([&] { EXPECT_EQ(scsiEdit(t), "Adaptec AHA-1542") << screenDump(t); });
@@ -260,8 +260,8 @@ TEST(ScsiDialog, CancelAfterMovingTheHighlightKeepsTheBufferNotTheIndex) {
     t.key(keys::ESC);
     t.then([&] {
         EXPECT_FALSE(t.contains(scsi.title));
-        EXPECT_STREQ(driverChoices().selScsi.get(), "BusLogic BT-946C");
-        EXPECT_EQ(driverChoices().scsiIndex, 0);
+        EXPECT_STREQ(disks::driverChoices().selScsi.get(), "BusLogic BT-946C");
+        EXPECT_EQ(disks::driverChoices().scsiIndex, 0);
     });
     openDriverDialog(t, 's');
     t.then([&] { EXPECT_EQ(scsiEdit(t), "BusLogic BT-946C") << "shown again"; });
@@ -270,7 +270,7 @@ TEST(ScsiDialog, CancelAfterMovingTheHighlightKeepsTheBufferNotTheIndex) {
     t.then([&] {
         EXPECT_TRUE(t.contains(scsi.title)) << "refused after an earlier accepted choice";
         EXPECT_TRUE(statusShows(t, scsi.refusal));
-        EXPECT_EQ(driverChoices().scsiIndex, 0);
+        EXPECT_EQ(disks::driverChoices().scsiIndex, 0);
     });
     t.key(keys::ESC);
     quitProgram(t);
@@ -286,7 +286,7 @@ TEST(ScsiDialog, NoneFromTheQuestionIsShownAndAcceptedByTheDriversMenu) {
     auto& t = run.term;
     startToQuestions(t);
     t.keys("n");
-    t.then([&] { EXPECT_EQ(driverChoices().scsiIndex, 0); });
+    t.then([&] { EXPECT_EQ(disks::driverChoices().scsiIndex, 0); });
     finishFirstRunAfterScsi(t);
     openDriverDialog(t, 's');
     t.then([&] {
@@ -296,7 +296,7 @@ TEST(ScsiDialog, NoneFromTheQuestionIsShownAndAcceptedByTheDriversMenu) {
     t.key(keys::ENTER);
     t.then([&] {
         EXPECT_FALSE(t.contains(scsi.title)) << screenDump(t);
-        EXPECT_EQ(driverChoices().scsiIndex, 1);
+        EXPECT_EQ(disks::driverChoices().scsiIndex, 1);
     });
     quitProgram(t);
     EXPECT_EQ(run.run(), 0);

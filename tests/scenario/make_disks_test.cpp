@@ -18,6 +18,7 @@
 #include "scenario/program_script.h"
 
 using namespace scenario;
+using disks::driverChoices;
 using testsupport::ProgramRun;
 using testsupport::screenDump;
 
@@ -35,7 +36,7 @@ constexpr int floppyFieldX = 22 + 18, floppyFieldY = 6 + 4, cdFieldY = 6 + 6;
 
 bool haveLists() { return driverChoices().scsiList && driverChoices().ethList && driverChoices().cdList; }
 
-std::vector<std::string> walk(SelectionList* list) {
+std::vector<std::string> walk(disks::SelectionList* list) {
     std::vector<std::string> out;
     for (const char* t = listFirst(list); t; t = listNext(list)) out.emplace_back(t);
     return out;
@@ -288,7 +289,7 @@ TEST(MakeDisks, ASecondRunReplacesTheListsAndKeepsTheChoices) {
     auto& t = run.term;
     chooseBothCards(t);
     cancelCdRomDialog(t);
-    const SelectionList* firstScsi = nullptr;
+    const disks::SelectionList* firstScsi = nullptr;
     t.then([&] {
         firstScsi = driverChoices().scsiList.get();
         cd.dir.write(FixtureCd::indexPart, "0000;BusLogic BT-946C;NE2000;Sony CDU-31A\n");

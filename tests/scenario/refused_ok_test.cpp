@@ -38,17 +38,17 @@ void PrintTo(const RefusedCase& c, std::ostream* out) { *out << c.name; }
 
 const char* bufferOf(char menuLetter) {
     switch (menuLetter) {
-    case 's': return driverChoices().selScsi.get();
-    case 'e': return driverChoices().selEth.get();
-    default: return driverChoices().selCD.get();
+    case 's': return disks::driverChoices().selScsi.get();
+    case 'e': return disks::driverChoices().selEth.get();
+    default: return disks::driverChoices().selCD.get();
     }
 }
 
 std::int16_t indexOf(char menuLetter) {
     switch (menuLetter) {
-    case 's': return driverChoices().scsiIndex;
-    case 'e': return driverChoices().ethIndex;
-    default: return driverChoices().cdIndex;
+    case 's': return disks::driverChoices().scsiIndex;
+    case 'e': return disks::driverChoices().ethIndex;
+    default: return disks::driverChoices().cdIndex;
     }
 }
 
@@ -135,7 +135,7 @@ TEST(EmptyFourthField, GivesNoEmptyLineAndTheEmptyChoiceIsRefused) {
     t.then([&] {
         EXPECT_TRUE(t.contains("Select CD-Rom Device")) << "refused" << screenDump(t);
         EXPECT_TRUE(statusShows(t, "You MUST enter a CD-Rom Device or None!")) << t.line(24);
-        EXPECT_EQ(driverChoices().cdIndex, -1);
+        EXPECT_EQ(disks::driverChoices().cdIndex, -1);
     });
     cancelCdRomDialog(t);
     quitProgram(t);

@@ -250,8 +250,8 @@ TEST(WriteDisks, ACancelledDialogsHighlightedLineChoosesTheImage) {
     t.key(keys::TAB);
     t.key(keys::ESC);
     t.then([&] {
-        EXPECT_STREQ(driverChoices().selCD.get(), " ATAPI IDE CD-ROM");
-        EXPECT_EQ(driverChoices().cdIndex, -1);
+        EXPECT_STREQ(disks::driverChoices().selCD.get(), " ATAPI IDE CD-ROM");
+        EXPECT_EQ(disks::driverChoices().cdIndex, -1);
     });
     answerFloppy(t, true, created, "Tolvane Utility");
     answerFloppy(t, false, "Not creating root disk image", "Make Disks");

@@ -25,7 +25,7 @@ int ProgramRun::run() {
     kit::overrideProgramPath(programDir.file("tolvane-disk-utility"));
     std::string argv0 = programDir.file("tolvane-disk-utility");
     char* argv[] = {argv0.data(), nullptr};
-    return tolvaneMain(1, argv);
+    return app::tolvaneMain(1, argv);
 }
 
 KitSession::KitSession(kit::ScriptedTerminal& term) {

@@ -262,7 +262,7 @@ protected:
             const long newStart = ::newRequests;
             if (source == Source::heap) platform::heapFailAt(static_cast<int>(failAt));
             else if (failAt > 0) newFailAt = newStart + failAt;
-            r.status = tolvaneMain(1, argv);
+            r.status = app::tolvaneMain(1, argv);
             newFailAt = 0;
             platform::heapFailAt(0);
             r.heapRequests = platform::heapRequests() - heapStart;

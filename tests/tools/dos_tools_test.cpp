@@ -150,7 +150,7 @@ TEST(DosTools, FirstRunDefragAsksForTheDirectoryTheSecondAndRunFdiskDoNot) {
     });
     typePath(t, "c:\\dos");
     t.then([&] {
-        EXPECT_STREQ(dosPath, "c:\\dos");
+        EXPECT_STREQ(tools::dosPath, "c:\\dos");
         EXPECT_EQ(drive.runs("defrag").size(), 1u);
     });
     expectMainScreenBack(t);
@@ -224,7 +224,7 @@ TEST(DosTools, AnEmptyPathIsRefusedOnTheStatusBar) {
     t.then([&] {
         EXPECT_TRUE(t.contains(dosInfoTitle)) << "the dialog stays" << screenDump(t);
         EXPECT_TRUE(statusShows(t, noPath)) << t.line(24);
-        EXPECT_STREQ(dosPath, "");
+        EXPECT_STREQ(tools::dosPath, "");
     });
     t.key(keys::ESC);
     expectMainScreenBack(t);
@@ -245,7 +245,7 @@ TEST(DosTools, CancelInDosInfoAsksAgainNextTime) {
     t.keys("c:\\dos");
     t.key(keys::ESC);
     t.then([&] {
-        EXPECT_STREQ(dosPath, "") << "the typed path is not taken";
+        EXPECT_STREQ(tools::dosPath, "") << "the typed path is not taken";
         EXPECT_TRUE(drive.runs("defrag").empty());
         EXPECT_FALSE(t.contains(dosInfoTitle));
     });
@@ -300,7 +300,7 @@ TEST_P(DosToolsPath, TheToolRunsFromThePathAsTyped) {
     t.key(keys::ENTER);
     typePath(t, c.typed);
     t.then([&] {
-        EXPECT_EQ(std::string(dosPath), c.dosPath);
+        EXPECT_EQ(std::string(tools::dosPath), c.dosPath);
         EXPECT_FALSE(t.contains(defragFailure)) << screenDump(t);
     });
     expectMainScreenBack(t);
@@ -378,7 +378,7 @@ TEST_P(DosToolsOutcome, FailureTextForAnyStatusButZeroAndThePathKept) {
     quitProgram(t);
     EXPECT_EQ(run.run(), 0);
     EXPECT_FALSE(t.scriptExhausted());
-    EXPECT_STREQ(dosPath, "") << "reset when the run ended";
+    EXPECT_STREQ(tools::dosPath, "") << "reset when the run ended";
 }
 
 INSTANTIATE_TEST_SUITE_P(Outcomes, DosToolsOutcome, ::testing::ValuesIn(outcomeCases), ByName{});

@@ -1,4 +1,4 @@
-#include "disks/driver_dialogs.h"
+#include "disks/driver_selection.h"
 
 #include <array>
 #include <cstdint>
@@ -7,6 +7,8 @@
 
 #include "disks/driver_state.h"
 #include "tables/commands.h"
+
+namespace disks {
 
 namespace {
 
@@ -23,11 +25,11 @@ struct DriverKind {
 enum Kind { Scsi, Ethernet, CdRom };
 
 constexpr std::array<DriverKind, 3> driverKinds{{
-    {ID_SELECTSCSI, ID_SCSIDEVICE, &DriverChoices::scsiList, &DriverChoices::selScsi,
+    {tables::ID_SELECTSCSI, tables::ID_SCSIDEVICE, &DriverChoices::scsiList, &DriverChoices::selScsi,
      &DriverChoices::scsiIndex, "You MUST enter a Scsi Device or None!"},
-    {ID_SELECTETH, ID_ETHDEVICE, &DriverChoices::ethList, &DriverChoices::selEth,
+    {tables::ID_SELECTETH, tables::ID_ETHDEVICE, &DriverChoices::ethList, &DriverChoices::selEth,
      &DriverChoices::ethIndex, "You MUST enter an Ethernet Device or None!"},
-    {ID_SELECTCDROM, ID_CDROMDEVICE, &DriverChoices::cdList, &DriverChoices::selCD,
+    {tables::ID_SELECTCDROM, tables::ID_CDROMDEVICE, &DriverChoices::cdList, &DriverChoices::selCD,
      &DriverChoices::cdIndex, "You MUST enter a CD-Rom Device or None!"},
 }};
 
@@ -137,3 +139,9 @@ int SelectEthernetProc(WINDOW wnd, MESSAGE msg, PARAM p1, PARAM p2) {
 int SelectCDRomProc(WINDOW wnd, MESSAGE msg, PARAM p1, PARAM p2) {
     return driverDialogProc(driverKinds[CdRom], wnd, msg, p1, p2);
 }
+
+constexpr DialogUnit selectScsiDialog{tables::SelectScsiDlg, SelectScsiProc};
+constexpr DialogUnit selectEthernetDialog{tables::SelectEthernetDlg, SelectEthernetProc};
+constexpr DialogUnit selectCDRomDialog{tables::SelectCDRomDlg, SelectCDRomProc};
+
+}  // namespace disks
