@@ -15,7 +15,7 @@
 #include <optional>
 #include <string>
 
-#include "terminal/writer_screen.h"
+#include "pty/writer_screen.h"
 
 namespace {
 
