@@ -8,7 +8,7 @@
 # Usage: docs_test.sh <source root> <build dir>
 set -uo pipefail
 src=$1
-build=$2
+build=$(cd "$2" && pwd) || exit 2
 cd "$src" || exit 2
 docs=(README.md docs/layers.md)
 failures=0
