@@ -1,14 +1,23 @@
 #!/usr/bin/env bash
 # Refuses an include that runs against the layers (docs/layers.md): every
-# #include "..." in the source folders must name a folder of its own layer or
-# of a layer below it. Prints each offence as file:line and fails.
+# #include "..." in the source folders, the tests, the fuzz targets and the
+# benchmarks must name a folder of its own layer or of a layer below it, and
+# every test file must sit in a folder that belongs to a layer. Prints each
+# offence as file:line and fails.
 # Usage: check-layers.sh [source root]   (default: this checkout)
 set -euo pipefail
 root=${1:-"$(dirname "$0")/.."}
 cd "$root"
 
-# Each folder and the folders it may include from (its own first). kit/terminal
-# belongs to kit. disks and tools are side by side: neither includes the other.
+# Each part of the tree and what it may include. A file belongs to the
+# longest entry that is its path, its folder or its name without extension.
+# kit/terminal belongs to kit. disks and tools are side by side: neither
+# includes the other.
+# Test helpers are named by what they are: fixture (tests/fixture, nothing of
+# the program), kitsupport (the kit alone on the scripted terminal),
+# appsupport (the whole program in-process), ptysupport (the built binary in
+# a pseudo-terminal), childrun (a child process run, tests/rawrite/child_run).
+program_all="app disks tools tables kit kitfiles platform rawrite helpc"
 declare -A allowed=(
   [platform]="platform"
   [kitfiles]="kitfiles platform"
@@ -19,14 +28,67 @@ declare -A allowed=(
   [app]="app disks tools tables kit kitfiles platform"
   [rawrite]="rawrite platform"
   [helpc]="helpc"
+
+  [tests/fixture]="fixture"
+  [tests/support/kit_session]="kitsupport kit kitfiles platform fixture"
+  [tests/support/scripted_run]="appsupport kitsupport app disks tools tables kit kitfiles platform fixture"
+  [tests/support/pty]="ptysupport kit kitfiles platform fixture"
+  [tests/platform]="platform fixture"
+  [tests/kitfiles]="kitfiles platform helpc fixture"
+  [tests/kit]="kit kitfiles platform kitsupport fixture"
+  [tests/tables]="tables kit kitfiles platform kitsupport fixture"
+  [tests/help]="tables kit kitfiles platform fixture"
+  [tests/disks]="disks tables kit kitfiles platform kitsupport fixture"
+  [tests/tools]="tools tables kit kitfiles platform kitsupport fixture"
+  [tests/app]="appsupport kitsupport app disks tools tables kit kitfiles platform fixture"
+  [tests/scenario]="scenario appsupport kitsupport app disks tools tables kit kitfiles platform fixture"
+  [tests/sweep]="scenario appsupport kitsupport app disks tools tables kit kitfiles platform fixture"
+  [tests/rawrite]="rawrite platform fixture childrun"
+  [tests/helpc]="helpc kitfiles platform fixture childrun"
+  [tests/pty]="pty ptysupport $program_all fixture childrun"
+  [tests/install]="install pty ptysupport $program_all fixture childrun"
+  [fuzz]="fuzz $program_all"
+  [bench]="bench disks tools tables kit kitfiles platform rawrite helpc fixture"
 )
-order=(platform kitfiles kit tables disks tools app rawrite helpc)
+roots=(platform kitfiles kit tables disks tools app rawrite helpc tests fuzz bench)
+
+# The part a source file belongs to: the longest key of allowed that is its
+# path without extension or a folder above it; empty if none.
+part_of() {
+  local path=${1%.*} best="" key
+  for key in "${!allowed[@]}"; do
+    if [[ $path == "$key" || $path == "$key"/* ]] && [ ${#key} -gt ${#best} ]; then
+      best=$key
+    fi
+  done
+  printf '%s' "$best"
+}
+
+# What an include names: a test helper by its name, else its first folder
+# (tests/<area>/ and <area>/ both name the layer <area>).
+named_by() {
+  local target=${1#tests/}
+  case $target in
+    fixture/*) echo fixture ;;
+    support/kit_session*) echo kitsupport ;;
+    support/scripted_run*) echo appsupport ;;
+    support/pty/*) echo ptysupport ;;
+    rawrite/child_run*) echo childrun ;;
+    *) echo "${target%%/*}" ;;
+  esac
+}
 
 offences=0
 include_re='^[[:space:]]*#[[:space:]]*include[[:space:]]*"([^"]+)"'
-for layer in "${order[@]}"; do
-  [ -d "$layer" ] || continue
+for top in "${roots[@]}"; do
+  [ -d "$top" ] || continue
   while IFS= read -r -d '' file; do
+    part=$(part_of "$file")
+    if [ -z "$part" ]; then
+      echo "$file:1: belongs to no layer: a test folder must be named for the layer it tests" >&2
+      offences=$((offences + 1))
+      continue
+    fi
     lineno=0
     while IFS= read -r line || [ -n "$line" ]; do
       lineno=$((lineno + 1))
@@ -37,21 +99,21 @@ for layer in "${order[@]}"; do
         */*) ;;
         *) continue ;;          # a header beside the file
       esac
-      from=${target%%/*}
+      from=$(named_by "$target")
       ok=0
-      for dir in ${allowed[$layer]}; do
+      for dir in ${allowed[$part]}; do
         [ "$from" = "$dir" ] && ok=1
       done
       if [ $ok = 0 ]; then
-        echo "$file:$lineno: #include \"$target\" runs against the layers: $layer includes only ${allowed[$layer]// /, }" >&2
+        echo "$file:$lineno: #include \"$target\" runs against the layers: $part includes only ${allowed[$part]// /, }" >&2
         offences=$((offences + 1))
       fi
     done <"$file"
-  done < <(find "$layer" -type f \( -name '*.cpp' -o -name '*.h' \) -print0 | sort -z)
+  done < <(find "$top" -type f \( -name '*.cpp' -o -name '*.h' \) -print0 | sort -z)
 done
 
 if [ $offences -gt 0 ]; then
-  echo "check-layers: $offences include(s) against the layers" >&2
+  echo "check-layers: $offences offence(s) against the layers" >&2
   exit 1
 fi
-echo "check-layers: every include runs downward"
+echo "check-layers: every include runs downward, every test in its layer's folder"

@@ -17,7 +17,7 @@
 #include "kit/keys.h"
 #include "kit/terminal/scripted_terminal.h"
 #include "platform/heap.h"
-#include "support/scripted_run.h"
+#include "support/kit_session.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "install/installed_tree.h"
-#include "terminal/program_run.h"
+#include "pty/program_run.h"
 
 namespace installtest {
 namespace {

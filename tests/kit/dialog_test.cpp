@@ -9,15 +9,14 @@
 #include <vector>
 
 #include "kit/kit.h"
-#include "support/scripted_run.h"
-#include "tables/commands.h"
+#include "support/kit_session.h"
 
 using testsupport::KitSession;
 using testsupport::screenDump;
 
 namespace {
 
-constexpr int ID_NAME = 60, ID_ITEMS = 61;
+constexpr int ID_TEXT = 59, ID_NAME = 60, ID_ITEMS = 61;
 
 constexpr std::array<ControlDef, 6> testControls{{
     {TEXT, 2, 1, 1, 20, "Plain text", tables::ID_TEXT, "ID_TEXT"},

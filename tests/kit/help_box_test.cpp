@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "kit/help_box.h"
-#include "tables/commands.h"
 
 namespace {
 

@@ -9,8 +9,7 @@
 
 #include "kit/canvas.h"
 #include "kit/kit.h"
-#include "support/scripted_run.h"
-#include "tables/commands.h"
+#include "support/kit_session.h"
 
 using testsupport::KitSession;
 using testsupport::screenDump;

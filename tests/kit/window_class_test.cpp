@@ -10,7 +10,7 @@
 #include "kit/classes/classes.h"
 #include "kit/kit.h"
 #include "kitfiles/config.h"
-#include "support/scripted_run.h"
+#include "support/kit_session.h"
 
 using testsupport::KitSession;
 using testsupport::screenDump;

@@ -28,16 +28,6 @@ int ProgramRun::run() {
     return app::tolvaneMain(1, argv);
 }
 
-KitSession::KitSession(kit::ScriptedTerminal& term) {
-    kit::useTerminal(&term);
-    StartKit();
-}
-
-KitSession::~KitSession() {
-    kit::endKit();
-    kit::useTerminal(nullptr);
-}
-
 void toMainScreen(kit::ScriptedTerminal& term) {
     term.key(keys::ESC);
     term.key(keys::ESC);
@@ -52,7 +42,5 @@ void confirmExit(kit::ScriptedTerminal& term) {
     askExit(term);
     term.key('y');
 }
-
-std::string screenDump(const kit::ScriptedTerminal& term) { return "\n" + term.text() + "\n"; }
 
 }  // namespace testsupport

@@ -1,9 +1,10 @@
 #pragma once
-// Runs the whole program in-process on the scripted terminal.
+// Runs the whole program in-process on the scripted terminal: links app.
 #include <string>
 
-#include "kit/terminal/scripted_terminal.h"
 #include "fixture/temp_dir.h"
+#include "kit/terminal/scripted_terminal.h"
+#include "support/kit_session.h"
 
 namespace testsupport {
 
@@ -25,14 +26,6 @@ public:
     std::string configPath() const;
 };
 
-// Starts the kit alone on a scripted terminal (for kit and unit tests that
-// need boxes on a screen); stops it again at destruction.
-class KitSession {
-public:
-    explicit KitSession(kit::ScriptedTerminal& term);
-    ~KitSession();
-};
-
 // The program starts into Make Disks: cancelling its introduction and then
 // its closing notice leaves the main screen.
 void toMainScreen(kit::ScriptedTerminal& term);
@@ -42,8 +35,5 @@ void askExit(kit::ScriptedTerminal& term);
 // The question asked and answered 'y': the run ends there, provided the keys
 // reach the application window.
 void confirmExit(kit::ScriptedTerminal& term);
-
-// The screen as text, for failure messages.
-std::string screenDump(const kit::ScriptedTerminal& term);
 
 }  // namespace testsupport

@@ -12,7 +12,7 @@
 
 #include <gtest/gtest.h>
 
-#include "terminal/program_run.h"
+#include "pty/program_run.h"
 
 namespace termtest {
 namespace {

@@ -14,8 +14,9 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
-#include "terminal/writer_screen.h"
+#include "pty/writer_screen.h"
 
 namespace {
 
@@ -97,6 +98,25 @@ const std::vector<OutcomeCase> outcomeCases{
 
 class WriterOutcome : public ::testing::TestWithParam<OutcomeCase> {};
 
+// Our writer behind a gate, as the CD's writer and beside the program (the
+// same bytes, so the program takes it for its own): it starts only once the
+// gate file is there, so the notice shown before it stays until the test has
+// seen it, however fast the writer then fails. It gives up when the gate's
+// folder goes, so no run leaves it behind.
+void putGatedWriter(const std::vector<fs::path>& places, const fs::path& gate) {
+    const std::string folder = gate.parent_path().string();
+    const std::string script = "#!/bin/sh\n"
+                               "while [ ! -e '" + gate.string() + "' ]; do\n"
+                               "  [ -d '" + folder + "' ] || exit 1\n"
+                               "  sleep 0.01\n"
+                               "done\n"
+                               "exec '" TOLVANE_RAWRITE "' \"$@\"\n";
+    for (const fs::path& at : places) {
+        writeFile(at, script);
+        fs::permissions(at, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec);
+    }
+}
+
 TEST_P(WriterOutcome, ShownInTheNoticeAndTheBoxOnly) {
     const OutcomeCase& c = GetParam();
     ProgramFolder folder;
@@ -119,6 +139,8 @@ TEST_P(WriterOutcome, ShownInTheNoticeAndTheBoxOnly) {
     makeCd(run.dir() / "cd", c.bootBytes ? std::optional{image} : std::nullopt);
     if (c.damagedImage)
         std::ofstream(run.dir() / "cd" / "SHA256SUMS") << std::string(64, '0') << "  images/1.00/boot0001.img\n";
+    const fs::path gate = scratch.path() / "start";
+    putGatedWriter({run.dir() / "cd" / "dos" / "rawrite.exe", folder.path() / "rawrite"}, gate);
 
     walkToBootQuestion(run);
     std::optional<Area> question;
@@ -129,6 +151,7 @@ TEST_P(WriterOutcome, ShownInTheNoticeAndTheBoxOnly) {
     p.clearOutput();
     p.send("y");
     ASSERT_TRUE(p.waitForText("Writing disk...", stepMs)) << run.dump();
+    std::ofstream{gate};
 
     if (c.holdAtWrite) {
         std::optional<std::pair<std::string, int>> shown;

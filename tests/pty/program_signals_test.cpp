@@ -11,7 +11,7 @@
 #include <fstream>
 #include <string>
 
-#include "terminal/writer_screen.h"
+#include "pty/writer_screen.h"
 
 namespace {
 

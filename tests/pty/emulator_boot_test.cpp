@@ -10,7 +10,7 @@
 
 #include "fixture/temp_dir.h"
 #include "rawrite/child_run.h"
-#include "terminal/make_disks_run.h"
+#include "pty/make_disks_run.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "kit/keys.h"
-#include "tests/kit/curses_child.h"
+#include "tests/kit/terminal/curses_child.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <fstream>
 #include <string>
 
-#include "terminal/program_run.h"
+#include "pty/program_run.h"
 
 namespace termtest {
 namespace {

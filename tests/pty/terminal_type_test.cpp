@@ -8,7 +8,7 @@
 
 #include <gtest/gtest.h>
 
-#include "terminal/program_run.h"
+#include "pty/program_run.h"
 
 namespace termtest {
 namespace {

@@ -20,7 +20,7 @@
 
 #include "fixture/temp_dir.h"
 #include "support/pty/pty_harness.h"
-#include "terminal/program_run.h"
+#include "pty/program_run.h"
 
 namespace writertest {
 

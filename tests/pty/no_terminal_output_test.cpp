@@ -10,7 +10,7 @@
 #include <sstream>
 #include <string>
 
-#include "terminal/program_run.h"
+#include "pty/program_run.h"
 
 namespace {
 

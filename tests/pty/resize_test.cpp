@@ -1,7 +1,7 @@
 // Terminals of other sizes, and a terminal resized while the program runs.
 #include <gtest/gtest.h>
 
-#include "terminal/program_run.h"
+#include "pty/program_run.h"
 
 namespace termtest {
 namespace {

@@ -15,8 +15,8 @@
 
 #include "fixture/same_bytes.h"
 #include "support/pty/pty_harness.h"
-#include "terminal/make_disks_run.h"
-#include "terminal/program_run.h"
+#include "pty/make_disks_run.h"
+#include "pty/program_run.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <thread>
 
-#include "terminal/writer_screen.h"
+#include "pty/writer_screen.h"
 
 namespace {
 
