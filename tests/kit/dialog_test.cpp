@@ -19,7 +19,7 @@ namespace {
 constexpr int ID_TEXT = 59, ID_NAME = 60, ID_ITEMS = 61;
 
 constexpr std::array<ControlDef, 6> testControls{{
-    {TEXT, 2, 1, 1, 20, "Plain text", tables::ID_TEXT, "ID_TEXT"},
+    {TEXT, 2, 1, 1, 20, "Plain text", ID_TEXT, "ID_TEXT"},
     {TEXT, 2, 3, 1, 8, "~Name:", ID_NAME, "ID_NAME"},
     {EDITBOX, 12, 3, 1, 10, nullptr, ID_NAME, "ID_NAME"},
     {LISTBOX, 2, 5, 10, 30, nullptr, ID_ITEMS, "ID_ITEMS"},
