@@ -197,14 +197,7 @@ TEST(FixtureCdRun, TheSequenceRunsTheWriterWithItsArguments) {
     PtySession pty(std::move(o));
     ASSERT_TRUE(pty.started());
     ASSERT_TRUE(pty.waitForText("Welcome to the Tolvane", stepMs)) << pty.screenText();
-    step(pty, xterm::enter, "Select Your Drives");
-    step(pty, "a\td\r", "Do you have a SCSI card?");
-    step(pty, "n", "Do you have an ethernet card?");
-    step(pty, "n", "Select CD-Rom Device");
-    // The second drive of the list, highlighted with the arrow key.
-    pty.send(xterm::tab);
-    pty.send(xterm::down);
-    step(pty, xterm::enter, "Please insert the 'Tolvane Boot' disk");
+    chooseSecondCdRom(pty);
     writeDisk(pty);
     EXPECT_TRUE(pty.waitForNoText("GARBAGE", stepMs)) << "repainted after the tool\n" << pty.screenText();
     EXPECT_TRUE(pty.contains("Tolvane Disk Utility Version 1.0")) << pty.screenText();
