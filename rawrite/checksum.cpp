@@ -1,6 +1,7 @@
 #include "checksum.h"
 
-#include <openssl/evp.h>
+#include <nettle/md5.h>
+#include <nettle/sha2.h>
 
 #include <array>
 #include <memory>
@@ -122,13 +123,24 @@ std::vector<ChecksumLine> parseChecksumList(std::string_view text, HashKind kind
 }
 
 std::string hashHex(const std::vector<unsigned char>& bytes, HashKind kind) {
-    std::array<unsigned char, EVP_MAX_MD_SIZE> digest{};
-    unsigned int length = 0;
-    const EVP_MD* md = kind == HashKind::sha256 ? EVP_sha256() : EVP_md5();
-    if (EVP_Digest(bytes.data(), bytes.size(), digest.data(), &length, md, nullptr) != 1) return {};
+    std::array<unsigned char, SHA256_DIGEST_SIZE> digest{};
+    std::size_t length = 0;
+    if (kind == HashKind::sha256) {
+        sha256_ctx ctx{};
+        sha256_init(&ctx);
+        sha256_update(&ctx, bytes.size(), bytes.data());
+        sha256_digest(&ctx, SHA256_DIGEST_SIZE, digest.data());
+        length = SHA256_DIGEST_SIZE;
+    } else {
+        md5_ctx ctx{};
+        md5_init(&ctx);
+        md5_update(&ctx, bytes.size(), bytes.data());
+        md5_digest(&ctx, MD5_DIGEST_SIZE, digest.data());
+        length = MD5_DIGEST_SIZE;
+    }
     constexpr std::string_view digitsOf = "0123456789abcdef";
     std::string hex;
-    for (unsigned int i = 0; i < length; ++i) {
+    for (std::size_t i = 0; i < length; ++i) {
         hex += digitsOf[digest[i] >> 4];
         hex += digitsOf[digest[i] & 0x0F];
     }

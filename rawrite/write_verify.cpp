@@ -85,14 +85,14 @@ bool writeFully(int fd, const unsigned char* buffer, std::size_t size, std::uint
 }
 
 // The image's bytes were read whole before anything was written: every
-// block comes from that one buffer.
-std::optional<Failure> readImageBlock(const Image& image, unsigned char* buffer, std::size_t size,
-                                      std::uint64_t offset) {
+// block is a stretch of that one buffer, written and compared in place.
+std::optional<Failure> imageBlock(const Image& image, std::size_t size, std::uint64_t offset,
+                                  const unsigned char*& block) {
     if (offset > image.bytes.size() || size > image.bytes.size() - offset) {
         return makeFailure(ExitCode::imageUnreadable, "cannot read image " + image.label,
                            "it became shorter while being written");
     }
-    std::memcpy(buffer, image.bytes.data() + offset, size);
+    block = image.bytes.data() + offset;
     return std::nullopt;
 }
 
@@ -129,7 +129,6 @@ std::optional<Failure> writeImage(const Image& image, const Target& target, std:
     const std::string what = "cannot write " + target.label;
     const int fd = target.fd.get();
     const bool device = target.kind == TargetKind::blockDevice;
-    Buffer buffer;
     SyncCadence cadence;
     std::uint64_t unsynced = 0;
     Clock::time_point lastFlush = Clock::now();
@@ -137,8 +136,9 @@ std::optional<Failure> writeImage(const Image& image, const Target& target, std:
     for (std::uint64_t offset = 0; offset < image.size;) {
         const std::uint64_t room = device ? cadence.room(unsynced, fileBlockBytes) : fileBlockBytes;
         const auto size = static_cast<std::size_t>(std::min(room, image.size - offset));
-        if (auto failure = readImageBlock(image, buffer.data(), size, offset)) return failure;
-        if (!writeFully(fd, buffer.data(), size, offset, written)) {
+        const unsigned char* block = nullptr;
+        if (auto failure = imageBlock(image, size, offset, block)) return failure;
+        if (!writeFully(fd, block, size, offset, written)) {
             return systemFailure(ExitCode::writeFailed, what, errno);
         }
         offset += size;
@@ -166,12 +166,12 @@ std::optional<Failure> verifyImage(const Image& image, const Target& target) {
     const auto corruptAt = corruptReadBackOffset();
     const std::string what = "cannot read back " + target.label;
     const std::size_t block = blockBytesFor(target);
-    Buffer expected;
     Buffer actual;
     Progress progress("Verifying", image.size);
     for (std::uint64_t offset = 0; offset < image.size;) {
         const auto size = static_cast<std::size_t>(std::min<std::uint64_t>(block, image.size - offset));
-        if (auto failure = readImageBlock(image, expected.data(), size, offset)) return failure;
+        const unsigned char* expected = nullptr;
+        if (auto failure = imageBlock(image, size, offset, expected)) return failure;
         const ssize_t got = readFully(target.fd.get(), actual.data(), size, offset);
         if (got < 0) return systemFailure(ExitCode::readBackFailed, what, errno);
         if (static_cast<std::size_t>(got) != size) {
@@ -181,10 +181,10 @@ std::optional<Failure> verifyImage(const Image& image, const Target& target) {
         if (corruptAt && *corruptAt >= offset && *corruptAt < offset + size) {
             actual.data()[*corruptAt - offset] ^= 0xFF;
         }
-        const unsigned char* mismatch =
-            std::mismatch(expected.data(), expected.data() + size, actual.data()).first;
-        if (mismatch != expected.data() + size) {
-            const auto at = offset + static_cast<std::uint64_t>(mismatch - expected.data());
+        // memcmp is the fast test; the byte-wise search runs only to name a difference.
+        if (std::memcmp(expected, actual.data(), size) != 0) {
+            const unsigned char* mismatch = std::mismatch(expected, expected + size, actual.data()).first;
+            const auto at = offset + static_cast<std::uint64_t>(mismatch - expected);
             return makeFailure(ExitCode::verifyMismatch, "verify failed on " + target.label,
                                "first difference at byte " + offsetText(at));
         }

@@ -5,7 +5,8 @@ set -euo pipefail
 # man-db and groff-base check the manual pages; dpkg-dev builds the package;
 # nasm and mtools make the sample CD's floppy images, and QEMU boots one;
 # libarchive-dev reads CD images (its static archive, with zlib1g-dev);
-# libssl-dev hashes images for the checksum check; xorriso makes the sample
+# nettle-dev hashes images for the checksum check (libssl-dev makes the
+# tests' own digests); xorriso makes the sample
 # CD image.
 # file lets CPack find the package's shared-library dependencies; mount
 # (losetup) and e2fsprogs (mke2fs) give the writer's tests loop devices;
@@ -14,7 +15,7 @@ set -euo pipefail
 # mawk is the awk that bench/parse_vs_awk.sh sets parseFile beside.
 packages=(g++ cmake make pkg-config libncurses-dev libgtest-dev libbenchmark-dev libvterm-dev dialog
           clang libclang-rt-14-dev man-db groff-base dpkg-dev nasm mtools qemu-system-x86
-          libarchive-dev zlib1g-dev libssl-dev xorriso
+          libarchive-dev zlib1g-dev nettle-dev libssl-dev xorriso
           file mount e2fsprogs python3 strace hyperfine mmdebstrap mawk)
 missing=()
 for p in "${packages[@]}"; do
