@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstring>
+#include <optional>
 #include <fstream>
 #include <iterator>
 
@@ -46,10 +48,37 @@ bool sameContents(const std::string& a, const std::string& b, std::uint64_t size
     for (std::uint64_t done = 0; done < size;) {
         const auto want = static_cast<std::streamsize>(std::min<std::uint64_t>(x.size(), size - done));
         if (!left.read(x.data(), want) || !right.read(y.data(), want)) return false;
-        if (!std::equal(x.begin(), x.begin() + want, y.begin())) return false;
+        if (std::memcmp(x.data(), y.data(), static_cast<std::size_t>(want)) != 0) return false;
         done += static_cast<std::uint64_t>(want);
     }
     return true;
+}
+
+// What a file was when its bytes were compared: a changed file is compared again.
+struct FileIdentity {
+    dev_t device = 0;
+    ino_t inode = 0;
+    off_t size = 0;
+    timespec changed{};
+    explicit FileIdentity(const struct stat& st)
+        : device(st.st_dev), inode(st.st_ino), size(st.st_size), changed(st.st_ctim) {}
+    bool operator==(const FileIdentity& o) const {
+        return device == o.device && inode == o.inode && size == o.size && changed.tv_sec == o.changed.tv_sec &&
+               changed.tv_nsec == o.changed.tv_nsec;
+    }
+};
+
+// The last comparison of a CD's writer with ours: the same pair is asked
+// about once for each floppy, and each answer reads both files whole.
+struct ComparedPair {
+    FileIdentity theirs;
+    FileIdentity mine;
+    bool same;
+};
+
+std::optional<ComparedPair>& lastComparison() {
+    static std::optional<ComparedPair> last;
+    return last;
 }
 
 // The file is our writer: the same file, or a copy of its bytes.
@@ -58,8 +87,12 @@ bool isOwnWriter(const std::string& path, const std::string& ownWriter) {
     struct stat mine {}, theirs {};
     if (!isRegular(path, theirs) || !isRegular(ownWriter, mine)) return false;
     if (mine.st_dev == theirs.st_dev && mine.st_ino == theirs.st_ino) return true;
-    return mine.st_size == theirs.st_size &&
-           sameContents(path, ownWriter, static_cast<std::uint64_t>(mine.st_size));
+    if (mine.st_size != theirs.st_size) return false;
+    auto& last = lastComparison();
+    if (last && last->theirs == FileIdentity(theirs) && last->mine == FileIdentity(mine)) return last->same;
+    const bool same = sameContents(path, ownWriter, static_cast<std::uint64_t>(mine.st_size));
+    last = ComparedPair{FileIdentity(theirs), FileIdentity(mine), same};
+    return same;
 }
 
 std::optional<ProgramChoice> ownWriterInstead(std::string_view dosProgram, const std::string& ownWriter) {
