@@ -4,6 +4,9 @@
 // floppy written and verified with and without the checksum check. The
 // targets are printed at the end of the one run:
 //   the ISO read at most 1.5x the folder read; the check adds at most 20%.
+// The floppy is an image file, and (as root, where loop devices can be had)
+// a loop device as well, where the read-back comes from the device as it
+// does from a floppy drive.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <spawn.h>
@@ -96,6 +99,52 @@ BenchCd& cd() {
     return made;
 }
 
+// Runs a command; its first line of output, or "" when it fails.
+std::string firstLineOf(std::vector<std::string> words) {
+    std::vector<char*> argv;
+    for (auto& w : words) argv.push_back(w.data());
+    argv.push_back(nullptr);
+    int out[2];
+    if (::pipe(out) != 0) return "";
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    pid_t pid = 0;
+    const bool started = ::posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0;
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(out[1]);
+    std::string text;
+    char chunk[256];
+    for (ssize_t n = 0; started && (n = ::read(out[0], chunk, sizeof chunk)) > 0;) text.append(chunk, static_cast<std::size_t>(n));
+    ::close(out[0]);
+    int status = 0;
+    if (!started || ::waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return "";
+    return text.substr(0, text.find('\n'));
+}
+
+// A loop device over a file of a floppy's size, detached at the end.
+class LoopFloppy {
+public:
+    LoopFloppy() {
+        const std::string backing = cd().floppy() + ".loop";
+        std::ofstream(backing, std::ios::binary) << std::string(floppyBytes, '\0');
+        device_ = firstLineOf({"losetup", "--find", "--show", backing});
+    }
+    ~LoopFloppy() {
+        if (!device_.empty()) firstLineOf({"losetup", "--detach", device_});
+    }
+    const std::string& device() const { return device_; }
+
+private:
+    std::string device_;
+};
+
+LoopFloppy& loopFloppy() {
+    static LoopFloppy made;
+    return made;
+}
+
 void freshLists() {
     for (auto* list : disks::driverChoices().lists()) {
         list->reset(platform::heapNew<disks::SelectionList>());
@@ -126,13 +175,17 @@ void readIndex(benchmark::State& state, const std::string& drive) {
 void BM_indexFromFolder(benchmark::State& state) { readIndex(state, cd().folder()); }
 void BM_indexFromIso(benchmark::State& state) { readIndex(state, cd().iso()); }
 
-void writeFloppy(benchmark::State& state, const char* image) {
+void writeFloppy(benchmark::State& state, const char* image, const std::string& floppy) {
     if (!cd().ok()) {
         state.SkipWithError("no ISO image (is xorriso installed?)");
         return;
     }
+    if (floppy.empty()) {
+        state.SkipWithError("no loop device to be had here (needs root and the loop driver)");
+        return;
+    }
     ::setenv("DOS_DRIVE_D", cd().folder().c_str(), 1);
-    ::setenv("DOS_DRIVE_A", cd().floppy().c_str(), 1);
+    ::setenv("DOS_DRIVE_A", floppy.c_str(), 1);
     for (auto _ : state) {
         auto opened = rawrite::openImage(image);
         auto checked = opened ? rawrite::checkImage(opened.value()) : rawrite::Result<std::string>(opened.failure());
@@ -153,13 +206,23 @@ void writeFloppy(benchmark::State& state, const char* image) {
     state.SetBytesProcessed(state.iterations() * static_cast<long>(floppyBytes));
 }
 
-void BM_writeVerifyChecked(benchmark::State& state) { writeFloppy(state, "D:\\images\\rescue.img"); }
-void BM_writeVerifyUnchecked(benchmark::State& state) { writeFloppy(state, "D:\\images\\rescue2.img"); }
+void BM_writeVerifyChecked(benchmark::State& state) { writeFloppy(state, "D:\\images\\rescue.img", cd().floppy()); }
+void BM_writeVerifyUnchecked(benchmark::State& state) {
+    writeFloppy(state, "D:\\images\\rescue2.img", cd().floppy());
+}
+void BM_writeVerifyCheckedLoop(benchmark::State& state) {
+    writeFloppy(state, "D:\\images\\rescue.img", loopFloppy().device());
+}
+void BM_writeVerifyUncheckedLoop(benchmark::State& state) {
+    writeFloppy(state, "D:\\images\\rescue2.img", loopFloppy().device());
+}
 
 BENCHMARK(BM_indexFromFolder)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_indexFromIso)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_writeVerifyUnchecked)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_writeVerifyChecked)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_writeVerifyUncheckedLoop)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_writeVerifyCheckedLoop)->Unit(benchmark::kMillisecond);
 
 // Keeps each benchmark's time per iteration for the targets at the end.
 class TimesKept : public benchmark::ConsoleReporter {
@@ -187,8 +250,10 @@ int main(int argc, char** argv) {
     TimesKept kept;
     benchmark::RunSpecifiedBenchmarks(&kept);
     printTarget(kept, "image index from the ISO against the folder", "BM_indexFromIso", "BM_indexFromFolder", 1.5);
-    printTarget(kept, "write and verify with the checksum check against without", "BM_writeVerifyChecked",
-                "BM_writeVerifyUnchecked", 1.2);
+    printTarget(kept, "write and verify to an image file with the checksum check against without",
+                "BM_writeVerifyChecked", "BM_writeVerifyUnchecked", 1.2);
+    printTarget(kept, "write and verify to a loop device with the checksum check against without",
+                "BM_writeVerifyCheckedLoop", "BM_writeVerifyUncheckedLoop", 1.2);
     benchmark::Shutdown();
     return 0;
 }
