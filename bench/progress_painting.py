@@ -28,7 +28,10 @@ def make_cd(cd, writer):
     for n, name in enumerate(IMAGES):
         with open(os.path.join(cd, name), "wb") as f:
             f.write(bytes([n + 1]) * FLOPPY)
-    shutil.copy(writer, os.path.join(cd, "dos", "rawrite.exe"))
+    # The CD's writer is a DOS program, as on the real CD: the program runs
+    # its own writer, the one beside it, in its place.
+    with open(os.path.join(cd, "dos", "rawrite.exe"), "wb") as f:
+        f.write(b"MZ\x90\x00\x03\x00stand-in")
 
 
 def writer_alone(writer, cd, target):
