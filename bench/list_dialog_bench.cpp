@@ -37,13 +37,18 @@ int fillProc(WINDOW wnd, MESSAGE msg, PARAM p1, PARAM p2) {
     return DefaultWndProc(wnd, msg, p1, p2);
 }
 
-void BM_OpenAndScrollListDialog(benchmark::State& state) {
+// The list's texts, and the kit started on term with an application window.
+WINDOW startWithEntries(long count, kit::ScriptedTerminal& term) {
     entries.clear();
-    for (int i = 0; i < state.range(0); ++i) entries.push_back(" Driver number " + std::to_string(i));
-    kit::ScriptedTerminal term;
+    for (long i = 0; i < count; ++i) entries.push_back(" Driver number " + std::to_string(i));
     kit::useTerminal(&term);
     StartKit();
-    WINDOW app = MakeWindow(APPLICATION, "Bench", 0, 0, -1, -1, nullptr, nullptr, nullptr, 0xC406);
+    return MakeWindow(APPLICATION, "Bench", 0, 0, -1, -1, nullptr, nullptr, nullptr, 0xC406);
+}
+
+void BM_OpenAndScrollListDialog(benchmark::State& state) {
+    kit::ScriptedTerminal term;
+    WINDOW app = startWithEntries(state.range(0), term);
     for (auto _ : state) {
         term.key(keys::TAB);
         term.key(keys::END);
@@ -76,12 +81,8 @@ double seconds(Clock::time_point from, Clock::time_point to) {
 }
 
 void BM_OpenAndCloseListDialog(benchmark::State& state) {
-    entries.clear();
-    for (int i = 0; i < state.range(0); ++i) entries.push_back(" Driver number " + std::to_string(i));
     kit::ScriptedTerminal term;
-    kit::useTerminal(&term);
-    StartKit();
-    WINDOW app = MakeWindow(APPLICATION, "Bench", 0, 0, -1, -1, nullptr, nullptr, nullptr, 0xC406);
+    WINDOW app = startWithEntries(state.range(0), term);
     double open = 0, close = 0;
     for (auto _ : state) {
         term.key(keys::ESC);

@@ -18,7 +18,7 @@ FLOPPY = 1474560
 IMAGES = ["images/1.00/boot0001.img", "images/rootdisk.img", "images/rescue.img"]
 
 
-def make_cd(cd, writer):
+def make_cd(cd):
     os.makedirs(os.path.join(cd, "images", "1.00"), exist_ok=True)
     os.makedirs(os.path.join(cd, "dos"), exist_ok=True)
     with open(os.path.join(cd, "images", "version"), "w") as f:
@@ -64,6 +64,14 @@ class Screen:
     def send(self, keys):
         os.write(self.master, keys.encode())
 
+    def to_boot_question(self):
+        """From the introduction to the boot floppy's question: A and D, no cards, the first CD-ROM drive."""
+        self.until("Welcome to the Tolvane")
+        for keys, next_text in [("\r", "Select Your Drives"), ("a\td\r", "SCSI card?"), ("n", "ethernet card?"),
+                                ("n", "Select CD-Rom Device"), ("\t\r", "'Tolvane Boot' disk")]:
+            self.send(keys)
+            self.until(next_text)
+
 
 def through_program(program, home, target):
     env_before = peer_pty.environment
@@ -73,11 +81,7 @@ def through_program(program, home, target):
     finally:
         peer_pty.environment = env_before
     s = Screen(master)
-    s.until("Welcome to the Tolvane")
-    for keys, next_text in [("\r", "Select Your Drives"), ("a\td\r", "SCSI card?"), ("n", "ethernet card?"),
-                            ("n", "Select CD-Rom Device"), ("\t\r", "'Tolvane Boot' disk")]:
-        s.send(keys)
-        s.until(next_text)
+    s.to_boot_question()
     spent = 0.0
     for question_after in ["'Tolvane Root' disk", "'Tolvane Recovery' disk", None]:
         s.seen = b""
@@ -113,7 +117,7 @@ def bytes_for_one_floppy(home, steps):
     """The bytes the program sends from the Yes of the boot floppy to its box."""
     folder = os.path.join(home, f"fake-{steps}")
     os.makedirs(os.path.join(folder, "cd", "dos"))
-    make_cd(os.path.join(folder, "cd"), sys.argv[2])
+    make_cd(os.path.join(folder, "cd"))
     fake = os.path.join(folder, "rawrite")
     with open(fake, "w") as f:
         f.write(FAKE)
@@ -127,11 +131,7 @@ def bytes_for_one_floppy(home, steps):
     finally:
         peer_pty.environment = env_before
     s = Screen(master)
-    s.until("Welcome to the Tolvane")
-    for keys, next_text in [("\r", "Select Your Drives"), ("a\td\r", "SCSI card?"), ("n", "ethernet card?"),
-                            ("n", "Select CD-Rom Device"), ("\t\r", "'Tolvane Boot' disk")]:
-        s.send(keys)
-        s.until(next_text)
+    s.to_boot_question()
     s.seen = b""
     s.send("y")
     s.until("Disk Created Successfully")
@@ -146,7 +146,7 @@ def main():
     program, writer, rounds = sys.argv[1], sys.argv[2], int(sys.argv[3])
     home = os.environ["BENCH_DIR"]
     cd = os.path.join(home, "cd")
-    make_cd(cd, writer)
+    make_cd(cd)
     own = os.path.join(home, "program")
     os.makedirs(own)
     shutil.copy(program, os.path.join(own, "tolvane-disk-utility"))
