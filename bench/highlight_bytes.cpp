@@ -17,7 +17,7 @@
 #include <thread>
 
 #include "kit/terminal/cp437.h"
-#include "kit/terminal/curses_terminal.h"
+#include "kit/terminal/tty_terminal.h"
 #include "kit/terminal/vga_colours.h"
 
 namespace {
@@ -152,7 +152,7 @@ int main() {
     std::size_t least = 0;
     {
         Drain drain(master);
-        kit::CursesTerminal term;
+        kit::TtyTerminal term;
         if (!term.start()) return 2;
         const kit::ScreenBuffer before = frameWithHighlightOn(3), after = frameWithHighlightOn(4);
         term.present(before);

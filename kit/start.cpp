@@ -11,7 +11,7 @@
 #include "kit/queue.h"
 #include "kit/runtime.h"
 #include "kit/start.h"
-#include "kit/terminal/curses_terminal.h"
+#include "kit/terminal/tty_terminal.h"
 #include "kitfiles/config.h"
 #include "platform/display.h"
 #include "platform/process.h"
@@ -154,7 +154,7 @@ bool startKit() {
     resetHelp();
     Terminal* term = chosenTerminal;
     if (!term) {
-        st.ownedTerminal = makeCursesTerminal();
+        st.ownedTerminal = makeTtyTerminal();
         term = st.ownedTerminal.get();
     }
     startStatus = 0;

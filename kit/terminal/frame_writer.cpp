@@ -35,36 +35,47 @@ bool flag(const char* name) { return tigetflag(name) > 0; }
 
 void writeAll(std::string_view bytes) { platform::writeFully(STDOUT_FILENO, bytes); }
 
-chtype alternateCharacter(cp437::LineGlyph g) {
+// The VT100 line-drawing character for a glyph, as the terminal's acsc
+// capability lists it against the character that the terminal wants.
+char vt100Character(cp437::LineGlyph g) {
     using G = cp437::LineGlyph;
     switch (g) {
-    case G::HLine: return ACS_HLINE;
-    case G::VLine: return ACS_VLINE;
-    case G::UpperLeft: return ACS_ULCORNER;
-    case G::UpperRight: return ACS_URCORNER;
-    case G::LowerLeft: return ACS_LLCORNER;
-    case G::LowerRight: return ACS_LRCORNER;
-    case G::LeftTee: return ACS_LTEE;
-    case G::RightTee: return ACS_RTEE;
-    case G::TopTee: return ACS_TTEE;
-    case G::BottomTee: return ACS_BTEE;
-    case G::Plus: return ACS_PLUS;
-    case G::Board: return ACS_CKBOARD;
-    case G::Block: return ACS_BLOCK;
-    case G::Bullet: return ACS_BULLET;
-    case G::Diamond: return ACS_DIAMOND;
-    case G::Degree: return ACS_DEGREE;
-    case G::PlusMinus: return ACS_PLMINUS;
-    case G::LessEqual: return ACS_LEQUAL;
-    case G::GreaterEqual: return ACS_GEQUAL;
-    case G::Pi: return ACS_PI;
-    case G::Sterling: return ACS_STERLING;
-    case G::ArrowUp: return ACS_UARROW;
-    case G::ArrowDown: return ACS_DARROW;
-    case G::ArrowLeft: return ACS_LARROW;
-    case G::ArrowRight: return ACS_RARROW;
+    case G::HLine: return 'q';
+    case G::VLine: return 'x';
+    case G::UpperLeft: return 'l';
+    case G::UpperRight: return 'k';
+    case G::LowerLeft: return 'm';
+    case G::LowerRight: return 'j';
+    case G::LeftTee: return 't';
+    case G::RightTee: return 'u';
+    case G::TopTee: return 'w';
+    case G::BottomTee: return 'v';
+    case G::Plus: return 'n';
+    case G::Board: return 'a';
+    case G::Block: return '0';
+    case G::Bullet: return '~';
+    case G::Diamond: return '`';
+    case G::Degree: return 'f';
+    case G::PlusMinus: return 'g';
+    case G::LessEqual: return 'y';
+    case G::GreaterEqual: return 'z';
+    case G::Pi: return '{';
+    case G::Sterling: return '}';
+    case G::ArrowUp: return '-';
+    case G::ArrowDown: return '.';
+    case G::ArrowLeft: return ',';
+    case G::ArrowRight: return '+';
     case G::None: break;
     }
+    return 0;
+}
+
+// What the terminal shows a VT100 line-drawing character by, in its
+// alternate set; 0 when its acsc has none.
+char alternateCharacter(const std::string& acsc, char vt100) {
+    if (vt100 == 0) return 0;
+    for (std::size_t i = 0; i + 1 < acsc.size(); i += 2)
+        if (acsc[i] == vt100) return acsc[i + 1];
     return 0;
 }
 
@@ -129,6 +140,7 @@ void FrameWriter::load(bool utf8, bool mono, int colours) {
         l.fg = vga::toAnsi(fg);
         l.bg = vga::toAnsi(bg);
     }
+    const std::string acsc = capability("acsc");
     for (int ch = 0; ch < 256; ++ch) {
         Glyph& g = glyphs_[static_cast<std::size_t>(ch)];
         g = Glyph{};
@@ -143,9 +155,9 @@ void FrameWriter::load(bool utf8, bool mono, int colours) {
             }
             continue;
         }
-        const chtype acs = alternateCharacter(cp437::lineGlyph(static_cast<std::uint8_t>(ch)));
-        if (acs != 0 && (acs & A_ALTCHARSET) != 0 && !smacs_.empty()) {
-            g.bytes[0] = static_cast<char>(acs & A_CHARTEXT);
+        const char acs = alternateCharacter(acsc, vt100Character(cp437::lineGlyph(static_cast<std::uint8_t>(ch))));
+        if (acs != 0 && !smacs_.empty()) {
+            g.bytes[0] = acs;
             g.alternate = true;
         } else {
             g.bytes[0] = cp437::toAscii(static_cast<std::uint8_t>(ch));

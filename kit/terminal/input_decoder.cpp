@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "kit/keys.h"
-#include "kit/terminal/curses_keys.h"
+#include "kit/terminal/terminal_keys.h"
 
 namespace kit::terminput {
 
@@ -68,7 +68,7 @@ int keyOf(const Named& k, Mods m) {
     if (k.shifted) m.shift = true;
     if (k.cursor != NoCursor) return cursorKey(k.cursor, m);
     if (k.fn != 0) return functionKey(k.fn, m);
-    if (k.plain != 0 && m.alt && k.plain < 0x80) return curseskeys::altOf(static_cast<unsigned>(k.plain));
+    if (k.plain != 0 && m.alt && k.plain < 0x80) return terminalkeys::altOf(static_cast<unsigned>(k.plain));
     return k.plain;
 }
 
@@ -83,7 +83,7 @@ int withAlt(int key) {
         if (key == keys::fKey(n) || key == functionKey(n, Mods{false, true, false}))
             return functionKey(n, Mods{false, true, false});
     }
-    if (key > 0 && key < 0x80) return curseskeys::altOf(static_cast<unsigned>(key));
+    if (key > 0 && key < 0x80) return terminalkeys::altOf(static_cast<unsigned>(key));
     return 0;
 }
 
@@ -335,7 +335,7 @@ std::size_t InputDecoder::decodeOne(std::string_view s, bool final, std::vector<
     if (s[0] == esc) return escape(s, final, out);
     const auto lead = static_cast<unsigned char>(s[0]);
     if (lead < 0x80 || !utf8_) {
-        if (const int k = curseskeys::fromCharacter(lead, utf8_)) out.push_back(keyEvent(k));
+        if (const int k = terminalkeys::fromCharacter(lead, utf8_)) out.push_back(keyEvent(k));
         return 1;
     }
     const std::size_t length = lead >= 0xF0 && lead < 0xF5 ? 4 : lead >= 0xE0 && lead < 0xF0 ? 3
@@ -350,7 +350,7 @@ std::size_t InputDecoder::decodeOne(std::string_view s, bool final, std::vector<
     }
     const bool overlong = (length == 3 && cp < 0x800) || (length == 4 && cp < 0x10000);
     if (overlong || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return 1;
-    if (const int k = curseskeys::fromCharacter(static_cast<unsigned>(cp), true)) out.push_back(keyEvent(k));
+    if (const int k = terminalkeys::fromCharacter(static_cast<unsigned>(cp), true)) out.push_back(keyEvent(k));
     return length;
 }
 
@@ -407,7 +407,7 @@ std::size_t InputDecoder::escape(std::string_view s, bool final, std::vector<Eve
             emit(keys::ESC);
             return 1;
         }
-        emit(curseskeys::altOf(c));
+        emit(terminalkeys::altOf(c));
         return 2;
     }
     const Parsed p = parseSequence(seq);
@@ -420,7 +420,7 @@ std::size_t InputDecoder::escape(std::string_view s, bool final, std::vector<Eve
             return 1;
         }
         // Cut off: Esc O alone is Alt+O, anything longer is dropped.
-        if (seq.size() == 2) emit(curseskeys::altOf(static_cast<unsigned char>(seq[1])));
+        if (seq.size() == 2) emit(terminalkeys::altOf(static_cast<unsigned char>(seq[1])));
         return s.size();
     case Parsed::Key:
         // The terminal's own description wins where it names the very same

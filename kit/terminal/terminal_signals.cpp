@@ -25,6 +25,12 @@ std::array<char, 512> restoreBuffer{};
 // handler running in between sees.
 volatile sig_atomic_t restoreLength = 0;
 struct termios savedModes {};
+// What a stop and the continue after it put back: the program's screen and
+// its modes.
+std::array<char, 256> resumeBuffer{};
+volatile sig_atomic_t resumeLength = 0;
+struct termios programModes {};
+volatile sig_atomic_t programModesKnown = 0;
 int wakePipe[2] = {-1, -1};
 volatile sig_atomic_t quitFlag = 0;
 volatile sig_atomic_t resizeFlag = 0;
@@ -82,6 +88,48 @@ void catchSignal(int sig, void (*handler)(int), int flags, struct sigaction& old
     ::sigaction(sig, &sa, &old);
 }
 
+// A stop from outside (the keyboard's own Ctrl+Z is off in our modes): the
+// user's screen and modes while stopped, ours again after the continue,
+// and a full repaint, since anything may have been written meanwhile.
+void onStop(int sig) {
+    const int saved = errno;
+    const bool ours = !childRunning;
+    if (ours) {
+        platform::writeFully(STDOUT_FILENO, std::string_view(restoreBuffer.data(), static_cast<std::size_t>(restoreLength)));
+        ::tcsetattr(STDIN_FILENO, TCSADRAIN, &savedModes);
+    }
+    struct sigaction mine {};
+    struct sigaction plain {};
+    plain.sa_handler = SIG_DFL;
+    sigemptyset(&plain.sa_mask);
+    ::sigaction(sig, &plain, &mine);
+    sigset_t stop;
+    sigemptyset(&stop);
+    sigaddset(&stop, sig);
+    ::sigprocmask(SIG_UNBLOCK, &stop, nullptr);
+    ::raise(sig);  // stopped here until continued
+    ::sigprocmask(SIG_BLOCK, &stop, nullptr);
+    ::sigaction(sig, &mine, nullptr);
+    if (ours) {
+        if (programModesKnown) ::tcsetattr(STDIN_FILENO, TCSADRAIN, &programModes);
+        platform::writeFully(STDOUT_FILENO, std::string_view(resumeBuffer.data(), static_cast<std::size_t>(resumeLength)));
+        resizeFlag = 1;
+        wake();
+    }
+    errno = saved;
+}
+
+template <std::size_t N>
+void copyForHandler(std::array<char, N>& buffer, volatile sig_atomic_t& length, std::string_view bytes) {
+    // A signal in between writes nothing rather than half a string.
+    length = 0;
+    std::atomic_signal_fence(std::memory_order_seq_cst);
+    const std::size_t n = std::min(bytes.size(), buffer.size());
+    std::memcpy(buffer.data(), bytes.data(), n);
+    std::atomic_signal_fence(std::memory_order_seq_cst);
+    length = static_cast<sig_atomic_t>(n);
+}
+
 }  // namespace
 
 bool install(std::string_view restoreBytes, const termios& modes) {
@@ -95,6 +143,8 @@ bool install(std::string_view restoreBytes, const termios& modes) {
     quitFlag = 0;
     resizeFlag = 0;
     childRunning = 0;
+    resumeLength = 0;
+    programModesKnown = 0;
 
     caught.fill(false);
     const auto take = [](int sig, void (*handler)(int)) {
@@ -114,18 +164,22 @@ bool install(std::string_view restoreBytes, const termios& modes) {
 #endif
     for (int sig = SIGRTMIN; sig <= SIGRTMAX && sig < NSIG; ++sig) takeUnlessIgnored(sig);
     take(SIGWINCH, onResize);
+    // A shell without job control starts us with stops ignored: so they stay.
+    struct sigaction stopNow {};
+    if (::sigaction(SIGTSTP, nullptr, &stopNow) == 0 && stopNow.sa_handler == SIG_DFL) take(SIGTSTP, onStop);
     installed = true;
     return true;
 }
 
-void setRestoreBytes(std::string_view restoreBytes) {
-    // A crash in between writes nothing rather than half a string.
-    restoreLength = 0;
+void setRestoreBytes(std::string_view restoreBytes) { copyForHandler(restoreBuffer, restoreLength, restoreBytes); }
+
+void setResume(std::string_view resumeBytes, const termios& modes) {
+    programModesKnown = 0;
     std::atomic_signal_fence(std::memory_order_seq_cst);
-    const std::size_t n = std::min(restoreBytes.size(), restoreBuffer.size());
-    std::memcpy(restoreBuffer.data(), restoreBytes.data(), n);
+    programModes = modes;
     std::atomic_signal_fence(std::memory_order_seq_cst);
-    restoreLength = static_cast<sig_atomic_t>(n);
+    programModesKnown = 1;
+    copyForHandler(resumeBuffer, resumeLength, resumeBytes);
 }
 
 void uninstall() {

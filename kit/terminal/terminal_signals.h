@@ -1,7 +1,8 @@
 #pragma once
 // The signals that concern the terminal while the kit holds it: a request to
 // end (SIGTERM, SIGHUP, SIGINT) becomes a flag and a wake-up on a pipe, a
-// resize (SIGWINCH) likewise, and every other signal that would end the
+// resize (SIGWINCH) likewise, a stop (SIGTSTP) gives the terminal back
+// until the continue, and every other signal that would end the
 // program (a crash, SIGQUIT, SIGUSR1, SIGALRM, SIGXCPU, ...) gives the
 // terminal back first, then ends it by that same signal.
 #include <string_view>
@@ -15,7 +16,11 @@ namespace kit::termsignals {
 // modes to put back. False when the wake-up pipe cannot be had.
 bool install(std::string_view restoreBytes, const termios& modes);
 // Replaces what a crash writes (once the terminal's own strings are known).
+// A stop (SIGTSTP) writes it too before the program stops.
 void setRestoreBytes(std::string_view restoreBytes);
+// What a continue after a stop writes (our screen back) and the modes the
+// program runs in; a resize is reported then, for a full repaint.
+void setResume(std::string_view resumeBytes, const termios& programModes);
 // Puts the previous handlers back.
 void uninstall();
 

@@ -1,10 +1,8 @@
 // Terminal keys to kit key codes, Alt letters, VGA colours on terminals.
 #include <gtest/gtest.h>
 
-#include <ncursesw/curses.h>
-
 #include "kit/keys.h"
-#include "kit/terminal/curses_keys.h"
+#include "kit/terminal/terminal_keys.h"
 #include "kit/terminal/vga_colours.h"
 
 namespace {
@@ -38,31 +36,33 @@ TEST(AltKeys, OtherCharactersAndKeysHaveNone) {
     for (int k : {keys::F1, keys::UP, keys::ALT_F4, int{'x'}, 0}) EXPECT_EQ(keys::altLetter(k), 0) << k;
 }
 
-struct FunctionKeyCase {
-    int curses;
+struct CapabilityCase {
+    const char* cap;
     int kit;
 };
 
-const FunctionKeyCase functionKeys[] = {
-    {KEY_UP, keys::UP},       {KEY_DOWN, keys::DOWN},   {KEY_LEFT, keys::LEFT},
-    {KEY_RIGHT, keys::RIGHT}, {KEY_HOME, keys::HOME},   {KEY_END, keys::END},
-    {KEY_PPAGE, keys::PGUP},  {KEY_NPAGE, keys::PGDN},  {KEY_IC, keys::INS},
-    {KEY_DC, keys::DEL},      {KEY_BTAB, keys::SHIFT_TAB}, {KEY_ENTER, keys::ENTER},
-    {KEY_BACKSPACE, keys::BS},
-    {KEY_F(1), keys::F1},     {KEY_F(2), keys::F2},     {KEY_F(10), keys::F10},
-    {KEY_F(11), keys::extended(0x85)}, {KEY_F(12), keys::extended(0x86)},
-    {KEY_F(13), keys::shiftF(1)},      {KEY_F(22), keys::shiftF(10)},
-    {KEY_F(24), keys::extended(0x88)},                                  // Shift+F12
-    {KEY_F(28), keys::CTRL_F4},        {KEY_F(25), keys::ctrlF(1)},
-    {KEY_F(52), keys::ALT_F4},         {KEY_F(54), keys::ALT_F6},
-    {KEY_F(49), keys::altF(1)},        {KEY_F(60), keys::extended(0x8C)}, // Alt+F12
-    {KEY_F(40), 0},                    // Ctrl+Shift+F4: the PC has no such key
-    {KEY_MOUSE, 0},                    {KEY_PRINT, 0},
+const CapabilityCase capabilityKeys[] = {
+    {"kcuu1", keys::UP},      {"kcud1", keys::DOWN},     {"kcub1", keys::LEFT},
+    {"kcuf1", keys::RIGHT},   {"khome", keys::HOME},     {"kend", keys::END},
+    {"kpp", keys::PGUP},      {"knp", keys::PGDN},       {"kich1", keys::INS},
+    {"kdch1", keys::DEL},     {"kcbt", keys::SHIFT_TAB}, {"kent", keys::ENTER},
+    {"kbs", keys::BS},        {"ka1", keys::HOME},       {"kc3", keys::PGDN},
+    {"kLFT5", keys::extended(0x73)}, {"kPRV5", keys::extended(0x84)},  // Ctrl+Left, Ctrl+PgUp
+    {"kf1", keys::F1},        {"kf2", keys::F2},         {"kf10", keys::F10},
+    {"kf11", keys::extended(0x85)}, {"kf12", keys::extended(0x86)},
+    {"kf13", keys::shiftF(1)},      {"kf22", keys::shiftF(10)},
+    {"kf24", keys::extended(0x88)},                                   // Shift+F12
+    {"kf28", keys::CTRL_F4},        {"kf25", keys::ctrlF(1)},
+    {"kf52", keys::ALT_F4},         {"kf54", keys::ALT_F6},
+    {"kf49", keys::altF(1)},        {"kf60", keys::extended(0x8C)},   // Alt+F12
+    {"kf40", 0},                    // Ctrl+Shift+F4: the PC has no such key
+    {"kf61", 0},  {"kf0", 0},  {"kf01", 0},  {"kf", 0},  {"kf5x", 0},
+    {"kmous", 0}, {"kprt", 0}, {"cup", 0},   {"", 0},
 };
 
-TEST(CursesKeys, FunctionKeysBecomeExtendedKeyCodes) {
-    for (const FunctionKeyCase& c : functionKeys)
-        EXPECT_EQ(kit::curseskeys::fromFunctionKey(c.curses), c.kit) << c.curses;
+TEST(TerminalKeys, CapabilitiesBecomeKitKeyCodes) {
+    for (const CapabilityCase& c : capabilityKeys)
+        EXPECT_EQ(kit::terminalkeys::fromCapability(c.cap), c.kit) << c.cap;
 }
 
 struct CharacterCase {
@@ -81,16 +81,16 @@ const CharacterCase characters[] = {
     {0xAD, false, keys::ALT_MINUS},
 };
 
-TEST(CursesKeys, CharactersBecomeKeyCodes) {
+TEST(TerminalKeys, CharactersBecomeKeyCodes) {
     for (const CharacterCase& c : characters)
-        EXPECT_EQ(kit::curseskeys::fromCharacter(c.ch, c.utf8), c.kit) << std::hex << c.ch;
+        EXPECT_EQ(kit::terminalkeys::fromCharacter(c.ch, c.utf8), c.kit) << std::hex << c.ch;
 }
 
-TEST(CursesKeys, EscapeBeforeACharacterIsAlt) {
-    EXPECT_EQ(kit::curseskeys::altOf('x'), keys::ALT_X);
-    EXPECT_EQ(kit::curseskeys::altOf('X'), keys::ALT_X);
-    EXPECT_EQ(kit::curseskeys::altOf('-'), keys::ALT_MINUS);
-    EXPECT_EQ(kit::curseskeys::altOf('.'), 0);
+TEST(TerminalKeys, EscapeBeforeACharacterIsAlt) {
+    EXPECT_EQ(kit::terminalkeys::altOf('x'), keys::ALT_X);
+    EXPECT_EQ(kit::terminalkeys::altOf('X'), keys::ALT_X);
+    EXPECT_EQ(kit::terminalkeys::altOf('-'), keys::ALT_MINUS);
+    EXPECT_EQ(kit::terminalkeys::altOf('.'), 0);
 }
 
 TEST(VgaColours, VgaNumbersBecomeAnsiNumbers) {

@@ -1,19 +1,20 @@
 #pragma once
-// The terminal backend for real terminals, over ncursesw: the alternate
-// screen, raw keys decoded to the kit's key codes, the mouse, colours, and the
-// terminal given back on every way out.
+// The terminal backend for real terminals, driven through its terminfo
+// description and termios: the alternate screen, raw keys decoded to the
+// kit's key codes, the mouse, colours, and the terminal given back on every
+// way out.
 #include <memory>
 
 #include "kit/terminal/terminal.h"
 
 namespace kit {
 
-class CursesTerminal : public Terminal {
+class TtyTerminal : public Terminal {
 public:
-    CursesTerminal();
-    ~CursesTerminal() override;
-    CursesTerminal(const CursesTerminal&) = delete;
-    CursesTerminal& operator=(const CursesTerminal&) = delete;
+    TtyTerminal();
+    ~TtyTerminal() override;
+    TtyTerminal(const TtyTerminal&) = delete;
+    TtyTerminal& operator=(const TtyTerminal&) = delete;
 
     bool start() override;
     std::string startFailure() const override;
@@ -52,6 +53,6 @@ private:
 };
 
 // The terminal the kit opens when the program chose none.
-std::unique_ptr<Terminal> makeCursesTerminal();
+std::unique_ptr<Terminal> makeTtyTerminal();
 
 }  // namespace kit

@@ -1,4 +1,4 @@
-// The curses backend on a real pseudo-terminal: key and mouse decoding,
+// The terminal backend on a real pseudo-terminal: key and mouse decoding,
 // signals, resize, what present() writes, and the terminal given back.
 #include <gtest/gtest.h>
 
@@ -7,13 +7,13 @@
 #include <string>
 
 #include "kit/keys.h"
-#include "tests/kit/terminal/curses_child.h"
+#include "tests/kit/terminal/tty_child.h"
 
 namespace {
 
-using cursestest::ChildSettings;
-using cursestest::CursesChild;
-using cursestest::Report;
+using ttytest::ChildSettings;
+using ttytest::TtyChild;
+using ttytest::Report;
 
 constexpr const char* ready80x25 = "ready 80 25";
 
@@ -65,8 +65,8 @@ const KeyCase keyCases[] = {
     {"\x01", 1},              // Ctrl+A
 };
 
-TEST(CursesTerminal, KeysAsTheTerminalSendsThemBecomeKitKeyCodes) {
-    CursesChild child(ChildSettings{}, cursestest::echoEvents);
+TEST(TtyTerminal, KeysAsTheTerminalSendsThemBecomeKitKeyCodes) {
+    TtyChild child(ChildSettings{}, ttytest::echoEvents);
     ASSERT_TRUE(child.running());
     ASSERT_EQ(child.line(), ready80x25);
     for (const KeyCase& c : keyCases) {
@@ -84,8 +84,8 @@ TEST(CursesTerminal, KeysAsTheTerminalSendsThemBecomeKitKeyCodes) {
     EXPECT_TRUE(WIFEXITED(child.status()) && WEXITSTATUS(child.status()) == 0);
 }
 
-TEST(CursesTerminal, MouseReportsBecomeClicksDoubleClicksAndDrags) {
-    CursesChild child(ChildSettings{}, cursestest::echoEvents);
+TEST(TtyTerminal, MouseReportsBecomeClicksDoubleClicksAndDrags) {
+    TtyChild child(ChildSettings{}, ttytest::echoEvents);
     ASSERT_EQ(child.line(), ready80x25);
     // Mouse and drag reports were asked for.
     ASSERT_TRUE(child.waitOutput("\x1b[?1002h")) << testing::PrintToString(child.output());
@@ -117,11 +117,11 @@ TEST(CursesTerminal, MouseReportsBecomeClicksDoubleClicksAndDrags) {
     EXPECT_NE(child.output().find("\x1b[?1002l"), std::string::npos) << "drag reports left on";
 }
 
-class CursesQuit : public testing::TestWithParam<int> {};
+class TtyQuit : public testing::TestWithParam<int> {};
 
 // The wait for input is a minute long: only the signal can end it in time.
-TEST_P(CursesQuit, AQuitSignalEndsTheWaitAndTheTerminalComesBack) {
-    CursesChild child(ChildSettings{}, cursestest::echoEvents);
+TEST_P(TtyQuit, AQuitSignalEndsTheWaitAndTheTerminalComesBack) {
+    TtyChild child(ChildSettings{}, ttytest::echoEvents);
     ASSERT_EQ(child.line(), ready80x25);
     ASSERT_TRUE(child.waitOutput("\x1b[?1049h")) << testing::PrintToString(child.output());
     child.signal(GetParam());
@@ -132,14 +132,14 @@ TEST_P(CursesQuit, AQuitSignalEndsTheWaitAndTheTerminalComesBack) {
     const std::string& out = child.output();
     EXPECT_NE(out.find("\x1b[?1049l"), std::string::npos) << "alternate screen not left";
     EXPECT_GT(out.rfind("\x1b[?1049l"), out.rfind("\x1b[?1049h"));
-    EXPECT_TRUE(cursestest::sameModes(child.modesAtStart(), child.modesNow()));
+    EXPECT_TRUE(ttytest::sameModes(child.modesAtStart(), child.modesNow()));
 }
 
-INSTANTIATE_TEST_SUITE_P(Signals, CursesQuit, testing::Values(SIGTERM, SIGHUP, SIGINT),
+INSTANTIATE_TEST_SUITE_P(Signals, TtyQuit, testing::Values(SIGTERM, SIGHUP, SIGINT),
                          [](const testing::TestParamInfo<int>& p) { return std::string(sigabbrev_np(p.param)); });
 
-TEST(CursesTerminal, ACrashGivesTheTerminalBackAndTheProgramStillDiesOfIt) {
-    CursesChild child(ChildSettings{}, [](kit::CursesTerminal&, const Report& report) {
+TEST(TtyTerminal, ACrashGivesTheTerminalBackAndTheProgramStillDiesOfIt) {
+    TtyChild child(ChildSettings{}, [](kit::TtyTerminal&, const Report& report) {
         report.say("crashing");
         ::raise(SIGSEGV);
         return 9;
@@ -150,13 +150,47 @@ TEST(CursesTerminal, ACrashGivesTheTerminalBackAndTheProgramStillDiesOfIt) {
     ASSERT_TRUE(WIFSIGNALED(child.status()));
     EXPECT_EQ(WTERMSIG(child.status()), SIGSEGV);
     const std::string& out = child.output();
-    EXPECT_GT(out.rfind("\x1b[?1049l"), out.rfind("\x1b[?1049h")) << testing::PrintToString(out);
+    // Our screen, if it was ever entered, is left last.
+    const auto left = out.rfind("\x1b[?1049l"), entered = out.rfind("\x1b[?1049h");
+    ASSERT_NE(left, std::string::npos) << testing::PrintToString(out);
+    EXPECT_TRUE(entered == std::string::npos || left > entered) << testing::PrintToString(out);
     EXPECT_NE(out.find("\x1b[?12l\x1b[?25h"), std::string::npos) << "cursor not shown again";
-    EXPECT_TRUE(cursestest::sameModes(child.modesAtStart(), child.modesNow()));
+    EXPECT_TRUE(ttytest::sameModes(child.modesAtStart(), child.modesNow()));
 }
 
-TEST(CursesTerminal, AResizeIsReportedWithTheNewSize) {
-    CursesChild child(ChildSettings{}, cursestest::echoEvents);
+// A stop sent from outside (the keyboard's own is off) gives the user's
+// screen and modes back before the program stops, and takes ours again
+// after the continue, with a repaint. The child here leads its own session,
+// where the kernel lets no stop through: the handler goes straight on to the
+// continue, so the test sees both halves in order.
+TEST(TtyTerminal, AStopGivesTheTerminalBackUntilTheContinue) {
+    TtyChild child(ChildSettings{}, ttytest::echoEvents);
+    ASSERT_EQ(child.line(), ready80x25);
+    ASSERT_TRUE(child.waitOutput("\x1b[?1049h")) << testing::PrintToString(child.output());
+    const termios ours = child.modesNow();
+    EXPECT_FALSE(ttytest::sameModes(child.modesAtStart(), ours));
+    const std::size_t before = child.output().size();
+    child.signal(SIGTSTP);
+    EXPECT_EQ(child.line(), "resize 80 25");
+    EXPECT_TRUE(ttytest::sameModes(ours, child.modesNow()));
+    ASSERT_TRUE(child.waitOutput("\x1b[?1002h"));
+    const std::string after = child.output().substr(before);
+    const auto left = after.find("\x1b[?1049l"), back = after.find("\x1b[?1049h", left == std::string::npos ? 0 : left);
+    ASSERT_NE(left, std::string::npos) << testing::PrintToString(after);
+    ASSERT_NE(back, std::string::npos) << testing::PrintToString(after);
+    const std::string whileStopped = after.substr(0, left);
+    EXPECT_NE(whileStopped.find("\x1b[?25h"), std::string::npos) << "cursor not shown while stopped";
+    EXPECT_NE(whileStopped.find("\x1b[?1002l"), std::string::npos) << "mouse reports left on while stopped";
+    EXPECT_NE(after.find("\x1b[?1h", back), std::string::npos) << "keypad mode not back";
+    child.send("\x1d");
+    EXPECT_EQ(child.line(), "key 29");
+    EXPECT_EQ(child.line(), "stopped");
+    ASSERT_TRUE(child.waitExit());
+    EXPECT_TRUE(ttytest::sameModes(child.modesAtStart(), child.modesNow()));
+}
+
+TEST(TtyTerminal, AResizeIsReportedWithTheNewSize) {
+    TtyChild child(ChildSettings{}, ttytest::echoEvents);
     ASSERT_EQ(child.line(), ready80x25);
     child.resize(100, 30);
     EXPECT_EQ(child.line(), "resize 100 30");
@@ -166,10 +200,10 @@ TEST(CursesTerminal, AResizeIsReportedWithTheNewSize) {
     EXPECT_EQ(child.line(), "key 29");
 }
 
-TEST(CursesTerminal, WithoutATerminalStartFailsAndWritesNothing) {
+TEST(TtyTerminal, WithoutATerminalStartFailsAndWritesNothing) {
     ChildSettings s;
     s.onTerminal = false;
-    CursesChild child(s, cursestest::echoEvents);
+    TtyChild child(s, ttytest::echoEvents);
     EXPECT_EQ(child.line(), "no terminal");
     ASSERT_TRUE(child.waitExit());
     EXPECT_EQ(child.output(), "");
@@ -185,21 +219,21 @@ kit::ScreenBuffer boxOnBlue() {
 
 // Writes a frame, the same frame again, then one changed cell, with markers
 // in the output stream between them.
-int presentThreeTimes(kit::CursesTerminal& t, const Report& report) {
+int presentThreeTimes(kit::TtyTerminal& t, const Report& report) {
     kit::ScreenBuffer b = boxOnBlue();
     t.present(b);
-    cursestest::mark("<first>");
+    ttytest::mark("<first>");
     t.present(b);
-    cursestest::mark("<second>");
+    ttytest::mark("<second>");
     b.at(10, 5) = kit::Cell{'X', 0x4E};
     t.present(b);
-    cursestest::mark("<third>");
+    ttytest::mark("<third>");
     report.say(std::string("colour ") + (t.hasColour() ? "yes" : "no") + " mode " + std::to_string(t.videoMode()));
     return 0;
 }
 
-TEST(CursesTerminal, PresentWritesUnicodeAndVgaColoursAndOnlyWhatChanged) {
-    CursesChild child(ChildSettings{}, presentThreeTimes);
+TEST(TtyTerminal, PresentWritesUnicodeAndVgaColoursAndOnlyWhatChanged) {
+    TtyChild child(ChildSettings{}, presentThreeTimes);
     ASSERT_EQ(child.line(), ready80x25);
     EXPECT_EQ(child.line(), "colour yes mode 3");
     ASSERT_TRUE(child.waitOutput("<third>"));
@@ -216,15 +250,15 @@ TEST(CursesTerminal, PresentWritesUnicodeAndVgaColoursAndOnlyWhatChanged) {
     EXPECT_LT(third.size(), 40u) << testing::PrintToString(third);
 }
 
-TEST(CursesTerminal, NoColorGivesMonochromeWithReverseVideo) {
+TEST(TtyTerminal, NoColorGivesMonochromeWithReverseVideo) {
     ChildSettings s;
     s.env.emplace_back("NO_COLOR", "1");
-    CursesChild child(s, [](kit::CursesTerminal& t, const Report& report) {
+    TtyChild child(s, [](kit::TtyTerminal& t, const Report& report) {
         kit::ScreenBuffer b;
         b.resize(80, 25);
         b.at(0, 0) = kit::Cell{'R', 0x70};
         t.present(b);
-        cursestest::mark("<done>");
+        ttytest::mark("<done>");
         report.say(std::string("colour ") + (t.hasColour() ? "yes" : "no") + " mode " + std::to_string(t.videoMode()));
         return 0;
     });
@@ -236,16 +270,16 @@ TEST(CursesTerminal, NoColorGivesMonochromeWithReverseVideo) {
     EXPECT_EQ(out.find("\x1b[3"), std::string::npos) << "a colour was sent";
 }
 
-TEST(CursesTerminal, WithoutUtf8BoxesAreLineDrawingAndTheRestAscii) {
+TEST(TtyTerminal, WithoutUtf8BoxesAreLineDrawingAndTheRestAscii) {
     ChildSettings s;
     s.env = {{"TERM", "xterm-256color"}, {"LC_ALL", "C"}};
-    CursesChild child(s, [](kit::CursesTerminal& t, const Report&) {
+    TtyChild child(s, [](kit::TtyTerminal& t, const Report&) {
         kit::ScreenBuffer b;
         b.resize(80, 25);
         const char* text = "\xDA\xC4\xBF" "\x82";
         for (int x = 0; text[x] != 0; ++x) b.at(x, 0) = kit::Cell{static_cast<std::uint8_t>(text[x]), 0x07};
         t.present(b);
-        cursestest::mark("<done>");
+        ttytest::mark("<done>");
         return 0;
     });
     ASSERT_EQ(child.line(), ready80x25);
@@ -269,10 +303,10 @@ void waitForTheTest() {
     }
 }
 
-TEST(CursesTerminal, AChildProgramGetsNormalModesOnTheSameScreen) {
-    CursesChild child(ChildSettings{}, [](kit::CursesTerminal& t, const Report& report) {
+TEST(TtyTerminal, AChildProgramGetsNormalModesOnTheSameScreen) {
+    TtyChild child(ChildSettings{}, [](kit::TtyTerminal& t, const Report& report) {
         t.handOverToChild();
-        cursestest::mark("<handed>");
+        ttytest::mark("<handed>");
         report.say("handed");
         waitForTheTest();
         // Ctrl+C while a child runs belongs to the child.
@@ -280,15 +314,15 @@ TEST(CursesTerminal, AChildProgramGetsNormalModesOnTheSameScreen) {
         t.takeBackFromChild();
         report.say(t.nextEvent(0).kind == kit::Event::Kind::Quit ? "quit" : "no quit");
         report.say("back");
-        return cursestest::echoEvents(t, report);
+        return ttytest::echoEvents(t, report);
     });
     ASSERT_EQ(child.line(), ready80x25);
     ASSERT_EQ(child.line(), "handed");
-    EXPECT_TRUE(cursestest::sameModes(child.modesAtStart(), child.modesNow())) << "the child got our raw modes";
+    EXPECT_TRUE(ttytest::sameModes(child.modesAtStart(), child.modesNow())) << "the child got our raw modes";
     child.send("go\n");
     EXPECT_EQ(child.line(), "no quit");
     ASSERT_EQ(child.line(), "back");
-    EXPECT_FALSE(cursestest::sameModes(child.modesAtStart(), child.modesNow())) << "raw modes not taken back";
+    EXPECT_FALSE(ttytest::sameModes(child.modesAtStart(), child.modesNow())) << "raw modes not taken back";
     child.send("\x1d");
     EXPECT_EQ(child.line(), "key 29");
     ASSERT_TRUE(child.waitOutput("<handed>"));
@@ -298,25 +332,25 @@ TEST(CursesTerminal, AChildProgramGetsNormalModesOnTheSameScreen) {
     EXPECT_NE(handing.find("\x1b[?1002l"), std::string::npos) << "mouse reports left on";
 }
 
-TEST(CursesTerminal, TheShellGetsTheUsersScreenAndOurScreenComesBack) {
-    CursesChild child(ChildSettings{}, [](kit::CursesTerminal& t, const Report& report) {
+TEST(TtyTerminal, TheShellGetsTheUsersScreenAndOurScreenComesBack) {
+    TtyChild child(ChildSettings{}, [](kit::TtyTerminal& t, const Report& report) {
         t.leaveForShell();
         t.writeRaw("To return, type exit.\r\n");
-        cursestest::mark("<shell>");
+        ttytest::mark("<shell>");
         report.say("shell");
         waitForTheTest();
         t.returnFromShell();
         t.present(boxOnBlue());
-        cursestest::mark("<back>");
+        ttytest::mark("<back>");
         report.say("back");
-        return cursestest::echoEvents(t, report);
+        return ttytest::echoEvents(t, report);
     });
     ASSERT_EQ(child.line(), ready80x25);
     ASSERT_EQ(child.line(), "shell");
-    EXPECT_TRUE(cursestest::sameModes(child.modesAtStart(), child.modesNow()));
+    EXPECT_TRUE(ttytest::sameModes(child.modesAtStart(), child.modesNow()));
     child.send("go\n");
     ASSERT_EQ(child.line(), "back");
-    EXPECT_FALSE(cursestest::sameModes(child.modesAtStart(), child.modesNow()));
+    EXPECT_FALSE(ttytest::sameModes(child.modesAtStart(), child.modesNow()));
     child.send("\x1d");
     EXPECT_EQ(child.line(), "key 29");
     ASSERT_TRUE(child.waitOutput("<back>"));
@@ -337,14 +371,14 @@ struct LinesCase {
 
 void PrintTo(const LinesCase& c, std::ostream* os) { *os << c.term; }
 
-class CursesLines : public testing::TestWithParam<LinesCase> {};
+class TtyLines : public testing::TestWithParam<LinesCase> {};
 
-TEST_P(CursesLines, SwitchingLinesAsksTheTerminalAndAsksBackAtTheEnd) {
+TEST_P(TtyLines, SwitchingLinesAsksTheTerminalAndAsksBackAtTheEnd) {
     ChildSettings s;
     s.env = {{"TERM", GetParam().term}, {"LC_ALL", "C.UTF-8"}};
-    CursesChild child(s, [](kit::CursesTerminal& t, const Report&) {
+    TtyChild child(s, [](kit::TtyTerminal& t, const Report&) {
         t.setLines(43);
-        cursestest::mark("<switched>");
+        ttytest::mark("<switched>");
         return 0;
     });
     ASSERT_EQ(child.line(), ready80x25);
@@ -359,7 +393,7 @@ TEST_P(CursesLines, SwitchingLinesAsksTheTerminalAndAsksBackAtTheEnd) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Terminals, CursesLines,
+INSTANTIATE_TEST_SUITE_P(Terminals, TtyLines,
                          testing::Values(LinesCase{"xterm-256color", true}, LinesCase{"screen", true},
                                          LinesCase{"linux", false}, LinesCase{"vt100", false}),
                          [](const testing::TestParamInfo<LinesCase>& p) {

@@ -1,5 +1,5 @@
 #pragma once
-// The curses terminal run for real in a forked child whose terminal is a
+// The terminal backend run for real in a forked child whose terminal is a
 // pseudo-terminal: the test writes what a terminal would send, reads back
 // what the backend wrote to it, and the child reports the events it decoded
 // on a pipe, one line each.
@@ -25,9 +25,9 @@
 #include <utility>
 #include <vector>
 
-#include "kit/terminal/curses_terminal.h"
+#include "kit/terminal/tty_terminal.h"
 
-namespace cursestest {
+namespace ttytest {
 
 inline long long nowMs() {
     timespec ts{};
@@ -70,7 +70,7 @@ inline std::string describe(const kit::Event& e) {
 }
 
 // Reports every event until Quit (or Ctrl+], which ends the loop too).
-inline int echoEvents(kit::CursesTerminal& t, const Report& report) {
+inline int echoEvents(kit::TtyTerminal& t, const Report& report) {
     for (;;) {
         const kit::Event e = t.nextEvent(60000);
         if (e.kind == kit::Event::Kind::Resize)
@@ -89,11 +89,11 @@ struct ChildSettings {
     int rows = 25;
 };
 
-class CursesChild {
+class TtyChild {
 public:
-    using Body = std::function<int(kit::CursesTerminal&, const Report&)>;
+    using Body = std::function<int(kit::TtyTerminal&, const Report&)>;
 
-    CursesChild(ChildSettings settings, Body body) {
+    TtyChild(ChildSettings settings, Body body) {
         winsize ws{};
         ws.ws_col = static_cast<unsigned short>(settings.columns);
         ws.ws_row = static_cast<unsigned short>(settings.rows);
@@ -118,7 +118,7 @@ public:
                 ::setsid();                      // and no controlling terminal
             }
             const Report report(logPipe[1]);
-            kit::CursesTerminal terminal;
+            kit::TtyTerminal terminal;
             if (!terminal.start()) {
                 report.say("no terminal");
                 ::_exit(3);
@@ -132,7 +132,7 @@ public:
         ::close(logPipe[1]);
     }
 
-    ~CursesChild() {
+    ~TtyChild() {
         if (pid_ > 0 && !ended_) {
             ::kill(pid_, SIGKILL);
             ::waitpid(pid_, &status_, 0);
@@ -140,8 +140,8 @@ public:
         for (int fd : {master_, slave_, log_})
             if (fd >= 0) ::close(fd);
     }
-    CursesChild(const CursesChild&) = delete;
-    CursesChild& operator=(const CursesChild&) = delete;
+    TtyChild(const TtyChild&) = delete;
+    TtyChild& operator=(const TtyChild&) = delete;
 
     bool running() const { return pid_ > 0; }
 
@@ -259,4 +259,4 @@ inline bool sameModes(const termios& a, const termios& b) {
            std::equal(std::begin(a.c_cc), std::end(a.c_cc), std::begin(b.c_cc));
 }
 
-}  // namespace cursestest
+}  // namespace ttytest

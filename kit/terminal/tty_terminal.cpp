@@ -1,4 +1,4 @@
-#include "kit/terminal/curses_terminal.h"
+#include "kit/terminal/tty_terminal.h"
 
 #include <langinfo.h>
 #include <poll.h>
@@ -17,17 +17,17 @@
 #include <ctime>
 #include <deque>
 #include <string_view>
+#include <utility>
 #include <vector>
-
-#include <ncursesw/curses.h>
 
 #include "kit/keys.h"
 #include "kit/terminal/cp437.h"
-#include "kit/terminal/curses_keys.h"
 #include "kit/terminal/frame_writer.h"
 #include "kit/terminal/input_decoder.h"
+#include "kit/terminal/terminal_keys.h"
 #include "kit/terminal/terminal_signals.h"
 #include "kit/terminal/terminal_type.h"
+#include "kit/terminal/terminfo.h"
 #include "kit/terminal/vga_colours.h"
 #include "platform/signal_end.h"
 
@@ -60,10 +60,41 @@ long long clockMs() {
     return static_cast<long long>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
 }
 
-std::string capability(const char* name) {
-    const char* s = tigetstr(name);
-    if (s == nullptr || s == reinterpret_cast<const char*>(-1)) return {};
-    return s;
+std::string capability(const char* name) { return std::string(terminfo::text(name)); }
+
+// Raw input, as a full-screen program wants it: every byte as it comes, no signals
+// from the keyboard, no echo, no translation of line ends either way, all
+// eight bits; output still processed, so the library's sequences work.
+termios programModesFrom(const termios& user) {
+    termios m = user;
+    m.c_lflag &= ~static_cast<tcflag_t>(ICANON | ISIG | IEXTEN | ECHO | ECHONL);
+    m.c_lflag |= NOFLSH;  // an interrupt key from a child leaves typed-ahead input
+    m.c_iflag &= ~static_cast<tcflag_t>(IXON | BRKINT | PARMRK | ICRNL | INLCR | IGNCR | ISTRIP);
+    m.c_oflag &= ~static_cast<tcflag_t>(ONLCR);
+    m.c_cflag = (m.c_cflag & ~static_cast<tcflag_t>(CSIZE)) | CS8;
+    m.c_cc[VMIN] = 1;
+    m.c_cc[VTIME] = 0;
+    return m;
+}
+
+// The size from the terminal itself, else from the environment, else from
+// the description, else the PC's screen.
+std::pair<int, int> measuredSize() {
+    winsize ws{};
+    int rows = 0, cols = 0;
+    if (::ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) == 0) {
+        rows = ws.ws_row;
+        cols = ws.ws_col;
+    }
+    const auto fromEnv = [](const char* name) {
+        const char* v = std::getenv(name);
+        return v != nullptr ? std::atoi(v) : 0;
+    };
+    if (rows <= 0) rows = fromEnv("LINES");
+    if (cols <= 0) cols = fromEnv("COLUMNS");
+    if (rows <= 0) rows = terminfo::number("lines");
+    if (cols <= 0) cols = terminfo::number("cols");
+    return {rows > 0 ? rows : 25, cols > 0 ? cols : 80};
 }
 
 bool terminalCanResize() {
@@ -81,13 +112,14 @@ bool noColourWanted() {
 
 }  // namespace
 
-struct CursesTerminal::State {
-    SCREEN* screen = nullptr;
-    bool active = false;      // curses holds the terminal
+struct TtyTerminal::State {
+    bool active = false;      // the kit holds the terminal
     bool utf8 = false;
     bool mono = false;
     int colours = 16;
-    termios savedModes{};
+    termios savedModes{};     // the user's
+    termios programModes{};   // ours
+    int rows = 25, cols = 80;
 
     // What the terminal shows, as far as present() wrote it.
     std::vector<Cell> shadow;
@@ -110,9 +142,14 @@ struct CursesTerminal::State {
     int requestedLines = 0;
 
     void chooseColours();
-    // The pen back to plain and the cursor shown, before curses or a
+    // The pen back to plain and the cursor shown, before the user or a
     // child has the terminal.
     void handBack();
+    // Our screen and the keypad's application mode, and the way back out.
+    void enterScreen();
+    void leaveScreen();
+    void keypadMode(bool on) { out.put(capability(on ? "smkx" : "rmkx")); }
+    void setModes(const termios& modes) { ::tcsetattr(STDIN_FILENO, TCSADRAIN, &modes); }
     void mouseOn();
     void mouseOff();
     void forgetScreen();
@@ -126,17 +163,33 @@ struct CursesTerminal::State {
     void take(std::vector<Event>& events);
 };
 
-void CursesTerminal::State::chooseColours() {
-    mono = !has_colors() || noColourWanted();
-    if (!mono) {
-        start_color();
-        use_default_colors();
-        if (COLORS < 8) mono = true;
-        colours = (COLORS >= 16 && COLOR_PAIRS > 256) ? 16 : 8;
-    }
+void TtyTerminal::State::chooseColours() {
+    const int count = terminfo::number("colors");
+    const int pairs = terminfo::number("pairs");
+    const bool settable = (!capability("setaf").empty() && !capability("setab").empty()) ||
+                          (!capability("setf").empty() && !capability("setb").empty());
+    mono = count < 8 || pairs < 0 || !settable || noColourWanted();
+    colours = (count >= 16 && pairs > 256) ? 16 : 8;
 }
 
-void CursesTerminal::State::handBack() {
+void TtyTerminal::State::enterScreen() {
+    out.put(capability("smcup"));
+    // The whole screen scrolls, whatever a program before us left set.
+    out.put(terminfo::format("csr", 0, rows - 1));
+    out.put(capability("sgr0"));
+    keypadMode(true);  // the keypad sends its application sequences
+}
+
+void TtyTerminal::State::leaveScreen() {
+    // The user's prompt goes to the last line, where a terminal without a
+    // screen of its own for us leaves it.
+    out.put(terminfo::format("cup", rows - 1, 0));
+    keypadMode(false);
+    out.put(capability("rmcup"));
+    out.flush();
+}
+
+void TtyTerminal::State::handBack() {
     out.forget();
     out.penPlain();
     out.showCursor(true);
@@ -145,15 +198,15 @@ void CursesTerminal::State::handBack() {
     cursorKnown = true;
 }
 
-void CursesTerminal::State::mouseOn() {
+void TtyTerminal::State::mouseOn() {
     // Only where the terminal's description says it reports the mouse.
     if (capability("kmous").empty()) return;
     mouse = true;
-    // After curses' first refresh, which sets up the screen around it.
+    // With the next frame, once the screen around it is set up.
     dragTrackingPending = true;
 }
 
-void CursesTerminal::State::mouseOff() {
+void TtyTerminal::State::mouseOff() {
     if (!mouse) return;
     out.flush();
     std::fflush(stdout);
@@ -162,25 +215,28 @@ void CursesTerminal::State::mouseOff() {
     dragTrackingPending = false;
 }
 
-void CursesTerminal::State::forgetScreen() {
+void TtyTerminal::State::forgetScreen() {
     shadowValid = false;
     out.forget();
 }
 
-void CursesTerminal::State::followTerminalSize() {
+void TtyTerminal::State::followTerminalSize() {
     winsize ws{};
-    if (::ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) == 0 && ws.ws_row > 0 && ws.ws_col > 0)
-        resize_term(ws.ws_row, ws.ws_col);
+    if (::ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) == 0 && ws.ws_row > 0 && ws.ws_col > 0) {
+        rows = ws.ws_row;
+        cols = ws.ws_col;
+        terminfo::setSize(rows, cols);
+    }
     forgetScreen();
 }
 
-void CursesTerminal::State::take(std::vector<Event>& events) {
+void TtyTerminal::State::take(std::vector<Event>& events) {
     const long long now = clockMs();
     for (const Event& e : events) pending.push_back(clicks.classify(e, now));
     events.clear();
 }
 
-void CursesTerminal::State::readInput() {
+void TtyTerminal::State::readInput() {
     std::array<char, readChunk> bytes{};
     const ssize_t n = ::read(STDIN_FILENO, bytes.data(), bytes.size());
     if (n == 0 || (n < 0 && errno != EINTR && errno != EAGAIN)) {
@@ -196,11 +252,11 @@ void CursesTerminal::State::readInput() {
 
 // ---------------------------------------------------------------------------
 
-CursesTerminal::CursesTerminal() : s_(std::make_unique<State>()) {}
+TtyTerminal::TtyTerminal() : s_(std::make_unique<State>()) {}
 
-CursesTerminal::~CursesTerminal() { stop(); }
+TtyTerminal::~TtyTerminal() { stop(); }
 
-bool CursesTerminal::start() {
+bool TtyTerminal::start() {
     State& s = *s_;
     if (s.active) return true;
     s.failure.clear();
@@ -221,20 +277,20 @@ bool CursesTerminal::start() {
     }();
     (void)localeReady;
     s.utf8 = std::string_view(nl_langinfo(CODESET)) == "UTF-8";
-    if (::tcgetattr(STDIN_FILENO, &s.savedModes) != 0) return false;
-
-    // Ours go in before curses starts, so curses leaves these signals to us.
-    if (!termsignals::install(mouseTrackingOff, s.savedModes)) return false;
-    s.screen = newterm(nullptr, stdout, stdin);
-    if (s.screen == nullptr) {
-        termsignals::uninstall();
-        ::tcsetattr(STDIN_FILENO, TCSANOW, &s.savedModes);
+    if (::tcgetattr(STDIN_FILENO, &s.savedModes) != 0) {
+        terminfo::release();
         return false;
     }
-    set_term(s.screen);
-    // What a crash writes before the program dies: everything back on. Known
-    // from here on, before the first mode below is set, and put together
-    // without taking memory (a failure here would leave the screen taken).
+
+    s.programModes = programModesFrom(s.savedModes);
+    if (!termsignals::install(mouseTrackingOff, s.savedModes)) {
+        terminfo::release();
+        return false;
+    }
+    // What a crash or a stop writes before the program dies or stops:
+    // everything back on. Known from here on, before the first mode below
+    // is set, and put together without taking memory (a failure here would
+    // leave the screen taken).
     std::array<char, 512> crashRestore{};
     std::size_t crashRestoreLength = 0;
     const auto addRestore = [&](std::string_view part) {
@@ -243,26 +299,23 @@ bool CursesTerminal::start() {
         crashRestoreLength += n;
     };
     addRestore(mouseTrackingOff);
-    for (const char* cap : {"sgr0", "cnorm", "rmkx", "rmcup"}) {
-        const char* value = tigetstr(cap);
-        if (value != nullptr && value != reinterpret_cast<const char*>(-1)) addRestore(value);
-    }
+    for (const char* cap : {"sgr0", "cnorm", "rmkx", "rmcup"}) addRestore(terminfo::text(cap));
     termsignals::setRestoreBytes(std::string_view(crashRestore.data(), crashRestoreLength));
-    raw();
-    noecho();
-    nonl();
-    intrflush(stdscr, FALSE);
-    keypad(stdscr, TRUE);  // the keypad sends its application sequences
-    meta(stdscr, TRUE);
-    // The kit reads the terminal itself: curses must neither wait for nor
-    // peek at input while it writes.
-    typeahead(-1);
-    leaveok(stdscr, TRUE);
+    s.setModes(s.programModes);
+    const auto [rows, cols] = measuredSize();
+    s.rows = rows;
+    s.cols = cols;
+    terminfo::setSize(rows, cols);
     s.chooseColours();
-    // The cursor is hidden by the first frame, in the same write.
+    // The cursor is hidden by the first frame, and all of this goes out
+    // with it, in the same write.
     s.out.load(s.utf8, s.mono, s.colours);
-    // meta() leaves its sequence in curses' own buffer: it goes out with it.
-    s.out.put(capability("smm"));
+    s.enterScreen();
+    s.out.put(capability("smm"));  // all eight bits of a key, for 8-bit meta
+    std::string resume;
+    for (const char* cap : {"smcup", "smkx"}) resume += terminfo::text(cap);
+    if (!capability("kmous").empty()) resume += dragTrackingOn;
+    termsignals::setResume(resume, s.programModes);
     s.active = true;
     s.cursorShown = false;
     s.cursorKnown = false;
@@ -270,57 +323,56 @@ bool CursesTerminal::start() {
     s.pending.clear();
     s.hungUp = false;
     s.decoder = terminput::InputDecoder(s.utf8);
-    for (const auto& [bytes, key] : curseskeys::terminfoKeySequences()) s.decoder.addSequence(bytes, key);
+    for (const auto& [bytes, key] : terminalkeys::terminfoKeySequences()) s.decoder.addSequence(bytes, key);
     s.originalLines = 0;
     s.requestedLines = 0;
     s.mouseOn();
     return true;
 }
 
-std::string CursesTerminal::startFailure() const { return s_->failure; }
+std::string TtyTerminal::startFailure() const { return s_->failure; }
 
-void CursesTerminal::stop() {
+void TtyTerminal::stop() {
     State& s = *s_;
     if (!s.active) return;
     if (s.originalLines != 0 && s.requestedLines != s.originalLines) {
-        writeAll("\033[8;" + std::to_string(s.originalLines) + ";" + std::to_string(COLS) + "t");
+        writeAll("\033[8;" + std::to_string(s.originalLines) + ";" + std::to_string(s.cols) + "t");
         s.originalLines = 0;
     }
     s.mouseOff();
     s.handBack();
-    endwin();
-    delscreen(s.screen);
-    s.screen = nullptr;
-    ::tcsetattr(STDIN_FILENO, TCSADRAIN, &s.savedModes);
+    s.leaveScreen();
+    s.setModes(s.savedModes);
     termsignals::uninstall();
+    terminfo::release();
     s.active = false;
 }
 
-int CursesTerminal::rows() const {
-    if (s_->active) return LINES;
+int TtyTerminal::rows() const {
+    if (s_->active) return s_->rows;
     winsize ws{};
     if (::ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) == 0 && ws.ws_row > 0) return ws.ws_row;
     return 25;
 }
 
-int CursesTerminal::measuredRows() const {
+int TtyTerminal::measuredRows() const {
     winsize ws{};
     if (::ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) == 0 && ws.ws_row > 0) return ws.ws_row;
     return rows();
 }
 
-int CursesTerminal::columns() const {
-    if (s_->active) return COLS;
+int TtyTerminal::columns() const {
+    if (s_->active) return s_->cols;
     winsize ws{};
     if (::ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) == 0 && ws.ws_col > 0) return ws.ws_col;
     return 80;
 }
 
-int CursesTerminal::videoMode() const { return s_->mono ? 7 : 3; }
+int TtyTerminal::videoMode() const { return s_->mono ? 7 : 3; }
 
-bool CursesTerminal::hasColour() const { return !s_->mono; }
+bool TtyTerminal::hasColour() const { return !s_->mono; }
 
-void CursesTerminal::present(const ScreenBuffer& screen) {
+void TtyTerminal::present(const ScreenBuffer& screen) {
     State& s = *s_;
     if (!s.active) return;
     const bool full = !s.shadowValid || s.shadowWidth != screen.width || s.shadowHeight != screen.height ||
@@ -332,14 +384,14 @@ void CursesTerminal::present(const ScreenBuffer& screen) {
         s.shadowValid = true;
     }
     const bool wantCursor = screen.cursorVisible && screen.cursorX >= 0 && screen.cursorY >= 0 &&
-                            screen.cursorX < COLS && screen.cursorY < LINES;
+                            screen.cursorX < s.cols && screen.cursorY < s.rows;
     if (!wantCursor && (s.cursorShown || !s.cursorKnown)) {
         s.out.showCursor(false);  // hidden before drawing
         s.cursorShown = false;
         s.cursorKnown = true;
     }
     // Cells beyond the terminal's edge are clipped.
-    s.out.frame(s.shadow, screen, std::min(screen.width, COLS), std::min(screen.height, LINES), full);
+    s.out.frame(s.shadow, screen, std::min(screen.width, s.cols), std::min(screen.height, s.rows), full);
     s.shadow = screen.cells;
     if (wantCursor) {
         s.out.moveTo(screen.cursorX, screen.cursorY);
@@ -356,11 +408,11 @@ void CursesTerminal::present(const ScreenBuffer& screen) {
     s.out.flush();
 }
 
-void CursesTerminal::invalidate() {
+void TtyTerminal::invalidate() {
     s_->forgetScreen();
 }
 
-Event CursesTerminal::nextEvent(int timeoutMs) {
+Event TtyTerminal::nextEvent(int timeoutMs) {
     State& s = *s_;
     const long long deadline = timeoutMs < 0 ? -1 : clockMs() + timeoutMs;
     for (;;) {
@@ -409,32 +461,32 @@ Event CursesTerminal::nextEvent(int timeoutMs) {
     }
 }
 
-long long CursesTerminal::monotonicMs() { return clockMs(); }
+long long TtyTerminal::monotonicMs() { return clockMs(); }
 
-TimeOfDay CursesTerminal::timeOfDay() {
+TimeOfDay TtyTerminal::timeOfDay() {
     const std::time_t now = std::time(nullptr);
     std::tm local{};
     ::localtime_r(&now, &local);
     return TimeOfDay{local.tm_hour, local.tm_min, local.tm_sec};
 }
 
-void CursesTerminal::leaveForShell() {
+void TtyTerminal::leaveForShell() {
     State& s = *s_;
     if (!s.active) return;
     s.mouseOff();
     s.handBack();
-    def_prog_mode();
-    endwin();  // the user's own screen, normal modes, cursor on
+    s.leaveScreen();  // the user's own screen, normal modes, cursor on
+    s.setModes(s.savedModes);
     termsignals::setChildRunning(true);
 }
 
-void CursesTerminal::returnFromShell() {
+void TtyTerminal::returnFromShell() {
     State& s = *s_;
     if (!s.active) return;
     termsignals::setChildRunning(false);
     s.dropPartialInput();
-    reset_prog_mode();
-    refresh();  // back on our screen
+    s.setModes(s.programModes);
+    s.enterScreen();  // back on our screen
     s.mouseOn();
     s.forgetScreen();
     s.out.showCursor(false);
@@ -442,24 +494,24 @@ void CursesTerminal::returnFromShell() {
     s.cursorShown = false;
 }
 
-void CursesTerminal::handOverToChild() {
+void TtyTerminal::handOverToChild() {
     State& s = *s_;
     if (!s.active) return;
     s.mouseOff();
     s.handBack();
-    keypad(stdscr, FALSE);
-    def_prog_mode();
-    reset_shell_mode();  // normal modes, our screen stays
+    s.keypadMode(false);
+    s.out.flush();
+    s.setModes(s.savedModes);  // normal modes, our screen stays
     termsignals::setChildRunning(true);
 }
 
-void CursesTerminal::takeBackFromChild() {
+void TtyTerminal::takeBackFromChild() {
     State& s = *s_;
     if (!s.active) return;
     termsignals::setChildRunning(false);
     s.dropPartialInput();
-    reset_prog_mode();
-    keypad(stdscr, TRUE);
+    s.setModes(s.programModes);
+    s.keypadMode(true);
     s.mouseOn();
     // The child may have written anywhere.
     s.forgetScreen();
@@ -468,11 +520,11 @@ void CursesTerminal::takeBackFromChild() {
     s.cursorShown = false;
 }
 
-int CursesTerminal::signalFd() const { return s_->active ? termsignals::wakeFd() : -1; }
+int TtyTerminal::signalFd() const { return s_->active ? termsignals::wakeFd() : -1; }
 
-bool CursesTerminal::endRequested() const { return termsignals::quitRequested(); }
+bool TtyTerminal::endRequested() const { return termsignals::quitRequested(); }
 
-void CursesTerminal::dropTypedAhead() {
+void TtyTerminal::dropTypedAhead() {
     State& s = *s_;
     if (!s.active) return;
     ::tcflush(STDIN_FILENO, TCIFLUSH);
@@ -482,18 +534,18 @@ void CursesTerminal::dropTypedAhead() {
     std::erase_if(s.pending, [](const Event& e) { return e.kind != Event::Kind::Resize && e.kind != Event::Kind::Quit; });
 }
 
-void CursesTerminal::setLines(int lines) {
+void TtyTerminal::setLines(int lines) {
     State& s = *s_;
     if (!s.active || lines <= 0 || !terminalCanResize()) return;
-    const int current = s.requestedLines != 0 ? s.requestedLines : LINES;
+    const int current = s.requestedLines != 0 ? s.requestedLines : s.rows;
     if (lines == current) return;
-    if (s.originalLines == 0) s.originalLines = LINES;
+    if (s.originalLines == 0) s.originalLines = s.rows;
     s.requestedLines = lines;
     s.out.flush();
-    writeAll("\033[8;" + std::to_string(lines) + ";" + std::to_string(COLS) + "t");
+    writeAll("\033[8;" + std::to_string(lines) + ";" + std::to_string(s.cols) + "t");
 }
 
-void CursesTerminal::writeRaw(const std::string& text) {
+void TtyTerminal::writeRaw(const std::string& text) {
     std::string out;
     out.reserve(text.size());
     for (const char c : text) {
@@ -507,6 +559,6 @@ void CursesTerminal::writeRaw(const std::string& text) {
     s_->out.forget();
 }
 
-std::unique_ptr<Terminal> makeCursesTerminal() { return std::make_unique<CursesTerminal>(); }
+std::unique_ptr<Terminal> makeTtyTerminal() { return std::make_unique<TtyTerminal>(); }
 
 }  // namespace kit

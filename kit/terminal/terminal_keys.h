@@ -1,14 +1,16 @@
 #pragma once
-// Terminal keys as curses reports them, turned into the kit's key codes.
+// Terminal keys, as the terminfo description names the sequences they send,
+// turned into the kit's key codes.
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
-namespace kit::curseskeys {
+namespace kit::terminalkeys {
 
-// A curses function-key code (KEY_UP, KEY_F(52), ...) as a kit key code;
-// 0 for a key the kit has no code for.
-int fromFunctionKey(int code);
+// The key behind a terminfo key capability ("kcuu1", "kf52", "kLFT5", ...)
+// as a kit key code; 0 for a key the kit has no code for.
+int fromCapability(std::string_view cap);
 
 // A character read from the terminal (already a Unicode character on UTF-8
 // terminals, a byte otherwise) as a kit key code; 0 for none. Escape is
@@ -19,8 +21,8 @@ int fromCharacter(unsigned ch, bool utf8);
 // 0 when it has none.
 int altOf(unsigned ch);
 
-// The key sequences that the current terminfo entry lists, with the kit's
-// code for each (only those the kit has a code for).
+// The key sequences that the terminal's terminfo description lists, with
+// the kit's code for each (only those the kit has a code for).
 std::vector<std::pair<std::string, int>> terminfoKeySequences();
 
-}  // namespace kit::curseskeys
+}  // namespace kit::terminalkeys

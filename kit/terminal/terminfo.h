@@ -1,0 +1,26 @@
+#pragma once
+// The terminal's terminfo description: read once when the kit takes the
+// terminal, asked for its strings, numbers and flags while it holds it.
+#include <string>
+#include <string_view>
+
+namespace kit::terminfo {
+
+// Reads the description of the terminal type for the terminal on fd, in
+// place of one read before. Empty when it was read, else why not.
+std::string load(const std::string& type, int fd);
+// Forgets the description read last.
+void release();
+
+// A string capability; empty when the description has none.
+std::string_view text(const char* cap);
+// A numeric capability; -1 when the description has none.
+int number(const char* cap);
+bool flag(const char* cap);
+// A parameterised string capability with its parameters filled in.
+std::string format(const char* cap, int a, int b);
+
+// The terminal's size as the terminfo library's users read it.
+void setSize(int rows, int columns);
+
+}  // namespace kit::terminfo
