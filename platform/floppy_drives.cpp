@@ -6,9 +6,11 @@
 #include <array>
 #include <charconv>
 #include <cstdint>
-#include <fstream>
 #include <memory>
 #include <optional>
+#include <string>
+
+#include "platform/textfile.h"
 
 namespace platform {
 namespace {
@@ -23,9 +25,12 @@ struct DirCloser {
 };
 
 std::optional<std::string> firstLine(const std::string& path) {
-    std::ifstream in(path);
-    std::string line;
-    if (!in || !std::getline(in, line)) return std::nullopt;
+    DosFile in;
+    std::array<char, 256> buffer{};
+    if (!in.openHost(path.c_str(), DosFile::Mode::Binary) || !in.getLine(buffer.data(), static_cast<int>(buffer.size())))
+        return std::nullopt;
+    std::string line(buffer.data());
+    if (!line.empty() && line.back() == '\n') line.pop_back();
     return line;
 }
 

@@ -8,11 +8,11 @@
 #include <cstdint>
 #include <cstring>
 #include <optional>
-#include <fstream>
 #include <iterator>
 
 #include "platform/drive_files.h"
 #include "platform/self_path.h"
+#include "platform/textfile.h"
 
 namespace platform {
 
@@ -35,21 +35,23 @@ bool isExecutable(const std::string& path) {
 
 // A DOS executable begins with the letters of its format's signature.
 bool beginsAsDosProgram(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
+    DosFile in;
     std::array<char, dosSignature.size()> head{};
-    if (!in.read(head.data(), head.size())) return false;
+    if (!in.openHost(path.c_str(), DosFile::Mode::Binary) || in.read(head.data(), head.size()) != head.size())
+        return false;
     return std::string_view(head.data(), head.size()) == dosSignature;
 }
 
 bool sameContents(const std::string& a, const std::string& b, std::uint64_t size) {
-    std::ifstream left(a, std::ios::binary), right(b, std::ios::binary);
-    if (!left || !right) return false;
+    DosFile left, right;
+    if (!left.openHost(a.c_str(), DosFile::Mode::Binary) || !right.openHost(b.c_str(), DosFile::Mode::Binary))
+        return false;
     std::array<char, 64 * 1024> x{}, y{};
     for (std::uint64_t done = 0; done < size;) {
-        const auto want = static_cast<std::streamsize>(std::min<std::uint64_t>(x.size(), size - done));
-        if (!left.read(x.data(), want) || !right.read(y.data(), want)) return false;
-        if (std::memcmp(x.data(), y.data(), static_cast<std::size_t>(want)) != 0) return false;
-        done += static_cast<std::uint64_t>(want);
+        const auto want = static_cast<std::size_t>(std::min<std::uint64_t>(x.size(), size - done));
+        if (left.read(x.data(), want) != want || right.read(y.data(), want) != want) return false;
+        if (std::memcmp(x.data(), y.data(), want) != 0) return false;
+        done += want;
     }
     return true;
 }
