@@ -125,7 +125,7 @@ void copyForHandler(std::array<char, N>& buffer, volatile sig_atomic_t& length, 
     length = 0;
     std::atomic_signal_fence(std::memory_order_seq_cst);
     const std::size_t n = std::min(bytes.size(), buffer.size());
-    std::memcpy(buffer.data(), bytes.data(), n);
+    if (n > 0) std::memcpy(buffer.data(), bytes.data(), n);
     std::atomic_signal_fence(std::memory_order_seq_cst);
     length = static_cast<sig_atomic_t>(n);
 }

@@ -295,6 +295,7 @@ bool TtyTerminal::start() {
     std::size_t crashRestoreLength = 0;
     const auto addRestore = [&](std::string_view part) {
         const std::size_t n = std::min(part.size(), crashRestore.size() - crashRestoreLength);
+        if (n == 0) return;  // a capability the terminal lacks
         std::memcpy(crashRestore.data() + crashRestoreLength, part.data(), n);
         crashRestoreLength += n;
     };
