@@ -10,6 +10,7 @@
 #include <ncursesw/term.h>
 
 #include "kit/terminal/cp437.h"
+#include "kit/terminal/terminfo.h"
 #include "kit/terminal/vga_colours.h"
 #include "platform/signal_end.h"
 
@@ -203,9 +204,15 @@ std::string FrameWriter::cuf(int n) const { return ansiCuf_ ? csi({n}, 'C') : pa
 
 void FrameWriter::put(std::string_view capabilityValue) {
     if (capabilityValue.empty()) return;
-    // Only sequences with padding need tputs; the rest go in as they are.
+    // Only sequences with delays the terminal wants need tputs; the rest go
+    // in as they are, their delays dropped where the terminal has flow
+    // control or a fast line.
     if (capabilityValue.find("$<") == std::string_view::npos) {
         out_ += capabilityValue;
+        return;
+    }
+    if (!terminfo::wantsDelays() && !terminfo::hasMandatoryDelay(capabilityValue)) {
+        out_ += terminfo::withoutDelays(capabilityValue);
         return;
     }
     const std::string value(capabilityValue);

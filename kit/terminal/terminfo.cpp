@@ -1,5 +1,12 @@
 #include "kit/terminal/terminfo.h"
 
+#include <termios.h>
+#include <unistd.h>
+
+#include <array>
+#include <tuple>
+#include <utility>
+
 // Only the terminfo part of the library is linked; curses.h declares its
 // size variables. term.h defines macros named like common words: kept to
 // this file and the frame writer.
@@ -12,6 +19,39 @@ namespace {
 
 bool present(const char* s) { return s != nullptr && s != reinterpret_cast<const char*>(-1) && *s != '\0'; }
 
+// Asked once per description: the line's speed takes a call.
+bool delaysKnown = false;
+bool delaysWanted = false;
+
+// Where a delay "$<...>" lies in value from at on: its start and one past
+// its end; npos when there is none.
+std::pair<std::size_t, std::size_t> nextDelay(std::string_view value, std::size_t at) {
+    for (std::size_t start = value.find("$<", at); start != std::string_view::npos;
+         start = value.find("$<", start + 1)) {
+        const std::size_t end = value.find('>', start + 2);
+        if (end == std::string_view::npos) break;
+        const std::string_view inside = value.substr(start + 2, end - start - 2);
+        if (!inside.empty() && inside.find_first_not_of("0123456789.*/") == std::string_view::npos)
+            return {start, end + 1};
+    }
+    return {std::string_view::npos, std::string_view::npos};
+}
+
+int lineSpeed() {
+    termios modes{};
+    if (::tcgetattr(STDOUT_FILENO, &modes) != 0) return 0;
+    constexpr std::array<std::pair<speed_t, int>, 16> speeds = {{
+        {B300, 300},       {B600, 600},       {B1200, 1200},     {B2400, 2400},
+        {B4800, 4800},     {B9600, 9600},     {B19200, 19200},   {B38400, 38400},
+        {B57600, 57600},   {B115200, 115200}, {B230400, 230400}, {B460800, 460800},
+        {B500000, 500000}, {B576000, 576000}, {B921600, 921600}, {B1000000, 1000000},
+    }};
+    const speed_t speed = ::cfgetospeed(&modes);
+    for (const auto& [code, bits] : speeds)
+        if (code == speed) return bits;
+    return 0;
+}
+
 }  // namespace
 
 std::string load(const std::string& type, int fd) {
@@ -22,6 +62,7 @@ std::string load(const std::string& type, int fd) {
 }
 
 void release() {
+    delaysKnown = false;
     if (cur_term != nullptr) del_curterm(cur_term);
     cur_term = nullptr;
 }
@@ -46,6 +87,32 @@ std::string format(const char* cap, int a, int b) {
     const std::string copy(value);
     const char* s = tiparm(copy.c_str(), a, b);
     return s != nullptr ? std::string(s) : std::string{};
+}
+
+std::string withoutDelays(std::string_view value) {
+    std::string out;
+    std::size_t at = 0;
+    for (auto [start, end] = nextDelay(value, 0); start != std::string_view::npos; std::tie(start, end) = nextDelay(value, at)) {
+        out.append(value.substr(at, start - at));
+        at = end;
+    }
+    out.append(value.substr(at));
+    return out;
+}
+
+bool hasMandatoryDelay(std::string_view value) {
+    for (auto [start, end] = nextDelay(value, 0); start != std::string_view::npos; std::tie(start, end) = nextDelay(value, end))
+        if (value.substr(start, end - start).find('/') != std::string_view::npos) return true;
+    return false;
+}
+
+bool wantsDelays() {
+    if (!delaysKnown) {
+        const int slowest = number("pb");
+        delaysWanted = cur_term != nullptr && !flag("xon") && slowest > 0 && lineSpeed() >= slowest;
+        delaysKnown = true;
+    }
+    return delaysWanted;
 }
 
 void setSize(int rowCount, int columnCount) {

@@ -20,7 +20,15 @@ bool flag(const char* cap);
 // A parameterised string capability with its parameters filled in.
 std::string format(const char* cap, int a, int b);
 
+// A capability's text without its delays ("$<5>", "$<2*>", "$<20/>"), for
+// terminals that need none of them, and whether this one wants its normal
+// delays kept (no flow control and a line at least as fast as its "pb");
+// a delay marked mandatory ('/') is kept on every terminal.
+std::string withoutDelays(std::string_view value);
+bool hasMandatoryDelay(std::string_view value);
+bool wantsDelays();
+
 // The terminal's size as the terminfo library's users read it.
-void setSize(int rows, int columns);
+void setSize(int rowCount, int columnCount);
 
 }  // namespace kit::terminfo

@@ -300,7 +300,11 @@ bool TtyTerminal::start() {
         crashRestoreLength += n;
     };
     addRestore(mouseTrackingOff);
-    for (const char* cap : {"sgr0", "cnorm", "rmkx", "rmcup"}) addRestore(terminfo::text(cap));
+    // Written by a handler, where no terminal library may run: delays dropped.
+    std::array<std::string, 4> restoreParts;
+    std::size_t part = 0;
+    for (const char* cap : {"sgr0", "cnorm", "rmkx", "rmcup"}) restoreParts[part++] = terminfo::withoutDelays(terminfo::text(cap));
+    for (const std::string& p : restoreParts) addRestore(p);
     termsignals::setRestoreBytes(std::string_view(crashRestore.data(), crashRestoreLength));
     s.setModes(s.programModes);
     const auto [rows, cols] = measuredSize();
@@ -314,7 +318,7 @@ bool TtyTerminal::start() {
     s.enterScreen();
     s.out.put(capability("smm"));  // all eight bits of a key, for 8-bit meta
     std::string resume;
-    for (const char* cap : {"smcup", "smkx"}) resume += terminfo::text(cap);
+    for (const char* cap : {"smcup", "smkx"}) resume += terminfo::withoutDelays(terminfo::text(cap));
     if (!capability("kmous").empty()) resume += dragTrackingOn;
     termsignals::setResume(resume, s.programModes);
     s.active = true;
