@@ -44,25 +44,39 @@ private:
         std::array<char, 4> bytes{};
         std::uint8_t size = 0;
         bool alternate = false;  // from the line-drawing set
+        bool blank = false;      // shows as a plain space
+    };
+    // A cursor move or an erasure: the parameters when it is written
+    // straight, else the expanded sequence.
+    struct Sequence {
+        enum class Kind { Cup, Hpa, Cuf1, Cuf, Ech, El } kind = Kind::Cup;
+        int a = 0, b = 0;
+        bool straight = false;
+        std::size_t size = 0;
+        std::string expanded;
     };
 
     void penFor(std::uint8_t attr, bool alternate);
     void glyph(int x, int y, Cell c);
     void reset();
     // The shortest way there from where the cursor stands.
-    std::string movement(int x, int y) const;
+    Sequence movement(int x, int y) const;
+    void write(const Sequence& s);
+    void putNumber(int n);
     std::string parm(const std::string& cap, int a) const;
     std::string parm(const std::string& cap, int a, int b) const;
-    std::string cup(int x, int y) const;
+    std::string colour(const std::string& cap, int c) const;
     // Blanks written by erasing them in the pen's colours: how many cells
     // from x on it covers, 0 when writing them is as cheap.
-    int erasure(const ScreenBuffer& next, int x, int y, int w, std::string& how) const;
-    std::string hpa(int x) const;
-    std::string cuf(int n) const;
+    int erasure(const Cell* row, int x, int w, Sequence& how) const;
+    // Unchanged cells before x rewritten when that is cheaper than a move.
+    void rewriteGap(const Cell* row, int x, int y);
 
     std::string out_;
     std::array<Look, 256> looks_{};
     std::array<Glyph, 256> glyphs_{};
+    // Per attribute: the plain pen's look; blanks in it may be erased.
+    std::array<bool, 256> plain_{}, erasable_{};
     bool mono_ = true;
     // What the terminal has now.
     Look pen_{};
