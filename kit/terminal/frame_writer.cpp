@@ -384,6 +384,34 @@ void FrameWriter::rewriteGap(const Cell* row, int x, int y) {
         for (int gx = cx_; gx < x; ++gx) glyph(gx, y, row[gx]);
 }
 
+int FrameWriter::run(const Cell* row, const Cell* was, int x, int w, bool cleared) {
+    const std::uint8_t attr = row[x].attr;
+    const bool alternate = glyphs_[row[x].ch].alternate;
+    // Blanks in this pen that may be skipped or erased go the long way.
+    const bool blanksStop = (cleared && plain_[attr]) || erasable_[attr];
+    const int end = std::min(w, cols_ - 1);
+    const std::size_t start = out_.size();
+    out_.resize(start + Glyph{}.bytes.size() * static_cast<std::size_t>(end - x));
+    char* at = out_.data() + start;
+    // All four bytes copied, the glyph's own counted.
+    const auto copy = [&at](const Glyph& g) {
+        std::memcpy(at, g.bytes.data(), g.bytes.size());
+        at += g.size;
+    };
+    copy(glyphs_[row[x].ch]);
+    int k = x + 1;
+    for (; k < end; ++k) {
+        const Cell c = row[k];
+        if (c.attr != attr) break;
+        const Glyph& g = glyphs_[c.ch];
+        if (g.alternate != alternate || (g.blank && blanksStop) || (was != nullptr && was[k] == c)) break;
+        copy(g);
+    }
+    out_.resize(static_cast<std::size_t>(at - out_.data()));
+    cx_ = k;
+    return k;
+}
+
 void FrameWriter::frame(const std::vector<Cell>& shown, const ScreenBuffer& next, int w, int h, bool full) {
     cols_ = COLS;
     rows_ = LINES;
@@ -422,8 +450,7 @@ void FrameWriter::frame(const std::vector<Cell>& shown, const ScreenBuffer& next
             // The cursor on the cell and the pen set: only the character.
             if (x == cx_ && y == cy_ && x + 1 < cols_ && penKnown_ && penAttr_ == c.attr && alternateKnown_ &&
                 alternateOn_ == g.alternate) {
-                out_.append(g.bytes.data(), g.size);
-                cx_ = x + 1;
+                x = run(row, was, x, w, cleared) - 1;
                 continue;
             }
             glyph(x, y, c);

@@ -40,7 +40,7 @@ private:
         bool bold = false, reverse = false, underline = false;
         bool operator==(const Look&) const = default;
     };
-    struct Glyph {
+    struct alignas(8) Glyph {
         std::array<char, 4> bytes{};
         std::uint8_t size = 0;
         bool alternate = false;  // from the line-drawing set
@@ -69,6 +69,9 @@ private:
     // Blanks written by erasing them in the pen's colours: how many cells
     // from x on it covers, 0 when writing them is as cheap.
     int erasure(const Cell* row, int x, int w, Sequence& how) const;
+    // From x, where the cursor stands in the cell's pen: the cells that need
+    // only their characters. The first cell not written.
+    int run(const Cell* row, const Cell* was, int x, int w, bool cleared);
     // Unchanged cells before x rewritten when that is cheaper than a move.
     void rewriteGap(const Cell* row, int x, int y);
 
