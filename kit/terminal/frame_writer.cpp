@@ -96,7 +96,6 @@ std::string decimal(int n) {
     return std::string(digits.data(), end);
 }
 
-
 }  // namespace
 
 void FrameWriter::load(bool utf8, bool mono, int colours) {
@@ -261,7 +260,9 @@ void FrameWriter::moveTo(int x, int y) {
 
 FrameWriter::Sequence FrameWriter::movement(int x, int y) const {
     using Kind = Sequence::Kind;
-    const auto straight = [](Kind kind, int a, int b, std::size_t size) { return Sequence{kind, a, b, true, size, {}}; };
+    const auto straight = [](Kind kind, int a, int b, std::size_t size) {
+        return Sequence{kind, a, b, true, size, {}};
+    };
     const auto expanded = [](Kind kind, std::string s) {
         const std::size_t size = s.size();
         return Sequence{kind, 0, 0, false, size, std::move(s)};
@@ -273,7 +274,8 @@ FrameWriter::Sequence FrameWriter::movement(int x, int y) const {
             if (s.size != 0 && s.size < best.size) best = std::move(s);
         };
         if (!hpa_.empty())
-            consider(ansiHpa_ ? straight(Kind::Hpa, x + 1, 0, 3 + digitCount(x + 1)) : expanded(Kind::Hpa, parm(hpa_, x)));
+            consider(ansiHpa_ ? straight(Kind::Hpa, x + 1, 0, 3 + digitCount(x + 1))
+                              : expanded(Kind::Hpa, parm(hpa_, x)));
         if (x == cx_ + 1) consider(Sequence{Kind::Cuf1, 0, 0, false, cuf1_.size(), {}});
         if (x > cx_ && !cuf_.empty())
             consider(ansiCuf_ ? straight(Kind::Cuf, x - cx_, 0, 3 + digitCount(x - cx_))

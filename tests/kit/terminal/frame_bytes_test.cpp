@@ -70,7 +70,8 @@ kit::ScreenBuffer desktop() {
     text(b, 20, 15, "   OK   ", 0x2F);
     text(b, 40, 15, " Cancel ", 0x20);
     b.at(41, 15).attr = 0x2E;
-    for (int ch = 0; ch < 256; ++ch) b.at(ch % columns, 19 + ch / columns) = kit::Cell{static_cast<std::uint8_t>(ch), 0x1E};
+    for (int ch = 0; ch < 256; ++ch)
+        b.at(ch % columns, 19 + ch / columns) = kit::Cell{static_cast<std::uint8_t>(ch), 0x1E};
     fill(b, 0, rows - 1, columns, rows, kit::Cell{' ', 0x70});
     text(b, 1, rows - 1, "F1=Help  Enter=Select  Esc=Cancel", 0x70);
     b.at(columns - 1, rows - 1) = kit::Cell{0xB3, 0x70};
