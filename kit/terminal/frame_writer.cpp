@@ -227,12 +227,6 @@ void FrameWriter::put(std::string_view capabilityValue) {
     tputsTarget = nullptr;
 }
 
-void FrameWriter::putNumber(int n) {
-    std::array<char, 12> digits{};
-    const auto end = std::to_chars(digits.data(), digits.data() + digits.size(), n).ptr;
-    out_.append(digits.data(), end);
-}
-
 void FrameWriter::forget() {
     penKnown_ = false;
     alternateKnown_ = false;
@@ -289,20 +283,21 @@ void FrameWriter::write(const Sequence& s) {
     if (s.kind == Kind::Cuf1) return put(cuf1_);
     if (s.kind == Kind::El) return put(el_);
     if (!s.straight) return put(s.expanded);
-    out_ += "\033[";
-    putNumber(s.a);
-    switch (s.kind) {
-    case Kind::Cup:
-        out_ += ';';
-        putNumber(s.b);
-        out_ += 'H';
-        break;
-    case Kind::Hpa: out_ += 'G'; break;
-    case Kind::Cuf: out_ += 'C'; break;
-    case Kind::Ech: out_ += 'X'; break;
-    case Kind::Cuf1:
-    case Kind::El: break;
+    // "\033[", the numbers, the final byte: put together, then appended
+    // once. An int takes at most 11 characters.
+    constexpr std::size_t longestInt = 11;
+    std::array<char, 2 + longestInt + 1 + longestInt + 1> text{};
+    char* at = text.data();
+    const auto number = [&at](int n) { at = std::to_chars(at, at + longestInt, n).ptr; };
+    *at++ = '\033';
+    *at++ = '[';
+    number(s.a);
+    if (s.kind == Kind::Cup) {
+        *at++ = ';';
+        number(s.b);
     }
+    *at++ = s.kind == Kind::Cup ? 'H' : s.kind == Kind::Hpa ? 'G' : s.kind == Kind::Cuf ? 'C' : 'X';
+    out_.append(text.data(), at);
 }
 
 void FrameWriter::showCursor(bool on) { put(on ? cnorm_ : civis_); }

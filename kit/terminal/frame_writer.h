@@ -62,7 +62,6 @@ private:
     // The shortest way there from where the cursor stands.
     Sequence movement(int x, int y) const;
     void write(const Sequence& s);
-    void putNumber(int n);
     std::string parm(const std::string& cap, int a) const;
     std::string parm(const std::string& cap, int a, int b) const;
     std::string colour(const std::string& cap, int c) const;
