@@ -4,7 +4,8 @@
 
 #include <cerrno>
 #include <charconv>
-#include <initializer_list>
+#include <cstring>
+#include <type_traits>
 
 #include <ncursesw/curses.h>
 #include <ncursesw/term.h>
@@ -83,6 +84,30 @@ char alternateCharacter(const std::string& acsc, char vt100) {
 // The gap of unchanged cells that is cheaper written again than jumped.
 constexpr int longestRewrittenGap = 4;
 
+// Rows are compared as bytes.
+static_assert(std::has_unique_object_representations_v<Cell>);
+
+// The colour forms of the common descriptions, expanded here as the terminal
+// library's parameter interpreter would: the cases of eight, sixteen and 256
+// colours in one, and a number between literal text.
+constexpr std::string_view eightSixteenOrMoreForeground =
+    "\033[%?%p1%{8}%<%t3%p1%d%e%p1%{16}%<%t9%p1%{8}%-%d%e38;5;%p1%d%;m";
+constexpr std::string_view eightSixteenOrMoreBackground =
+    "\033[%?%p1%{8}%<%t4%p1%d%e%p1%{16}%<%t10%p1%{8}%-%d%e48;5;%p1%d%;m";
+constexpr std::string_view numberOnly = "%p1%d";
+
+std::size_t digitCount(int n) {
+    std::size_t d = 1;
+    for (; n >= 10; n /= 10) ++d;
+    return d;
+}
+
+std::string decimal(int n) {
+    std::array<char, 12> digits{};
+    const auto end = std::to_chars(digits.data(), digits.data() + digits.size(), n).ptr;
+    return std::string(digits.data(), end);
+}
+
 }  // namespace
 
 void FrameWriter::load(bool utf8, bool mono, int colours) {
@@ -113,8 +138,8 @@ void FrameWriter::load(bool utf8, bool mono, int colours) {
     ansiHpa_ = hpa_ == "\033[%i%p1%dG";
     ansiCuf_ = cuf_ == "\033[%p1%dC";
     for (int c = 0; c < 16; ++c) {
-        foregrounds_[static_cast<std::size_t>(c)] = parm(setaf_, c);
-        backgrounds_[static_cast<std::size_t>(c)] = parm(setab_, c);
+        foregrounds_[static_cast<std::size_t>(c)] = colour(setaf_, c);
+        backgrounds_[static_cast<std::size_t>(c)] = colour(setab_, c);
     }
     sgr0EndsAlternate_ = !rmacs_.empty() && sgr0_.find(rmacs_) != std::string::npos;
     mono_ = mono || setaf_.empty() || setab_.empty();
@@ -128,18 +153,21 @@ void FrameWriter::load(bool utf8, bool mono, int colours) {
             l.reverse = m.reverse;
             l.bold = m.bold;
             l.underline = m.underline;
-            continue;
+        } else {
+            int fg = vga::foreground(attr), bg = vga::background(attr);
+            if (colours < 16) {
+                // Eight colours: a bright foreground is the bold dark one, a
+                // bright background has to do with the dark form.
+                l.bold = (fg & 8) != 0;
+                fg &= 7;
+                bg &= 7;
+            }
+            l.fg = vga::toAnsi(fg);
+            l.bg = vga::toAnsi(bg);
         }
-        int fg = vga::foreground(attr), bg = vga::background(attr);
-        if (colours < 16) {
-            // Eight colours: a bright foreground is the bold dark one, a
-            // bright background has to do with the dark form.
-            l.bold = (fg & 8) != 0;
-            fg &= 7;
-            bg &= 7;
-        }
-        l.fg = vga::toAnsi(fg);
-        l.bg = vga::toAnsi(bg);
+        plain_[static_cast<std::size_t>(a)] = l == Look{};
+        erasable_[static_cast<std::size_t>(a)] =
+            !l.bold && !l.reverse && !l.underline && (erasesInColour_ || plain_[static_cast<std::size_t>(a)]);
     }
     const std::string acsc = capability("acsc");
     for (int ch = 0; ch < 256; ++ch) {
@@ -154,15 +182,16 @@ void FrameWriter::load(bool utf8, bool mono, int colours) {
                 g.size = static_cast<std::uint8_t>(bytes.size());
                 std::copy(bytes.begin(), bytes.end(), g.bytes.begin());
             }
-            continue;
-        }
-        const char acs = alternateCharacter(acsc, vt100Character(cp437::lineGlyph(static_cast<std::uint8_t>(ch))));
-        if (acs != 0 && !smacs_.empty()) {
-            g.bytes[0] = acs;
-            g.alternate = true;
         } else {
-            g.bytes[0] = cp437::toAscii(static_cast<std::uint8_t>(ch));
+            const char acs = alternateCharacter(acsc, vt100Character(cp437::lineGlyph(static_cast<std::uint8_t>(ch))));
+            if (acs != 0 && !smacs_.empty()) {
+                g.bytes[0] = acs;
+                g.alternate = true;
+            } else {
+                g.bytes[0] = cp437::toAscii(static_cast<std::uint8_t>(ch));
+            }
         }
+        g.blank = g.size == 1 && g.bytes[0] == ' ';
     }
     forget();
 }
@@ -179,28 +208,24 @@ std::string FrameWriter::parm(const std::string& cap, int a, int b) const {
     return s != nullptr ? std::string(s) : std::string();
 }
 
-namespace {
-
-// "\033[" a number, more numbers after ';', the final byte.
-std::string csi(std::initializer_list<int> numbers, char final) {
-    std::string s = "\033[";
-    bool first = true;
-    for (const int n : numbers) {
-        if (!first) s += ';';
-        first = false;
-        std::array<char, 12> digits{};
-        const auto end = std::to_chars(digits.data(), digits.data() + digits.size(), n).ptr;
-        s.append(digits.data(), end);
+// A colour's sequence; the usual forms without the parameter interpreter.
+std::string FrameWriter::colour(const std::string& cap, int c) const {
+    const bool foreground = cap == eightSixteenOrMoreForeground;
+    if (foreground || cap == eightSixteenOrMoreBackground) {
+        std::string s = "\033[";
+        if (c < 8) s += (foreground ? "3" : "4") + decimal(c);
+        else if (c < 16) s += (foreground ? "9" : "10") + decimal(c - 8);
+        else s += (foreground ? "38;5;" : "48;5;") + decimal(c);
+        return s + "m";
     }
-    s += final;
-    return s;
+    // Literal text around one number: the text as it is.
+    const std::string_view form = cap;
+    const auto number = form.find(numberOnly);
+    if (number == std::string_view::npos) return parm(cap, c);
+    const std::string_view before = form.substr(0, number), after = form.substr(number + numberOnly.size());
+    if (before.find('%') != std::string_view::npos || after.find('%') != std::string_view::npos) return parm(cap, c);
+    return std::string(before) + decimal(c) + std::string(after);
 }
-
-}  // namespace
-
-std::string FrameWriter::cup(int x, int y) const { return ansiCup_ ? csi({y + 1, x + 1}, 'H') : parm(cup_, y, x); }
-std::string FrameWriter::hpa(int x) const { return ansiHpa_ ? csi({x + 1}, 'G') : parm(hpa_, x); }
-std::string FrameWriter::cuf(int n) const { return ansiCuf_ ? csi({n}, 'C') : parm(cuf_, n); }
 
 void FrameWriter::put(std::string_view capabilityValue) {
     if (capabilityValue.empty()) return;
@@ -241,22 +266,57 @@ void FrameWriter::reset() {
 
 void FrameWriter::moveTo(int x, int y) {
     if (x == cx_ && y == cy_) return;
-    put(movement(x, y));
+    write(movement(x, y));
     cx_ = x;
     cy_ = y;
 }
 
-std::string FrameWriter::movement(int x, int y) const {
-    std::string best = cup(x, y);
+FrameWriter::Sequence FrameWriter::movement(int x, int y) const {
+    using Kind = Sequence::Kind;
+    const auto straight = [](Kind kind, int a, int b, std::size_t size) {
+        return Sequence{kind, a, b, true, size, {}};
+    };
+    const auto expanded = [](Kind kind, std::string s) {
+        const std::size_t size = s.size();
+        return Sequence{kind, 0, 0, false, size, std::move(s)};
+    };
+    Sequence best = ansiCup_ ? straight(Kind::Cup, y + 1, x + 1, 4 + digitCount(y + 1) + digitCount(x + 1))
+                             : expanded(Kind::Cup, parm(cup_, y, x));
     if (y == cy_ && cx_ >= 0) {
-        const auto consider = [&best](std::string s) {
-            if (!s.empty() && s.size() < best.size()) best = std::move(s);
+        const auto consider = [&best](Sequence s) {
+            if (s.size != 0 && s.size < best.size) best = std::move(s);
         };
-        if (!hpa_.empty()) consider(hpa(x));
-        if (x == cx_ + 1) consider(cuf1_);
-        if (x > cx_ && !cuf_.empty()) consider(cuf(x - cx_));
+        if (!hpa_.empty())
+            consider(ansiHpa_ ? straight(Kind::Hpa, x + 1, 0, 3 + digitCount(x + 1))
+                              : expanded(Kind::Hpa, parm(hpa_, x)));
+        if (x == cx_ + 1) consider(Sequence{Kind::Cuf1, 0, 0, false, cuf1_.size(), {}});
+        if (x > cx_ && !cuf_.empty())
+            consider(ansiCuf_ ? straight(Kind::Cuf, x - cx_, 0, 3 + digitCount(x - cx_))
+                              : expanded(Kind::Cuf, parm(cuf_, x - cx_)));
     }
     return best;
+}
+
+void FrameWriter::write(const Sequence& s) {
+    using Kind = Sequence::Kind;
+    if (s.kind == Kind::Cuf1) return put(cuf1_);
+    if (s.kind == Kind::El) return put(el_);
+    if (!s.straight) return put(s.expanded);
+    // "\033[", the numbers, the final byte: put together, then appended
+    // once. An int takes at most 11 characters.
+    constexpr std::size_t longestInt = 11;
+    std::array<char, 2 + longestInt + 1 + longestInt + 1> text{};
+    char* at = text.data();
+    const auto number = [&at](int n) { at = std::to_chars(at, at + longestInt, n).ptr; };
+    *at++ = '\033';
+    *at++ = '[';
+    number(s.a);
+    if (s.kind == Kind::Cup) {
+        *at++ = ';';
+        number(s.b);
+    }
+    *at++ = s.kind == Kind::Cup ? 'H' : s.kind == Kind::Hpa ? 'G' : s.kind == Kind::Cuf ? 'C' : 'X';
+    out_.append(text.data(), at);
 }
 
 void FrameWriter::showCursor(bool on) { put(on ? cnorm_ : civis_); }
@@ -302,24 +362,70 @@ void FrameWriter::glyph(int x, int y, Cell c) {
     }
 }
 
-int FrameWriter::erasure(const ScreenBuffer& next, int x, int y, int w, std::string& how) const {
-    const Cell c = next.at(x, y);
-    const Glyph& g = glyphs_[c.ch];
-    const Look& l = looks_[c.attr];
-    if (g.size != 1 || g.bytes[0] != ' ' || l.bold || l.reverse || l.underline) return 0;
-    if (!(erasesInColour_ || l == Look{})) return 0;
+int FrameWriter::erasure(const Cell* row, int x, int w, Sequence& how) const {
+    using Kind = Sequence::Kind;
+    const Cell c = row[x];
+    if (!glyphs_[c.ch].blank || !erasable_[c.attr]) return 0;
     int k = 1;
-    while (x + k < w && next.at(x + k, y) == c) ++k;
+    while (x + k < w && row[x + k] == c) ++k;
     // The erasure leaves the cursor where it was: what follows needs a move.
     if (x + k == cols_ && !el_.empty()) {
-        how = el_;
+        how = Sequence{Kind::El, 0, 0, false, el_.size(), {}};
     } else if (!ech_.empty()) {
-        how = ansiEch_ ? csi({k}, 'X') : parm(ech_, k);
-        if (how.size() + 5 >= static_cast<std::size_t>(k)) return 0;
+        if (ansiEch_) {
+            how = Sequence{Kind::Ech, k, 0, true, 3 + digitCount(k), {}};
+        } else {
+            how.kind = Kind::Ech;
+            how.straight = false;
+            how.expanded = parm(ech_, k);
+            how.size = how.expanded.size();
+        }
+        if (how.size + 5 >= static_cast<std::size_t>(k)) return 0;
     } else {
         return 0;
     }
-    return how.size() < static_cast<std::size_t>(k) ? k : 0;
+    return how.size < static_cast<std::size_t>(k) ? k : 0;
+}
+
+void FrameWriter::rewriteGap(const Cell* row, int x, int y) {
+    bool cheap = true;
+    std::size_t bytes = 0;
+    for (int gx = cx_; gx < x && cheap; ++gx) {
+        const Cell g = row[gx];
+        const Glyph& gl = glyphs_[g.ch];
+        cheap = penKnown_ && g.attr == penAttr_ && gl.alternate == alternateOn_ && alternateKnown_;
+        bytes += gl.size;
+    }
+    if (cheap && bytes < movement(x, y).size)
+        for (int gx = cx_; gx < x; ++gx) glyph(gx, y, row[gx]);
+}
+
+int FrameWriter::run(const Cell* row, const Cell* was, int x, int w, bool cleared) {
+    const std::uint8_t attr = row[x].attr;
+    const bool alternate = glyphs_[row[x].ch].alternate;
+    // Blanks in this pen that may be skipped or erased go the long way.
+    const bool blanksStop = (cleared && plain_[attr]) || erasable_[attr];
+    const int end = std::min(w, cols_ - 1);
+    const std::size_t start = out_.size();
+    out_.resize(start + Glyph{}.bytes.size() * static_cast<std::size_t>(end - x));
+    char* at = out_.data() + start;
+    // All four bytes copied, the glyph's own counted.
+    const auto copy = [&at](const Glyph& g) {
+        std::memcpy(at, g.bytes.data(), g.bytes.size());
+        at += g.size;
+    };
+    copy(glyphs_[row[x].ch]);
+    int k = x + 1;
+    for (; k < end; ++k) {
+        const Cell c = row[k];
+        if (c.attr != attr) break;
+        const Glyph& g = glyphs_[c.ch];
+        if (g.alternate != alternate || (g.blank && blanksStop) || (was != nullptr && was[k] == c)) break;
+        copy(g);
+    }
+    out_.resize(static_cast<std::size_t>(at - out_.data()));
+    cx_ = k;
+    return k;
 }
 
 void FrameWriter::frame(const std::vector<Cell>& shown, const ScreenBuffer& next, int w, int h, bool full) {
@@ -330,37 +436,37 @@ void FrameWriter::frame(const std::vector<Cell>& shown, const ScreenBuffer& next
         reset();
         put(clear_);
         cx_ = cy_ = cleared ? 0 : -1;
+        // Most cells take one to three bytes: one growth for the frame.
+        out_.reserve(out_.size() + 3 * static_cast<std::size_t>(w) * static_cast<std::size_t>(h));
     }
     const auto width = static_cast<std::size_t>(next.width);
     for (int y = 0; y < h; ++y) {
-        const std::size_t row = static_cast<std::size_t>(y) * width;
+        const Cell* row = next.cells.data() + static_cast<std::size_t>(y) * width;
+        const Cell* was = full ? nullptr : shown.data() + static_cast<std::size_t>(y) * width;
+        if (!full && std::memcmp(row, was, static_cast<std::size_t>(w) * sizeof(Cell)) == 0) continue;
         for (int x = 0; x < w; ++x) {
-            const Cell c = next.cells[row + static_cast<std::size_t>(x)];
-            if (!full && shown[row + static_cast<std::size_t>(x)] == c) continue;
+            const Cell c = row[x];
+            if (!full && was[x] == c) continue;
+            const Glyph& g = glyphs_[c.ch];
             // A cleared terminal already shows a plain blank.
-            if (full && cleared && glyphs_[c.ch].size == 1 && glyphs_[c.ch].bytes[0] == ' ' &&
-                looks_[c.attr] == Look{})
-                continue;
+            if (cleared && g.blank && plain_[c.attr]) continue;
             // A short run of unchanged cells in the pen already set is
             // written again when that is cheaper than a move over it.
-            if (!full && cy_ == y && cx_ >= 0 && x > cx_ && x - cx_ <= longestRewrittenGap) {
-                bool cheap = true;
-                std::size_t bytes = 0;
-                for (int gx = cx_; gx < x && cheap; ++gx) {
-                    const Cell g = next.cells[row + static_cast<std::size_t>(gx)];
-                    const Glyph& gl = glyphs_[g.ch];
-                    cheap = penKnown_ && g.attr == penAttr_ && gl.alternate == alternateOn_ && alternateKnown_;
-                    bytes += gl.size;
+            if (!full && cy_ == y && cx_ >= 0 && x > cx_ && x - cx_ <= longestRewrittenGap) rewriteGap(row, x, y);
+            if (g.blank && erasable_[c.attr]) {
+                Sequence how;
+                if (const int erased = erasure(row, x, w, how); erased > 0) {
+                    moveTo(x, y);
+                    penFor(c.attr, alternateKnown_ && alternateOn_);
+                    write(how);
+                    x += erased - 1;
+                    continue;
                 }
-                if (cheap && bytes < movement(x, y).size())
-                    for (int gx = cx_; gx < x; ++gx) glyph(gx, y, next.cells[row + static_cast<std::size_t>(gx)]);
             }
-            std::string how;
-            if (const int erased = erasure(next, x, y, w, how); erased > 0) {
-                moveTo(x, y);
-                penFor(c.attr, alternateKnown_ && alternateOn_);
-                put(how);
-                x += erased - 1;
+            // The cursor on the cell and the pen set: only the character.
+            if (x == cx_ && y == cy_ && x + 1 < cols_ && penKnown_ && penAttr_ == c.attr && alternateKnown_ &&
+                alternateOn_ == g.alternate) {
+                x = run(row, was, x, w, cleared) - 1;
                 continue;
             }
             glyph(x, y, c);

@@ -14,7 +14,7 @@ namespace kit {
 
 class FrameWriter {
 public:
-    // Reads the terminal's sequences; after curses has set up the terminal.
+    // Reads the terminal's sequences; once its terminfo description is read.
     void load(bool utf8, bool mono, int colours);
 
     // What changed between shown and next (both width x height cells of the
@@ -40,29 +40,45 @@ private:
         bool bold = false, reverse = false, underline = false;
         bool operator==(const Look&) const = default;
     };
-    struct Glyph {
+    struct alignas(8) Glyph {
         std::array<char, 4> bytes{};
         std::uint8_t size = 0;
         bool alternate = false;  // from the line-drawing set
+        bool blank = false;      // shows as a plain space
+    };
+    // A cursor move or an erasure: the parameters when it is written
+    // straight, else the expanded sequence.
+    struct Sequence {
+        enum class Kind { Cup, Hpa, Cuf1, Cuf, Ech, El } kind = Kind::Cup;
+        int a = 0, b = 0;
+        bool straight = false;
+        std::size_t size = 0;
+        std::string expanded;
     };
 
     void penFor(std::uint8_t attr, bool alternate);
     void glyph(int x, int y, Cell c);
     void reset();
     // The shortest way there from where the cursor stands.
-    std::string movement(int x, int y) const;
+    Sequence movement(int x, int y) const;
+    void write(const Sequence& s);
     std::string parm(const std::string& cap, int a) const;
     std::string parm(const std::string& cap, int a, int b) const;
-    std::string cup(int x, int y) const;
+    std::string colour(const std::string& cap, int c) const;
     // Blanks written by erasing them in the pen's colours: how many cells
     // from x on it covers, 0 when writing them is as cheap.
-    int erasure(const ScreenBuffer& next, int x, int y, int w, std::string& how) const;
-    std::string hpa(int x) const;
-    std::string cuf(int n) const;
+    int erasure(const Cell* row, int x, int w, Sequence& how) const;
+    // From x, where the cursor stands in the cell's pen: the cells that need
+    // only their characters. The first cell not written.
+    int run(const Cell* row, const Cell* was, int x, int w, bool cleared);
+    // Unchanged cells before x rewritten when that is cheaper than a move.
+    void rewriteGap(const Cell* row, int x, int y);
 
     std::string out_;
     std::array<Look, 256> looks_{};
     std::array<Glyph, 256> glyphs_{};
+    // Per attribute: the plain pen's look; blanks in it may be erased.
+    std::array<bool, 256> plain_{}, erasable_{};
     bool mono_ = true;
     // What the terminal has now.
     Look pen_{};
