@@ -60,7 +60,7 @@ int HelpCodedInput::next() {
     std::uint16_t state = HelpDecoder::rootState;
     for (;;) {
         if (held_ < 8) refill();
-        const HelpDecoder::Step step = decoder_.step(state, static_cast<std::uint8_t>(bits_ >> 56));
+        const HelpDecoder::Step& step = decoder_.step(state, static_cast<std::uint8_t>(bits_ >> 56));
         if (step.bits > held_) {
             held_ = 0;  // the stream ends inside a character: none more
             bits_ = 0;
@@ -88,7 +88,8 @@ bool HelpCodedInput::nextLine(char* line, std::size_t limit) {
     };
     for (;;) {
         if (held_ < HelpDecoder::runBits) refill();
-        const HelpDecoder::Run run = decoder_.run(static_cast<std::uint32_t>(bits_ >> (64 - HelpDecoder::runBits)));
+        const auto nextBits = static_cast<std::uint32_t>(bits_ >> (64 - HelpDecoder::runBits));
+        const HelpDecoder::Run& run = decoder_.run(nextBits);
         if (run.count > 0 && run.bits <= held_) {
             bits_ <<= run.bits;
             held_ -= run.bits;
@@ -101,6 +102,7 @@ bool HelpCodedInput::nextLine(char* line, std::size_t limit) {
                 if (take(run.bytes[i])) return true;
             continue;
         }
+        if (decoder_.learnRun(nextBits)) continue;
         const int c = next();
         if (c < 0) {
             line[0] = '\0';

@@ -50,15 +50,21 @@ public:
     static std::optional<HelpDecoder> fromTable(int nodeCount, int root,
                                                 std::span<const std::uint8_t> entries);
 
-    Step step(std::uint16_t state, std::uint8_t nextBits) const {
+    const Step& step(std::uint16_t state, std::uint8_t nextBits) const {
         Step& s = steps_[(static_cast<std::size_t>(state) << 8) | nextBits];
         if (s.bits == 0) s = walkStep(state, nextBits);
         return s;
     }
-    Run run(std::uint32_t nextBits) const {
+    // The run as far as it is worked out. One that is not yet has count 0,
+    // which sends the caller the character-by-character way; there it calls
+    // learnRun, so the fast way pays no check.
+    const Run& run(std::uint32_t nextBits) const { return runs_[nextBits]; }
+    // Works the run out; false when it was known already.
+    bool learnRun(std::uint32_t nextBits) const {
         Run& r = runs_[nextBits];
-        if (!r.known) r = walkRun(nextBits);
-        return r;
+        if (r.known) return false;
+        r = walkRun(nextBits);
+        return true;
     }
     std::size_t states() const { return stateNodes_.size(); }
     // How many entries of both tables have been worked out (tests: the

@@ -48,7 +48,7 @@ std::string decodeAll(const std::string& file) {
             const unsigned v = b < endBit ? (static_cast<unsigned char>(file[b / 8]) >> (7 - b % 8)) & 1 : 0;
             next = (next << 1) | v;
         }
-        const auto step = decoder->step(state, static_cast<std::uint8_t>(next));
+        const auto& step = decoder->step(state, static_cast<std::uint8_t>(next));
         if (bit + step.bits > endBit) break;
         bit += step.bits;
         if (step.leaf) {
