@@ -49,7 +49,7 @@ std::optional<HelpDecoder> HelpDecoder::fromTable(int nodeCount, int root,
     }
     // Zeroed entries stand for "not worked out yet".
     decoder.steps_.assign(decoder.stateNodes_.size() * 256, Step{0, 0, false});
-    decoder.runs_.assign(std::size_t{1} << runBits, Run{});
+    decoder.runs_.assign(runCount, Run{});
     return decoder;
 }
 

@@ -36,6 +36,7 @@ public:
     // using `bits` of them. A run stops after a line end.
     static constexpr int runBits = 12;
     static constexpr int runLength = 4;
+    static constexpr std::size_t runCount = std::size_t{1} << runBits;
     struct Run {
         std::uint8_t bytes[runLength];
         std::uint8_t count;
@@ -84,7 +85,7 @@ private:
     // Filled as entries are first asked for: a cache, so a const decoder
     // (shared by every reader of the run) still fills it.
     mutable std::vector<Step> steps_;        // 256 per state
-    mutable std::vector<Run> runs_;          // 1 << runBits
+    mutable std::vector<Run> runs_;          // runCount
 };
 
 }  // namespace kitfiles
