@@ -161,7 +161,7 @@ bool showHelpTopic(Window* wnd, const char* requested) {
     HelpBoxCopy table(size, title, at.left, at.top);
     if (help.history.size() <= 1) table.disable(ID_BACK);
     // A neighbour the index does not hold is no way on, as no name is none.
-    const auto leadsNowhere = [&help](const std::string& neighbour) {
+    const auto leadsNowhere = [](const std::string& neighbour) {
         return neighbour.empty() || helpIndex().find(neighbour) == nullptr;
     };
     if (leadsNowhere(help.shown.prevName)) table.disable(ID_PREV);
