@@ -25,32 +25,36 @@ std::optional<HelpDecoder> HelpDecoder::fromTable(int nodeCount, int root,
     decoder.inner_.resize(innerCount);
     for (std::size_t i = 0; i < innerCount; ++i)
         decoder.inner_[i] = {word(entries, i * helpEntryBytes), word(entries, i * helpEntryBytes + 2)};
+    if (!decoder.findStates(nodeCount, root)) return std::nullopt;
+    // Zeroed entries stand for "not worked out yet".
+    decoder.steps_.assign(decoder.stateNodes_.size() * 256, Step{0, 0, false});
+    decoder.runs_.assign(runCount, Run{});
+    return decoder;
+}
 
-    // One walk over the tree checks that every inner node reachable from the
-    // root is reached exactly once and names only nodes inside the tree, and
-    // finds the states: the inner nodes met a whole number of bytes below
-    // the root, the root first.
-    decoder.stateOf_.assign(innerCount, 0);
-    std::vector<bool> seen(innerCount, false);
+// One walk over the tree checks that every inner node reachable from the root
+// is reached exactly once and names only nodes inside the tree, and finds the
+// states: the inner nodes met a whole number of bytes below the root, the
+// root first.
+bool HelpDecoder::findStates(int nodeCount, int root) {
+    stateOf_.assign(inner_.size(), 0);
+    std::vector<bool> seen(inner_.size(), false);
     std::vector<std::pair<int, int>> pending{{root, 0}};  // node, depth
     while (!pending.empty()) {
         const auto [node, depth] = pending.back();
         pending.pop_back();
         if (node < helpLeafCount) continue;
-        if (node >= nodeCount || seen[innerAt(node)]) return std::nullopt;
+        if (node >= nodeCount || seen[innerAt(node)]) return false;
         seen[innerAt(node)] = true;
         if (depth % 8 == 0) {
-            decoder.stateOf_[innerAt(node)] = static_cast<std::uint16_t>(decoder.stateNodes_.size());
-            decoder.stateNodes_.push_back(static_cast<std::uint16_t>(node));
+            stateOf_[innerAt(node)] = static_cast<std::uint16_t>(stateNodes_.size());
+            stateNodes_.push_back(static_cast<std::uint16_t>(node));
         }
-        const Inner& at = decoder.inner_[innerAt(node)];
+        const Inner& at = inner_[innerAt(node)];
         pending.emplace_back(at.zero, depth + 1);
         pending.emplace_back(at.one, depth + 1);
     }
-    // Zeroed entries stand for "not worked out yet".
-    decoder.steps_.assign(decoder.stateNodes_.size() * 256, Step{0, 0, false});
-    decoder.runs_.assign(runCount, Run{});
-    return decoder;
+    return true;
 }
 
 HelpDecoder::Step HelpDecoder::walkStep(std::uint16_t state, std::uint8_t nextBits) const {

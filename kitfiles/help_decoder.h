@@ -76,6 +76,7 @@ private:
     struct Inner {
         std::uint16_t one, zero;
     };
+    bool findStates(int nodeCount, int root);
     Step walkStep(std::uint16_t state, std::uint8_t nextBits) const;
     Run walkRun(std::uint32_t nextBits) const;
 
