@@ -1,17 +1,65 @@
 // Any bytes as the compressed help file: its code tree is taken or refused,
-// every line read is a whole line within the buffer, and positions told lead
-// back to the same lines. Never a crash, a hang or a read outside a buffer.
+// every line read is a whole line within the buffer, positions told lead
+// back to the same lines, and the lines are those a walk of the tree one bit
+// at a time gives (the reader's tables are worked out as it goes). Never a
+// crash, a hang or a read outside a buffer.
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <vector>
 
 #include "fuzz/help_fuzz_files.h"
+#include "kitfiles/help_decoder.h"
 #include "kitfiles/help_index.h"
+
+namespace {
+
+constexpr std::size_t lineLimit = 4096;
+
+// Straight from the node table, for a tree the reader took.
+std::vector<std::string> linesByTreeWalk(const std::uint8_t* data, std::size_t size) {
+    auto word = [data](std::size_t at) { return data[at] | (data[at + 1] << 8); };
+    const int root = word(4);
+    const std::size_t start = kitfiles::helpHeaderBytes +
+                              kitfiles::helpEntryBytes * static_cast<std::size_t>(word(2) - kitfiles::helpLeafCount);
+    std::vector<std::string> lines;
+    std::string line;
+    int node = root;
+    for (std::size_t bit = start * 8; bit < size * 8 && lines.size() < lineLimit; ++bit) {
+        const bool one = (data[bit / 8] >> (7 - bit % 8)) & 1;
+        node = word(kitfiles::helpHeaderBytes +
+                    kitfiles::helpEntryBytes * static_cast<std::size_t>(node - kitfiles::helpLeafCount) + (one ? 0 : 2));
+        if (node >= kitfiles::helpLeafCount) continue;
+        const char c = static_cast<char>(node);
+        node = root;
+        if (c == '\n') {
+            lines.push_back(line + '\n');
+            line.clear();
+        } else if (c != '\r' && line.size() < kitfiles::helpLineSize - 2) {
+            line += c == '\0' ? ' ' : c;
+        }
+    }
+    return lines;
+}
+
+void compareWithTreeWalk(const std::string& base, const std::uint8_t* data, std::size_t size) {
+    kitfiles::HelpReader reader;
+    if (reader.open(base) != kitfiles::HelpForm::Compressed) return;
+    std::vector<std::string> lines;
+    char line[kitfiles::helpLineSize];
+    while (lines.size() < lineLimit && reader.nextLine(line)) lines.emplace_back(line);
+    if (lines != linesByTreeWalk(data, size)) std::abort();
+}
+
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     static helpfuzz::HelpFuzzDir dir;
     const std::string base = dir.write(".hlp", data, size);
     kitfiles::releaseHelpTree();
     helpfuzz::readAndReturn(base);
+    compareWithTreeWalk(base, data, size);
     kitfiles::HelpIndex index;
     index.load(base);
     // Positions from the input itself: any of them is safe to move to.

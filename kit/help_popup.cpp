@@ -27,7 +27,7 @@ std::string withoutNewline(const char* line) {
 
 bool readDefinition(const kitfiles::HelpTopic& topic, int maxLines, Definition& out) {
     kitfiles::HelpReader reader;
-    if (reader.open(helpState().index.basePath()) == kitfiles::HelpForm::None) return false;
+    if (reader.open(helpIndex().basePath()) == kitfiles::HelpForm::None) return false;
     if (!reader.moveTo(topic.position)) return false;
     char line[kitfiles::helpLineSize];
     if (!reader.nextLine(line) || line[0] == '<') return true;
@@ -63,7 +63,7 @@ int popupProc(Window* wnd, MESSAGE msg, PARAM p1, PARAM p2) {
 
 void showDefinition(const std::string& target, bool fromMouse) {
     auto& st = state();
-    const kitfiles::HelpTopic* topic = helpState().index.find(target);
+    const kitfiles::HelpTopic* topic = helpIndex().find(target);
     if (!topic || st.closing) return;
     const HelpBoxSize size = helpBoxSize(topic->lineCount, topic->width, platform::screenHeightByRule(),
                     platform::displayFacts().columns);

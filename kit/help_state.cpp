@@ -1,4 +1,5 @@
-// Loading and forgetting the help index.
+// Loading and forgetting the help index; its topics are read when first
+// needed.
 #include "kit/help_state.h"
 
 #include <utility>
@@ -16,11 +17,29 @@ HelpState& helpState() {
     return help;
 }
 
+kitfiles::HelpIndex& helpIndex() {
+    auto& help = helpState();
+    if (help.indexDueFrom) {
+        const std::string base = std::move(*help.indexDueFrom);
+        help.indexDueFrom.reset();
+        // Built aside, then put in place: running out of memory half-way
+        // leaves no half index behind. A file gone since start-up leaves
+        // the index empty, as a run without help.
+        kitfiles::HelpIndex read;
+        read.load(base);
+        help.index = std::move(read);
+    }
+    return help.index;
+}
+
+void readHelpIfDue() { helpIndex(); }
+
 std::string helpBasePath() { return platform::directoryOf(programPath()) + state().appName; }
 
 void releaseHelp() {
     auto& help = helpState();
     help.index.clear();
+    help.indexDueFrom.reset();
     help.history.clear();
     kitfiles::releaseHelpTree();
 }
@@ -39,6 +58,11 @@ void LoadHelp() {
     if (help.window) return;
     kit::guardMemory([&] {
         help.index.clear();
-        help.index.load(kit::helpBasePath());
+        help.indexDueFrom.reset();
+        // Only the form is decided now (the compressed form's tree is read
+        // and kept for the run); the topics wait until they are needed.
+        std::string base = kit::helpBasePath();
+        kitfiles::HelpReader reader;
+        if (reader.open(base) != kitfiles::HelpForm::None) help.indexDueFrom = std::move(base);
     });
 }

@@ -1,6 +1,7 @@
 #pragma once
 // What the kit holds of the help file for a run: the topic index, the history
 // of topics shown, and the help window while one is open.
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -10,7 +11,10 @@
 namespace kit {
 
 struct HelpState {
-    kitfiles::HelpIndex index;
+    kitfiles::HelpIndex index;         // read through helpIndex()
+    // The help file LoadHelp found, while its topics are not read yet: the
+    // first frame does not wait for them.
+    std::optional<std::string> indexDueFrom;
     std::vector<std::string> history;  // topic names, the newest last
     Window* window = nullptr;          // the open help window
     kitfiles::HelpTopic shown;         // the topic it shows (a copy)
@@ -22,6 +26,12 @@ struct HelpState {
 };
 
 HelpState& helpState();
+
+// The topic index, its topics read from the file first when they are still
+// due: the first help request, or the kit's first idle moment.
+kitfiles::HelpIndex& helpIndex();
+// Reads the topics if they are due (the kit is about to wait for input).
+void readHelpIfDue();
 
 // The file's base name: the program's folder and the application name.
 std::string helpBasePath();

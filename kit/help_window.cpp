@@ -45,7 +45,7 @@ void fillText(Window* textBox, kitfiles::HelpReader& reader) {
 // no topic would close help and show nothing: the window stays instead.
 void showNext(Window* wnd, const std::string& name) {
     auto& help = helpState();
-    if (name.empty() || !help.index.find(name)) return;
+    if (name.empty() || !helpIndex().find(name)) return;
     help.request = name;
     SendMsg(wnd, ENDDIALOG, 0, 0);
 }
@@ -93,7 +93,7 @@ int helpWindowProc(Window* wnd, MESSAGE msg, PARAM p1, PARAM p2) {
     switch (msg) {
     case CREATE_WINDOW:
         help.window = wnd;
-        if (kitfiles::HelpTopic* topic = help.index.find(help.shownAs)) topic->window = wnd;
+        if (kitfiles::HelpTopic* topic = helpIndex().find(help.shownAs)) topic->window = wnd;
         break;
     case INITIATE_DIALOG:
         if (Window* text = ControlWindow(wnd, ID_HELPTEXT); text && help.reader) {
@@ -121,7 +121,7 @@ Rect placement(Window* asker, const HelpBoxSize& size) {
 
 void forgetWindow(Window* wnd) {
     auto& help = helpState();
-    if (kitfiles::HelpTopic* topic = help.index.find(help.shownAs); topic && topic->window == wnd)
+    if (kitfiles::HelpTopic* topic = helpIndex().find(help.shownAs); topic && topic->window == wnd)
         topic->window = nullptr;
     help.window = nullptr;
     help.reader = nullptr;
@@ -136,7 +136,7 @@ bool showHelpTopic(Window* wnd, const char* requested) {
     if (help.window) return true;
     if (!requested) return false;
     const std::string name = requested;  // the caller's text may be ours, and change
-    const kitfiles::HelpTopic* topic = help.index.find(name);
+    const kitfiles::HelpTopic* topic = helpIndex().find(name);
     if (!topic) return false;
     help.shown = *topic;
     // Its own name may find an earlier topic ('?' matches any character).
@@ -161,8 +161,8 @@ bool showHelpTopic(Window* wnd, const char* requested) {
     HelpBoxCopy table(size, title, at.left, at.top);
     if (help.history.size() <= 1) table.disable(ID_BACK);
     // A neighbour the index does not hold is no way on, as no name is none.
-    const auto leadsNowhere = [&help](const std::string& neighbour) {
-        return neighbour.empty() || help.index.find(neighbour) == nullptr;
+    const auto leadsNowhere = [](const std::string& neighbour) {
+        return neighbour.empty() || helpIndex().find(neighbour) == nullptr;
     };
     if (leadsNowhere(help.shown.prevName)) table.disable(ID_PREV);
     if (leadsNowhere(help.shown.nextName)) table.disable(ID_NEXT);

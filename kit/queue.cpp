@@ -4,6 +4,7 @@
 
 #include "kit/classes/classes.h"
 #include "kit/compose.h"
+#include "kit/help_state.h"
 #include "kit/input.h"
 #include "kit/kit_state.h"
 #include "kit/oom.h"
@@ -62,6 +63,9 @@ void dispatchOnce() {
         refreshScreen();
         // Posted messages go first: input waits until they are delivered.
         if (st.queue.empty()) {
+            // The frame is up and nothing is queued: the kit's idle moment,
+            // when the work put off from start-up is done.
+            readHelpIfDue();
             Event e = term->nextEvent(timeUntilTick(term));
             clockTick();
             deliverEvent(e);

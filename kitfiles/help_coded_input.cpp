@@ -88,7 +88,8 @@ bool HelpCodedInput::nextLine(char* line, std::size_t limit) {
     };
     for (;;) {
         if (held_ < HelpDecoder::runBits) refill();
-        const HelpDecoder::Run& run = decoder_.run(static_cast<std::uint32_t>(bits_ >> (64 - HelpDecoder::runBits)));
+        const auto nextBits = static_cast<std::uint32_t>(bits_ >> (64 - HelpDecoder::runBits));
+        const HelpDecoder::Run& run = decoder_.run(nextBits);
         if (run.count > 0 && run.bits <= held_) {
             bits_ <<= run.bits;
             held_ -= run.bits;
@@ -101,6 +102,7 @@ bool HelpCodedInput::nextLine(char* line, std::size_t limit) {
                 if (take(run.bytes[i])) return true;
             continue;
         }
+        if (decoder_.learnRun(nextBits)) continue;
         const int c = next();
         if (c < 0) {
             line[0] = '\0';

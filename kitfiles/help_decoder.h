@@ -1,6 +1,8 @@
 #pragma once
 // The compressed help file's code tree, turned into lookup tables that decode
 // up to a byte of input per step instead of walking the tree bit by bit.
+// Each table entry is worked out the first time it is asked for, so a small
+// file pays for the entries its text uses and not for whole tables.
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -25,7 +27,7 @@ public:
     // after all 8, to another state.
     struct Step {
         std::uint16_t value;  // the byte value, or the next state
-        std::uint8_t bits;    // bits used, 1-8
+        std::uint8_t bits;    // bits used, 1-8 (0: not worked out yet)
         bool leaf;            // value is a byte value
     };
     static constexpr std::uint16_t rootState = 0;
@@ -34,11 +36,13 @@ public:
     // using `bits` of them. A run stops after a line end.
     static constexpr int runBits = 12;
     static constexpr int runLength = 4;
+    static constexpr std::size_t runCount = std::size_t{1} << runBits;
     struct Run {
         std::uint8_t bytes[runLength];
         std::uint8_t count;
         std::uint8_t bits;
         bool plain;  // no line end, carriage return or NUL among them
+        bool known;  // worked out already
     };
 
     // From the header's node count and root and the node table's bytes. None
@@ -48,16 +52,41 @@ public:
                                                 std::span<const std::uint8_t> entries);
 
     const Step& step(std::uint16_t state, std::uint8_t nextBits) const {
-        return steps_[(static_cast<std::size_t>(state) << 8) | nextBits];
+        Step& s = steps_[(static_cast<std::size_t>(state) << 8) | nextBits];
+        if (s.bits == 0) s = walkStep(state, nextBits);
+        return s;
     }
+    // The run as far as it is worked out. One that is not yet has count 0,
+    // which sends the caller the character-by-character way; there it calls
+    // learnRun, so the fast way pays no check.
     const Run& run(std::uint32_t nextBits) const { return runs_[nextBits]; }
-    std::size_t states() const { return steps_.size() / 256; }
+    // Works the run out; false when it was known already.
+    bool learnRun(std::uint32_t nextBits) const {
+        Run& r = runs_[nextBits];
+        if (r.known) return false;
+        r = walkRun(nextBits);
+        return true;
+    }
+    std::size_t states() const { return stateNodes_.size(); }
+    // How many entries of both tables have been worked out (tests: the
+    // set-up follows the text, not the tables' size).
+    std::size_t entriesWorkedOut() const;
 
 private:
-    void buildRuns();
+    struct Inner {
+        std::uint16_t one, zero;
+    };
+    bool findStates(int nodeCount, int root);
+    Step walkStep(std::uint16_t state, std::uint8_t nextBits) const;
+    Run walkRun(std::uint32_t nextBits) const;
 
-    std::vector<Step> steps_;  // 256 per state
-    std::vector<Run> runs_;    // 1 << runBits
+    std::vector<Inner> inner_;               // node 256 first
+    std::vector<std::uint16_t> stateNodes_;  // the node each state stands at
+    std::vector<std::uint16_t> stateOf_;     // per inner node: its state, if it is one
+    // Filled as entries are first asked for: a cache, so a const decoder
+    // (shared by every reader of the run) still fills it.
+    mutable std::vector<Step> steps_;        // 256 per state
+    mutable std::vector<Run> runs_;          // runCount
 };
 
 }  // namespace kitfiles

@@ -22,9 +22,12 @@
 #include <string_view>
 
 #include "app/main_entry.h"
+#include "kit/help_state.h"
+#include "kit/kit.h"
 #include "kit/runtime.h"
 #include "platform/heap.h"
 #include "scenario/program_script.h"
+#include "support/kit_session.h"
 
 namespace {
 
@@ -374,6 +377,58 @@ TEST_F(AllocationSweep, EveryFailureInAHelpSessionEndsSoundly) {
         }
         reportCounts(what, points, reached, counts);
         EXPECT_GT(counts[1], 0) << what << ": no run showed \"Out of Memory!\"";
+    }
+}
+
+// A help request before the kit's first idle moment reads the topics itself:
+// a failure while it does (or anywhere else in the request) ends in "Out of
+// Memory!" as well, with nothing left behind.
+struct RequestResult {
+    bool shown = false, sawOutOfMemory = false, sawHelp = false, readByTheRequest = false;
+    long requests = 0, newLeft = 0;
+};
+
+RequestResult helpRequestOnce(long failAt) {
+    RequestResult r;
+    testfixture::TempDir dir;
+    dir.write("Tolvane Disk Utility.TXT", sweepHelpFile);
+    kit::overrideProgramPath(dir.file("tolvane-disk-utility"));
+    const long newBefore = newOutstanding;
+    {
+        kit::ScriptedTerminal t;
+        t.then([&] {
+            r.sawOutOfMemory = shows(t, "Out of Memory!");
+            r.sawHelp = shows(t, "Using the utility");
+        });
+        t.key(keys::ESC);
+        testsupport::KitSession session(t);
+        SetAppName("Tolvane Disk Utility");
+        WINDOW app = MakeWindow(APPLICATION, "Sweep", 0, 0, -1, -1, nullptr, nullptr, nullptr, 0);
+        LoadHelp();
+        r.readByTheRequest = app && kit::helpState().indexDueFrom.has_value();
+        const long start = ::newRequests;
+        if (failAt > 0) newFailAt = start + failAt;
+        r.shown = ShowHelpTopic(app, "Tolvane Disk Utility");
+        newFailAt = 0;
+        r.requests = ::newRequests - start;
+    }
+    kit::overrideProgramPath("");
+    r.newLeft = newOutstanding - newBefore;
+    return r;
+}
+
+TEST(AllocationSweepHelpRequest, EveryFailureWhileARequestReadsTheIndexEndsSoundly) {
+    helpRequestOnce(0);  // anything taken once for good is taken now
+    const RequestResult whole = helpRequestOnce(0);
+    ASSERT_TRUE(whole.readByTheRequest) << "the topics were read before the request";
+    ASSERT_TRUE(whole.shown && whole.sawHelp && !whole.sawOutOfMemory);
+    EXPECT_EQ(whole.newLeft, 0);
+    for (long n = 1; n <= whole.requests && !HasFailure(); ++n) {
+        const RequestResult r = helpRequestOnce(n);
+        const std::string point = "operator new " + std::to_string(n) + " of " + std::to_string(whole.requests);
+        EXPECT_TRUE(r.sawOutOfMemory) << point;
+        EXPECT_FALSE(r.sawHelp) << point;
+        EXPECT_EQ(r.newLeft, 0) << "operator new blocks left, " << point;
     }
 }
 
