@@ -109,6 +109,18 @@ std::optional<std::uint64_t> corruptReadBackOffset() {
     return offset;
 }
 
+// Waits until the given stretch has gone to the device, which is what the
+// cadence measures: the device's own write cache is flushed once, by the
+// fsync at the end. A full flush here would also commit what lies below a
+// loop device, each time, at the cost of the whole of a fast write.
+bool writeOut(int fd, std::uint64_t offset, std::uint64_t size) {
+    constexpr unsigned int whole =
+        SYNC_FILE_RANGE_WAIT_BEFORE | SYNC_FILE_RANGE_WRITE | SYNC_FILE_RANGE_WAIT_AFTER;
+    if (::sync_file_range(fd, static_cast<off_t>(offset), static_cast<off_t>(size), whole) == 0) return true;
+    if (errno != ENOSYS && errno != EINVAL && errno != ESPIPE) return false;
+    return ::fdatasync(fd) == 0;  // a system without it
+}
+
 // After the flush the written blocks sit clean in the cache; drop them so
 // the read-back comes from the medium and not from our own memory.
 void dropCachedBlocks(const Target& target, std::uint64_t size) {
@@ -145,7 +157,7 @@ std::optional<Failure> writeImage(const Image& image, const Target& target, std:
         unsynced += size;
         // The flush after the last block is the one below.
         if (device && offset < image.size && cadence.due(unsynced, secondsSince(lastFlush))) {
-            if (::fdatasync(fd) != 0) return systemFailure(ExitCode::writeFailed, what, errno);
+            if (!writeOut(fd, offset - unsynced, unsynced)) return systemFailure(ExitCode::writeFailed, what, errno);
             cadence.flushed(unsynced, secondsSince(lastFlush));
             lastFlush = Clock::now();
             unsynced = 0;
