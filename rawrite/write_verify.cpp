@@ -83,7 +83,7 @@ bool writeOut(int fd, std::uint64_t offset, std::uint64_t size) {
     constexpr unsigned int whole =
         SYNC_FILE_RANGE_WAIT_BEFORE | SYNC_FILE_RANGE_WRITE | SYNC_FILE_RANGE_WAIT_AFTER;
     if (::sync_file_range(fd, static_cast<off_t>(offset), static_cast<off_t>(size), whole) == 0) return true;
-    if (errno != ENOSYS && errno != EINVAL && errno != ESPIPE) return false;
+    if (errno != ENOSYS && errno != EINVAL) return false;
     return ::fdatasync(fd) == 0;  // a system without it
 }
 
