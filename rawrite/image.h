@@ -19,7 +19,7 @@
 namespace rawrite {
 
 // Grows a buffer without zeroing it first: the image's bytes are read over
-// it at once, and zeroing a floppy's worth first costs as much as the read.
+// it at once, and zeroing a floppy's worth first is a good part of the read.
 template <typename T>
 struct UnzeroedAllocator : std::allocator<T> {
     template <typename U>

@@ -1,8 +1,8 @@
 #pragma once
 // Reading a target back for the verify. A device is read from its medium:
-// past the cache where it takes reads that bypass it, which costs no
-// dropping of the cache and lets the cache be refilled by nothing; else
-// after its cached blocks were dropped. A file is read as the system has it.
+// past its cache where it takes such reads (nothing to drop first, and
+// nothing read back fills the cache anew), else after its cached blocks
+// were dropped. A file is read as the system has it.
 #include <sys/types.h>
 
 #include <cstddef>

@@ -65,10 +65,10 @@ INSTANTIATE_TEST_SUITE_P(Devices, ReadBackOnDevices, testing::ValuesIn(deviceCas
 TEST(ReadBackBlocks, TheSizeFollowsTheMeasuredRateInWholePagesWithinTheBuffer) {
     ReadBackBlocks blocks;
     EXPECT_EQ(blocks.next(), ReadBackBlocks::firstBytes);
-    blocks.read(100000, 1.0);  // 100 kB/s: half a second's worth
+    blocks.read(100000, 1.0);  // 100 kB/s: 80 kB at a time
     EXPECT_EQ(blocks.next() % ReadBackBlocks::unit, 0u);
-    EXPECT_LE(blocks.next(), 50000u);
-    EXPECT_GT(blocks.next(), 50000u - ReadBackBlocks::unit);
+    EXPECT_LE(blocks.next(), 80000u);
+    EXPECT_GT(blocks.next(), 80000u - ReadBackBlocks::unit);
     blocks.read(1000, 10.0);  // slower than a page a second: still a page
     EXPECT_EQ(blocks.next(), ReadBackBlocks::unit);
     blocks.read(4096, 0.0);  // too fast to measure
