@@ -3,8 +3,8 @@
 # dd with conv=fsync followed by cmp, over repeated runs in one go: to a file,
 # and to a loop device over a file of the image's size (set up and taken down
 # here; skipped with a message where loop devices cannot be had, which needs
-# root and the loop driver). Ours drops the device's cache before it reads
-# back (a true verify); dd + cmp reads what the cache holds.
+# root and the loop driver). Ours reads the device back from its medium,
+# past the cache (a true verify); dd + cmp reads what the cache holds.
 # Targets: on a file ours at least 0.9 of their throughput; on the loop
 # device ours at most 1.1 times their time.
 # Then the folder as drive A: the three floppies written and verified into a

@@ -122,7 +122,7 @@ std::vector<ChecksumLine> parseChecksumList(std::string_view text, HashKind kind
     return lines;
 }
 
-std::string hashHex(const std::vector<unsigned char>& bytes, HashKind kind) {
+std::string hashHex(std::span<const unsigned char> bytes, HashKind kind) {
     std::array<unsigned char, SHA256_DIGEST_SIZE> digest{};
     std::size_t length = 0;
     if (kind == HashKind::sha256) {

@@ -5,6 +5,7 @@
 // the path allowed), paths matched as DOS names. The hash is taken of the
 // image's bytes in memory, the same bytes that are then written.
 #include <cstddef>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -28,7 +29,7 @@ struct ChecksumLine {
 std::vector<ChecksumLine> parseChecksumList(std::string_view text, HashKind kind);
 
 // The image's hash in lower-case hex.
-std::string hashHex(const std::vector<unsigned char>& bytes, HashKind kind);
+std::string hashHex(std::span<const unsigned char> bytes, HashKind kind);
 
 // The list that vouched for the image; empty when no list names it (no check
 // was possible). A failure (exit code 10) when a list that names the image

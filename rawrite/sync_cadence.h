@@ -3,7 +3,8 @@
 // progress shown, which counts what was handed to the system, runs at most
 // about a second ahead of what is on the medium, with as few flushes as that
 // allows. The rate is measured as the writing goes: a floppy is flushed every
-// second or so, a fast device once at the end.
+// second or so, a fast device once at the end. A flush on the way waits for
+// the blocks to reach the drive; the drive's own cache is emptied at the end.
 #include <cstdint>
 
 namespace rawrite {

@@ -1,8 +1,6 @@
 #include "write_verify.h"
 
 #include <fcntl.h>
-#include <linux/fs.h>
-#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -12,55 +10,23 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
-#include <memory>
 #include <string_view>
 
 #include "progress.h"
+#include "read_back.h"
 #include "sync_cadence.h"
 
 namespace rawrite {
 namespace {
 
-// Large blocks keep the system calls few. A drive is read back in smaller
-// ones, so that the progress of the verify moves on a slow medium; it is
-// written in blocks no larger than its flush cadence allows (sync_cadence.h).
-constexpr std::size_t fileBlockBytes = 256 * 1024;
-constexpr std::size_t deviceBlockBytes = 64 * 1024;
-constexpr std::size_t maxBlockBytes = std::max(fileBlockBytes, deviceBlockBytes);
-
-std::size_t blockBytesFor(const Target& target) {
-    return target.kind == TargetKind::blockDevice ? deviceBlockBytes : fileBlockBytes;
-}
+// Large blocks keep the system calls few; a device is written in blocks no
+// larger than its flush cadence allows (sync_cadence.h).
+constexpr std::size_t writeBlockBytes = 256 * 1024;
 
 using Clock = std::chrono::steady_clock;
 
 double secondsSince(Clock::time_point then) {
     return std::chrono::duration<double>(Clock::now() - then).count();
-}
-
-class Buffer {
-public:
-    Buffer() : bytes_(std::make_unique_for_overwrite<unsigned char[]>(maxBlockBytes)) {}
-    unsigned char* data() { return bytes_.get(); }
-
-private:
-    std::unique_ptr<unsigned char[]> bytes_;
-};
-
-// Reads exactly size bytes at offset unless the file ends first; returns the
-// count read, or -1 with errno set.
-ssize_t readFully(int fd, unsigned char* buffer, std::size_t size, std::uint64_t offset) {
-    std::size_t got = 0;
-    while (got < size) {
-        const ssize_t n = ::pread(fd, buffer + got, size - got, static_cast<off_t>(offset + got));
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return -1;
-        }
-        if (n == 0) break;
-        got += static_cast<std::size_t>(n);
-    }
-    return static_cast<ssize_t>(got);
 }
 
 // Writes size bytes at offset; put counts every byte that went out, also
@@ -109,11 +75,16 @@ std::optional<std::uint64_t> corruptReadBackOffset() {
     return offset;
 }
 
-// After the flush the written blocks sit clean in the cache; drop them so
-// the read-back comes from the medium and not from our own memory.
-void dropCachedBlocks(const Target& target, std::uint64_t size) {
-    ::posix_fadvise(target.fd.get(), 0, static_cast<off_t>(size), POSIX_FADV_DONTNEED);
-    ::ioctl(target.fd.get(), BLKFLSBUF, 0);  // needs privilege; the advice above is the fallback
+// Waits until the given stretch has gone to the device, which is what the
+// cadence measures: the device's own write cache is flushed once, by the
+// fsync at the end. A full flush here would also commit what lies below a
+// loop device, each time, at the cost of the whole of a fast write.
+bool writeOut(int fd, std::uint64_t offset, std::uint64_t size) {
+    constexpr unsigned int whole =
+        SYNC_FILE_RANGE_WAIT_BEFORE | SYNC_FILE_RANGE_WRITE | SYNC_FILE_RANGE_WAIT_AFTER;
+    if (::sync_file_range(fd, static_cast<off_t>(offset), static_cast<off_t>(size), whole) == 0) return true;
+    if (errno != ENOSYS && errno != EINVAL) return false;
+    return ::fdatasync(fd) == 0;  // a system without it
 }
 
 std::string offsetText(std::uint64_t offset) {
@@ -134,7 +105,7 @@ std::optional<Failure> writeImage(const Image& image, const Target& target, std:
     Clock::time_point lastFlush = Clock::now();
     Progress progress("Writing", image.size);
     for (std::uint64_t offset = 0; offset < image.size;) {
-        const std::uint64_t room = device ? cadence.room(unsynced, fileBlockBytes) : fileBlockBytes;
+        const std::uint64_t room = device ? cadence.room(unsynced, writeBlockBytes) : writeBlockBytes;
         const auto size = static_cast<std::size_t>(std::min(room, image.size - offset));
         const unsigned char* block = nullptr;
         if (auto failure = imageBlock(image, size, offset, block)) return failure;
@@ -145,7 +116,7 @@ std::optional<Failure> writeImage(const Image& image, const Target& target, std:
         unsynced += size;
         // The flush after the last block is the one below.
         if (device && offset < image.size && cadence.due(unsynced, secondsSince(lastFlush))) {
-            if (::fdatasync(fd) != 0) return systemFailure(ExitCode::writeFailed, what, errno);
+            if (!writeOut(fd, offset - unsynced, unsynced)) return systemFailure(ExitCode::writeFailed, what, errno);
             cadence.flushed(unsynced, secondsSince(lastFlush));
             lastFlush = Clock::now();
             unsynced = 0;
@@ -162,17 +133,16 @@ std::optional<Failure> writeImage(const Image& image, const Target& target, std:
 }
 
 std::optional<Failure> verifyImage(const Image& image, const Target& target) {
-    if (target.kind == TargetKind::blockDevice) dropCachedBlocks(target, image.size);
     const auto corruptAt = corruptReadBackOffset();
     const std::string what = "cannot read back " + target.label;
-    const std::size_t block = blockBytesFor(target);
-    Buffer actual;
+    ReadBack readBack(target, image.size);
+    ReadBuffer actual;
     Progress progress("Verifying", image.size);
     for (std::uint64_t offset = 0; offset < image.size;) {
-        const auto size = static_cast<std::size_t>(std::min<std::uint64_t>(block, image.size - offset));
+        const std::size_t size = readBack.nextSize(image.size - offset);
         const unsigned char* expected = nullptr;
         if (auto failure = imageBlock(image, size, offset, expected)) return failure;
-        const ssize_t got = readFully(target.fd.get(), actual.data(), size, offset);
+        const ssize_t got = readBack.read(actual, size, offset);
         if (got < 0) return systemFailure(ExitCode::readBackFailed, what, errno);
         if (static_cast<std::size_t>(got) != size) {
             const auto end = offset + static_cast<std::uint64_t>(got);

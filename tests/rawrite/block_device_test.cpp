@@ -87,6 +87,63 @@ TEST_F(BlockDeviceTest, WritesAndVerifiesDevice) {
     EXPECT_TRUE(sameBytes(all.substr(floppyBytes), std::string(floppyBytes, '\x55')));
 }
 
+// The read-back comes from the medium either way: past the cache, or
+// through it after it was dropped, as on a device that refuses the former.
+// Every byte is compared, also in a last sector the image fills only in part.
+struct ReadBackCase {
+    const char* name;
+    bool throughCache;
+    std::size_t imageBytes;
+    const char* corruptAt;  // the byte flipped in what is read back, or none
+    int exitCode;
+    const char* said;  // in the output on success, in the error else
+};
+
+void PrintTo(const ReadBackCase& c, std::ostream* out) { *out << c.name; }
+
+const ReadBackCase readBackCases[] = {
+    {"PastCache", false, floppyBytes, nullptr, 0, "wrote and verified 1474560 bytes"},
+    {"ThroughCache", true, floppyBytes, nullptr, 0, "wrote and verified 1474560 bytes"},
+    {"PastCachePartSector", false, floppyBytes - 100, nullptr, 0, "wrote and verified 1474460 bytes"},
+    {"PastCacheLastByteDiffers", false, floppyBytes, "1474559", 8, "first difference at byte 1474559"},
+    {"ThroughCacheLastByteDiffers", true, floppyBytes, "1474559", 8, "first difference at byte 1474559"},
+    {"PastCachePartSectorDiffers", false, floppyBytes - 100, "1474459", 8, "first difference at byte 1474459"},
+    {"PastCacheFirstByteDiffers", false, floppyBytes, "0", 8, "first difference at byte 0 (0x0)"},
+};
+
+class DeviceReadBack : public ::testing::TestWithParam<ReadBackCase> {
+protected:
+    void SetUp() override {
+        if (::geteuid() != 0) GTEST_SKIP() << "loop devices need root";
+        if (!tool("losetup")) GTEST_SKIP() << "no losetup";
+    }
+    TempDir dir_;
+};
+
+TEST_P(DeviceReadBack, ComparesEveryByteFromTheMedium) {
+    const ReadBackCase& c = GetParam();
+    const std::string image = patternBytes(c.imageBytes, 9);
+    writeFile(dir_.path() / "image.img", image);
+    writeFile(dir_.path() / "disk.bin", std::string(2 * floppyBytes, '\x55'));
+    const LoopDevice loop(dir_.path() / "disk.bin");
+    if (loop.device().empty()) GTEST_SKIP() << "no loop device to be had";
+    ChildRun run;
+    run.args = {TOLVANE_RAWRITE, "-f", (dir_.path() / "image.img").string(), "-d", "A:", "-n"};
+    run.env["DOS_DRIVE_A"] = loop.device();
+    if (c.throughCache) run.env["RAWRITE_TEST_THROUGH_CACHE"] = "1";
+    if (c.corruptAt != nullptr) run.env["RAWRITE_TEST_CORRUPT_READBACK"] = c.corruptAt;
+    const ChildResult result = runChild(run);
+    ASSERT_FALSE(result.timedOut);
+    EXPECT_EQ(result.exitCode, c.exitCode) << result.err;
+    const std::string& told = c.exitCode == 0 ? result.out : result.err;
+    EXPECT_NE(told.find(c.said), std::string::npos) << told;
+    // The image went out whole either way; only the read-back was flipped.
+    EXPECT_TRUE(sameBytes(readFile(loop.device(), c.imageBytes), image));
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, DeviceReadBack, ::testing::ValuesIn(readBackCases),
+                         [](const ::testing::TestParamInfo<ReadBackCase>& p) { return std::string(p.param.name); });
+
 TEST_F(BlockDeviceTest, RefusesDeviceTooSmall) {
     const auto loop = loopOf(floppyBytes / 2, "small.bin");
     if (loop->device().empty()) GTEST_SKIP() << "no loop device to be had";
