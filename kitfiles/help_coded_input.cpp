@@ -23,7 +23,9 @@ HelpCodedInput::HelpCodedInput(platform::DosFile& file, const HelpDecoder& decod
       dataStart_(dataStart),
       buffer_(std::make_unique_for_overwrite<std::uint8_t[]>(bufferSize)),
       bufferOffset_(dataStart),
-      nextRead_(bufferSize) {}
+      nextRead_(bufferSize) {
+    decoder_.prepareTables();
+}
 
 bool HelpCodedInput::fillBuffer() {
     bufferOffset_ += end_;

@@ -26,10 +26,16 @@ std::optional<HelpDecoder> HelpDecoder::fromTable(int nodeCount, int root,
     for (std::size_t i = 0; i < innerCount; ++i)
         decoder.inner_[i] = {word(entries, i * helpEntryBytes), word(entries, i * helpEntryBytes + 2)};
     if (!decoder.findStates(nodeCount, root)) return std::nullopt;
-    // Zeroed entries stand for "not worked out yet".
-    decoder.steps_.assign(decoder.stateNodes_.size() * 256, Step{0, 0, false});
-    decoder.runs_.assign(runCount, Run{});
     return decoder;
+}
+
+void HelpDecoder::prepareTables() const {
+    // Zeroed entries stand for "not worked out yet". Made when the first text
+    // is decoded, not when the file is opened: the pages they take are not
+    // touched on the way to the program's first frame.
+    if (!steps_.empty()) return;
+    steps_.assign(stateNodes_.size() * 256, Step{0, 0, false});
+    runs_.assign(runCount, Run{});
 }
 
 // One walk over the tree checks that every inner node reachable from the root

@@ -51,6 +51,10 @@ public:
     static std::optional<HelpDecoder> fromTable(int nodeCount, int root,
                                                 std::span<const std::uint8_t> entries);
 
+    // The tables, empty until the first text is decoded; step, run and
+    // learnRun need them made.
+    void prepareTables() const;
+
     const Step& step(std::uint16_t state, std::uint8_t nextBits) const {
         Step& s = steps_[(static_cast<std::size_t>(state) << 8) | nextBits];
         if (s.bits == 0) s = walkStep(state, nextBits);

@@ -49,6 +49,7 @@ struct Tree {
     HelpDecoder decoder() const {
         std::optional<HelpDecoder> d = HelpDecoder::fromTable(nodes, root, table);
         if (!d) throw std::runtime_error("tree refused");
+        d->prepareTables();
         return std::move(*d);
     }
 };
