@@ -37,6 +37,7 @@ std::string decodeAll(const std::string& file) {
     const auto decoder = kitfiles::HelpDecoder::fromTable(nodes, root, table);
     EXPECT_TRUE(decoder.has_value());
     if (!decoder) return {};
+    decoder->prepareTables();
     std::string out;
     std::uint16_t state = kitfiles::HelpDecoder::rootState;
     std::size_t bit = dataStart * 8;
