@@ -1,6 +1,5 @@
 #include "kit/terminal/tty_terminal.h"
 
-#include <langinfo.h>
 #include <poll.h>
 #include <sys/ioctl.h>
 #include <termios.h>
@@ -10,7 +9,6 @@
 #include <array>
 #include <cerrno>
 #include <climits>
-#include <clocale>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -24,6 +22,7 @@
 #include "kit/terminal/cp437.h"
 #include "kit/terminal/frame_writer.h"
 #include "kit/terminal/input_decoder.h"
+#include "kit/terminal/terminal_charset.h"
 #include "kit/terminal/terminal_keys.h"
 #include "kit/terminal/terminal_signals.h"
 #include "kit/terminal/terminal_type.h"
@@ -269,14 +268,10 @@ bool TtyTerminal::start() {
     }
     s.failure = whyNotDrivable(STDOUT_FILENO);
     if (!s.failure.empty()) return false;
-    // Only the character set comes from the environment (UTF-8 or not);
-    // the other categories would be a dozen more files to load at start.
-    static const bool localeReady = [] {
-        std::setlocale(LC_CTYPE, "");
-        return true;
-    }();
-    (void)localeReady;
-    s.utf8 = std::string_view(nl_langinfo(CODESET)) == "UTF-8";
+    // Only the character set comes from the environment (UTF-8 or not); the
+    // program itself runs in the C locale, where its own code pages are
+    // never case-folded by another character set's rules.
+    s.utf8 = environmentIsUtf8();
     if (::tcgetattr(STDIN_FILENO, &s.savedModes) != 0) {
         terminfo::release();
         return false;
