@@ -23,9 +23,7 @@ HelpCodedInput::HelpCodedInput(platform::DosFile& file, const HelpDecoder& decod
       dataStart_(dataStart),
       buffer_(std::make_unique_for_overwrite<std::uint8_t[]>(bufferSize)),
       bufferOffset_(dataStart),
-      nextRead_(bufferSize) {
-    decoder_.prepareTables();
-}
+      nextRead_(bufferSize) {}
 
 bool HelpCodedInput::fillBuffer() {
     bufferOffset_ += end_;
@@ -76,6 +74,8 @@ int HelpCodedInput::next() {
 }
 
 bool HelpCodedInput::nextLine(char* line, std::size_t limit) {
+    // Opening the file decodes nothing yet: the tables wait for the first line.
+    decoder_.prepareTables();
     std::size_t length = 0;
     // One character the slow way, or the characters of a run: kept, dropped
     // or, for the line end, finishing the line.
