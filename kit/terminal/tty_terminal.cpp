@@ -176,6 +176,9 @@ void TtyTerminal::State::enterScreen() {
     // The whole screen scrolls, whatever a program before us left set.
     out.put(terminfo::format("csr", 0, rows - 1));
     out.put(capability("sgr0"));
+    // Where the line-drawing set has to be named before it can be switched
+    // to (VT100, the console, screen, tmux).
+    out.put(capability("enacs"));
     keypadMode(true);  // the keypad sends its application sequences
 }
 
@@ -313,7 +316,7 @@ bool TtyTerminal::start() {
     s.enterScreen();
     s.out.put(capability("smm"));  // all eight bits of a key, for 8-bit meta
     std::string resume;
-    for (const char* cap : {"smcup", "smkx"}) resume += terminfo::withoutDelays(terminfo::text(cap));
+    for (const char* cap : {"smcup", "enacs", "smkx"}) resume += terminfo::withoutDelays(terminfo::text(cap));
     if (!capability("kmous").empty()) resume += dragTrackingOn;
     termsignals::setResume(resume, s.programModes);
     s.active = true;
@@ -511,6 +514,7 @@ void TtyTerminal::takeBackFromChild() {
     termsignals::setChildRunning(false);
     s.dropPartialInput();
     s.setModes(s.programModes);
+    s.out.put(capability("enacs"));  // the child may have named other sets
     s.keypadMode(true);
     s.mouseOn();
     // The child may have written anywhere.

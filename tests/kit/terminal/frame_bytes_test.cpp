@@ -174,9 +174,10 @@ struct TerminalCase {
 void PrintTo(const TerminalCase& c, std::ostream* os) { *os << c.name; }
 
 // Recorded from the frame writer as it stood before it was made cheaper;
-// since then the first frame also carries the switch to our screen and the
-// keypad mode (one write), and without UTF-8 a full block is drawn as '#'
-// where the terminal's acsc lists none.
+// since then the first frame also carries the switch to our screen, the
+// naming of the line-drawing set and the keypad mode (one write), and
+// without UTF-8 a full block is drawn as '#' where the terminal's acsc lists
+// none.
 const TerminalCase terminalCases[] = {
     {"xterm_256color_utf8", "xterm-256color", "C.UTF-8", false, {{
         {4506, "da841d644f878ae6a39e58d9bc6822f86b612cf53dfa415994a52b2633ed8de7"},
@@ -206,7 +207,7 @@ const TerminalCase terminalCases[] = {
         {8, "be13afbc587a241c59f203c0be73442dfb2f9695f79624b72f93ae22ab72fb7f"},
         {4487, "8404cf6fead25960c7735e0d0571274e153c0f3e8f7b1ddc32bc07c5733311c5"}}}},
     {"xterm_mono", "xterm-mono", "C.UTF-8", false, {{
-        {4390, "c95494d605dd69dff0edb802d404a22c028f548bdbd9ac1fdd484b62d12b8e0f"},
+        {4393, "91c514d86247dd9b5cdb4461399f19a9a2b49bdd1ada91f2e21b52f905011f8b"},
         {119, "bfb493df2b68f3531cad36c53031436a661b25bebfd129a16ece8a49b99f80dc"},
         {964, "36de00e02e5802ca12304a28f20dd2657e9493695f0555fc08fe2c6ab7c08d4a"},
         {146, "4d6e1034ca18eabccae00d0892ef2d0dffc044ebcf1833b3e353ccd4a0d32ac3"},
@@ -215,7 +216,7 @@ const TerminalCase terminalCases[] = {
         {2, "20c50b156cf818cfd79ffd9356fc75f309832bf9f502ac6762bd0abd3ec007e4"},
         {4334, "decc560312d03ceca7a1a1d3f8b7e201eb86c1bfb3e611214adf3dfce07c80a2"}}}},
     {"linux", "linux", "C.UTF-8", false, {{
-        {4857, "3e030aa895c816a4cb313af76f09d13984b414e046e7c5816afa62cbed6565a5"},
+        {4860, "aae12dcf0aa0a150e8543a09e93f0b5189e8aa5c53e047bb6cdbdbb322a1ae7c"},
         {118, "a692e7c928d3d1b55787171bda15828b6f3a5a7e2481b2845853e049e59b58d6"},
         {889, "bec250dd956182a5ec691304f15723456fdd72609be3fbadead5cd02371f88bb"},
         {148, "7188d4a8be429ac0efdc097b901cb55a9fa0380d80f760d7a5f358baa5f7199a"},
@@ -224,7 +225,7 @@ const TerminalCase terminalCases[] = {
         {13, "9c1e1426f072b1ec05c74296e6d5eb9e0769c79577f22a15329db37a50d0474e"},
         {4545, "06b61714f87c35a0425cd5246c57d325e558dcb642762f9f6005fc8334456088"}}}},
     {"screen", "screen", "C", false, {{
-        {3163, "02822965f14006a53e4da8643bf4603b2880f5ce6203e83f39723e5f4834cbd3"},
+        {3169, "63a16c54e3001ea35137b70eb7ea1635ea66838d516669336dc03ee02790d280"},
         {127, "a8365139bf7138e989807ce6f98ece6d2a9012b1e73c3cbdc472c44250994f23"},
         {809, "a3e470f02aeedcdb3972ef2468d8b5d7644666c8e25e2f0d64488f28476c1f58"},
         {174, "5130c8fe8ab8342a41e081c9bffa266a72fc69aa7cd4bfe28e5d4d126fb9ef0f"},
@@ -233,7 +234,7 @@ const TerminalCase terminalCases[] = {
         {8, "be13afbc587a241c59f203c0be73442dfb2f9695f79624b72f93ae22ab72fb7f"},
         {3123, "33016997ce312b59d5b78f67edb2184fb93bb7fe2b543ba25f658a1c434fa594"}}}},
     {"vt100", "vt100", "C", false, {{
-        {2588, "602a3dbdde53d095b08c3202095662ee1d7f19742d4369ef31948ac2461936ab"},
+        {2594, "80433bf1ccc2afb114144788ec950062ebafdc7dbaefecc37904943f0da76c4b"},
         {121, "63bae2bce6909bb739c04375099acd8fda85bdbc4935726621fb82afb8af7e61"},
         {738, "af214d828f3a1441c67d150cbd13d73bc52e3177bc60b67ef638d288eb237488"},
         {156, "b4938901b60f6105631d6aedad0b445179109473b50dcbc4bfda5478d17dfdeb"},
