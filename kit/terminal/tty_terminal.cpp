@@ -176,6 +176,10 @@ void TtyTerminal::State::enterScreen() {
     // The whole screen scrolls, whatever a program before us left set.
     out.put(terminfo::format("csr", 0, rows - 1));
     out.put(capability("sgr0"));
+    // Characters overwrite and the margins wrap, as the frames are drawn
+    // for, whatever a program before us left set.
+    out.put(capability("rmir"));
+    out.put(capability("smam"));
     // Where the line-drawing set has to be named before it can be switched
     // to (VT100, the console, screen, tmux).
     out.put(capability("enacs"));

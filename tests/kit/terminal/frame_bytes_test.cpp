@@ -174,13 +174,14 @@ struct TerminalCase {
 void PrintTo(const TerminalCase& c, std::ostream* os) { *os << c.name; }
 
 // Recorded from the frame writer as it stood before it was made cheaper;
-// since then the first frame also carries the switch to our screen, the
-// naming of the line-drawing set and the keypad mode (one write), and
+// since then the first frame also carries the switch to our screen, insert
+// mode off, wrapping margins, the naming of the line-drawing set and the
+// keypad mode (one write), and
 // without UTF-8 a full block is drawn as '#' where the terminal's acsc lists
 // none.
 const TerminalCase terminalCases[] = {
     {"xterm_256color_utf8", "xterm-256color", "C.UTF-8", false, {{
-        {4506, "da841d644f878ae6a39e58d9bc6822f86b612cf53dfa415994a52b2633ed8de7"},
+        {4515, "3171540b54637b43e8374e592225d6ab9431ad7a26b6a45c394613142a4fb13d"},
         {106, "989160de1d0dab0e18f2755ba36ac558b290a640f0969967292ba97a4abe1850"},
         {856, "5f80381d065be72e5a4410a96e564b340a03db353fe30acc5ceb77959a914841"},
         {136, "7eb5ea5123e774e6532ba8648ee63f932704aeab268441b4ff7c56728d1d86c2"},
@@ -189,7 +190,7 @@ const TerminalCase terminalCases[] = {
         {8, "be13afbc587a241c59f203c0be73442dfb2f9695f79624b72f93ae22ab72fb7f"},
         {4419, "8ea747dadd0476c661132d44546f1b690b1d41850060b1bfbed6a999a8771c63"}}}},
     {"xterm_256color_ascii", "xterm-256color", "C", false, {{
-        {2829, "1ce9003fe72300e97e0e9d3d51ecbcccce6c03ada2402a2a43dfb7eb540fbfca"},
+        {2838, "5af817afcb8ff829dd8644dac6bab21433472e390b7dc8dec04979b39f219867"},
         {109, "4735a2b6bcad49d3432d3662a041600cfd8ebc5cea387aceb74a4371c6968f51"},
         {659, "35dbb614acfa9f471a52bb07ca4c5d4e4c7d040231f34a86e952c04b8cb55573"},
         {142, "efed46dfdd44438291f985ee214a68ead036efa313000aef1ea2035e45889f30"},
@@ -198,7 +199,7 @@ const TerminalCase terminalCases[] = {
         {8, "be13afbc587a241c59f203c0be73442dfb2f9695f79624b72f93ae22ab72fb7f"},
         {2864, "e6d5dbaccbac6cbd51da1b391532e12d2401fd85941b6a9d19d011ae3bead226"}}}},
     {"xterm_256color_no_colour", "xterm-256color", "C.UTF-8", true, {{
-        {4542, "88d48dfcf72e83cb1e000095cd8b6dd0704bc848ecd0e9288f93718af1cfb4ec"},
+        {4551, "f141cd423eb9710ca8db01387b00c6a35424f22164a34332950660327bda5f51"},
         {122, "92ec03e390a68871cc4917765920d290b07b562b6ae833f61fefc9d83239b18c"},
         {988, "a3a4de7d30931504d3b7cc272188e52046a239da083bdde26beb81b3bc38bd9a"},
         {165, "7c5e3077203331d783a8d6138aaac37fb42f052db964667b8e1a8adcacbdc922"},
@@ -207,7 +208,7 @@ const TerminalCase terminalCases[] = {
         {8, "be13afbc587a241c59f203c0be73442dfb2f9695f79624b72f93ae22ab72fb7f"},
         {4487, "8404cf6fead25960c7735e0d0571274e153c0f3e8f7b1ddc32bc07c5733311c5"}}}},
     {"xterm_mono", "xterm-mono", "C.UTF-8", false, {{
-        {4393, "91c514d86247dd9b5cdb4461399f19a9a2b49bdd1ada91f2e21b52f905011f8b"},
+        {4397, "b70e37e8a9e84096ad77cfe424fb48100415a783fd321a497e57abe1911b4838"},
         {119, "bfb493df2b68f3531cad36c53031436a661b25bebfd129a16ece8a49b99f80dc"},
         {964, "36de00e02e5802ca12304a28f20dd2657e9493695f0555fc08fe2c6ab7c08d4a"},
         {146, "4d6e1034ca18eabccae00d0892ef2d0dffc044ebcf1833b3e353ccd4a0d32ac3"},
@@ -216,7 +217,7 @@ const TerminalCase terminalCases[] = {
         {2, "20c50b156cf818cfd79ffd9356fc75f309832bf9f502ac6762bd0abd3ec007e4"},
         {4334, "decc560312d03ceca7a1a1d3f8b7e201eb86c1bfb3e611214adf3dfce07c80a2"}}}},
     {"linux", "linux", "C.UTF-8", false, {{
-        {4860, "aae12dcf0aa0a150e8543a09e93f0b5189e8aa5c53e047bb6cdbdbb322a1ae7c"},
+        {4869, "a6aa99183a003b77726e353cb407ab8a407b4107d90bf1b9f0db8acea06dc137"},
         {118, "a692e7c928d3d1b55787171bda15828b6f3a5a7e2481b2845853e049e59b58d6"},
         {889, "bec250dd956182a5ec691304f15723456fdd72609be3fbadead5cd02371f88bb"},
         {148, "7188d4a8be429ac0efdc097b901cb55a9fa0380d80f760d7a5f358baa5f7199a"},
@@ -225,7 +226,7 @@ const TerminalCase terminalCases[] = {
         {13, "9c1e1426f072b1ec05c74296e6d5eb9e0769c79577f22a15329db37a50d0474e"},
         {4545, "06b61714f87c35a0425cd5246c57d325e558dcb642762f9f6005fc8334456088"}}}},
     {"screen", "screen", "C", false, {{
-        {3169, "63a16c54e3001ea35137b70eb7ea1635ea66838d516669336dc03ee02790d280"},
+        {3173, "461324d4078516f97f2939ee6e59368591b1bb647599ee0dfec4cc577deb0345"},
         {127, "a8365139bf7138e989807ce6f98ece6d2a9012b1e73c3cbdc472c44250994f23"},
         {809, "a3e470f02aeedcdb3972ef2468d8b5d7644666c8e25e2f0d64488f28476c1f58"},
         {174, "5130c8fe8ab8342a41e081c9bffa266a72fc69aa7cd4bfe28e5d4d126fb9ef0f"},
@@ -234,7 +235,7 @@ const TerminalCase terminalCases[] = {
         {8, "be13afbc587a241c59f203c0be73442dfb2f9695f79624b72f93ae22ab72fb7f"},
         {3123, "33016997ce312b59d5b78f67edb2184fb93bb7fe2b543ba25f658a1c434fa594"}}}},
     {"vt100", "vt100", "C", false, {{
-        {2594, "80433bf1ccc2afb114144788ec950062ebafdc7dbaefecc37904943f0da76c4b"},
+        {2599, "f3e9d070ba90e29770fa2c2615cd3c360aeb30063d8edec52c208f0b21649ae5"},
         {121, "63bae2bce6909bb739c04375099acd8fda85bdbc4935726621fb82afb8af7e61"},
         {738, "af214d828f3a1441c67d150cbd13d73bc52e3177bc60b67ef638d288eb237488"},
         {156, "b4938901b60f6105631d6aedad0b445179109473b50dcbc4bfda5478d17dfdeb"},
