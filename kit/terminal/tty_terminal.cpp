@@ -184,6 +184,7 @@ void TtyTerminal::State::enterScreen() {
     // to (VT100, the console, screen, tmux).
     out.put(capability("enacs"));
     keypadMode(true);  // the keypad sends its application sequences
+    out.put(capability("smm"));  // all eight bits of a key, for 8-bit meta
 }
 
 void TtyTerminal::State::leaveScreen() {
@@ -318,7 +319,6 @@ bool TtyTerminal::start() {
     // with it, in the same write.
     s.out.load(s.utf8, s.mono, s.colours);
     s.enterScreen();
-    s.out.put(capability("smm"));  // all eight bits of a key, for 8-bit meta
     std::string resume;
     for (const char* cap : {"smcup", "enacs", "smkx"}) resume += terminfo::withoutDelays(terminfo::text(cap));
     if (!capability("kmous").empty()) resume += dragTrackingOn;
