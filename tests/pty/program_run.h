@@ -53,6 +53,14 @@ inline void passThrough(std::vector<std::string>& env, const char* name) {
     if (const char* v = std::getenv(name)) env.push_back(std::string(name) + "=" + v);
 }
 
+// A fresh copy of a built program, executable by its owner. A copy that
+// fails stops the test here with its reason, not later as a program that
+// cannot be started.
+inline void copyProgram(const fs::path& from, const fs::path& to) {
+    fs::copy_file(from, to, fs::copy_options::overwrite_existing);
+    fs::permissions(to, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec);
+}
+
 class ProgramRun {
 public:
     explicit ProgramRun(const RunSettings& settings = {}) {
@@ -60,8 +68,7 @@ public:
         fs::create_directory(dir_.path() / "cd");
         if (program.empty()) {
             program = dir_.path() / "tolvane-disk-utility";
-            std::error_code ec;
-            fs::copy_file(TOLVANE_BINARY, program, ec);
+            copyProgram(TOLVANE_BINARY, program);
             for (const auto& [name, contents] : settings.files) {
                 std::ofstream out(dir_.path() / name, std::ios::binary);
                 out << contents;

@@ -29,10 +29,7 @@ using termtest::stepMs;
 
 inline constexpr std::size_t floppyBytes = 1474560;
 
-inline void copyProgram(const fs::path& from, const fs::path& to) {
-    fs::copy_file(from, to, fs::copy_options::overwrite_existing);
-    fs::permissions(to, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec);
-}
+using termtest::copyProgram;
 
 // The program and our writer side by side, as the build tree and the
 // installed tree have them.
