@@ -27,8 +27,8 @@ struct DirCloser {
 std::optional<std::string> firstLine(const std::string& path) {
     DosFile in;
     std::array<char, 256> buffer{};
-    if (!in.openHost(path.c_str(), DosFile::Mode::Binary) || !in.getLine(buffer.data(), static_cast<int>(buffer.size())))
-        return std::nullopt;
+    if (!in.openHost(path.c_str(), DosFile::Mode::Binary)) return std::nullopt;
+    if (!in.getLine(buffer.data(), static_cast<int>(buffer.size()))) return std::nullopt;
     std::string line(buffer.data());
     if (!line.empty() && line.back() == '\n') line.pop_back();
     return line;

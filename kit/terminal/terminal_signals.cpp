@@ -50,6 +50,11 @@ constexpr std::array<int, 13> endingSignals = {
 std::array<struct sigaction, NSIG> previous{};
 std::array<bool, NSIG> caught{};
 
+template <std::size_t N>
+void writeHeld(const std::array<char, N>& buffer, volatile sig_atomic_t& length) {
+    platform::writeFully(STDOUT_FILENO, std::string_view(buffer.data(), static_cast<std::size_t>(length)));
+}
+
 void wake() {
     const int saved = errno;
     const char byte = 1;
@@ -75,7 +80,7 @@ void onDeadly(int sig) {
     if (sig == SIGQUIT && childRunning) return;
     // A child that runs goes first: it must not go on over the shell's prompt.
     platform::endRunningChild();
-    platform::writeFully(STDOUT_FILENO, std::string_view(restoreBuffer.data(), static_cast<std::size_t>(restoreLength)));
+    writeHeld(restoreBuffer, restoreLength);
     ::tcsetattr(STDIN_FILENO, TCSANOW, &savedModes);
     platform::endBySignal(sig);
 }
@@ -95,7 +100,7 @@ void onStop(int sig) {
     const int saved = errno;
     const bool ours = !childRunning;
     if (ours) {
-        platform::writeFully(STDOUT_FILENO, std::string_view(restoreBuffer.data(), static_cast<std::size_t>(restoreLength)));
+        writeHeld(restoreBuffer, restoreLength);
         ::tcsetattr(STDIN_FILENO, TCSADRAIN, &savedModes);
     }
     struct sigaction mine {};
@@ -112,7 +117,7 @@ void onStop(int sig) {
     ::sigaction(sig, &mine, nullptr);
     if (ours) {
         if (programModesKnown) ::tcsetattr(STDIN_FILENO, TCSADRAIN, &programModes);
-        platform::writeFully(STDOUT_FILENO, std::string_view(resumeBuffer.data(), static_cast<std::size_t>(resumeLength)));
+        writeHeld(resumeBuffer, resumeLength);
         resizeFlag = 1;
         wake();
     }

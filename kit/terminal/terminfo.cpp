@@ -4,7 +4,6 @@
 #include <unistd.h>
 
 #include <array>
-#include <tuple>
 #include <utility>
 
 // Only the terminfo part of the library is linked; curses.h declares its
@@ -92,7 +91,9 @@ std::string format(const char* cap, int a, int b) {
 std::string withoutDelays(std::string_view value) {
     std::string out;
     std::size_t at = 0;
-    for (auto [start, end] = nextDelay(value, 0); start != std::string_view::npos; std::tie(start, end) = nextDelay(value, at)) {
+    for (;;) {
+        const auto [start, end] = nextDelay(value, at);
+        if (start == std::string_view::npos) break;
         out.append(value.substr(at, start - at));
         at = end;
     }
@@ -101,9 +102,12 @@ std::string withoutDelays(std::string_view value) {
 }
 
 bool hasMandatoryDelay(std::string_view value) {
-    for (auto [start, end] = nextDelay(value, 0); start != std::string_view::npos; std::tie(start, end) = nextDelay(value, end))
+    for (std::size_t at = 0;;) {
+        const auto [start, end] = nextDelay(value, at);
+        if (start == std::string_view::npos) return false;
         if (value.substr(start, end - start).find('/') != std::string_view::npos) return true;
-    return false;
+        at = end;
+    }
 }
 
 bool wantsDelays() {

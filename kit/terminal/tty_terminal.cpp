@@ -11,7 +11,6 @@
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <ctime>
 #include <deque>
 #include <string_view>
@@ -61,9 +60,10 @@ long long clockMs() {
 
 std::string capability(const char* name) { return std::string(terminfo::text(name)); }
 
-// Raw input, as a full-screen program wants it: every byte as it comes, no signals
-// from the keyboard, no echo, no translation of line ends either way, all
-// eight bits; output still processed, so the library's sequences work.
+// Raw input, as a full-screen program wants it: every byte as it comes, no
+// signals from the keyboard, no echo, no translation of line ends either
+// way, all eight bits; output still processed, so the library's sequences
+// work.
 termios programModesFrom(const termios& user) {
     termios m = user;
     m.c_lflag &= ~static_cast<tcflag_t>(ICANON | ISIG | IEXTEN | ECHO | ECHONL);
@@ -286,29 +286,20 @@ bool TtyTerminal::start() {
     }
 
     s.programModes = programModesFrom(s.savedModes);
-    if (!termsignals::install(mouseTrackingOff, s.savedModes)) {
+    // What a crash or a stop writes before the program dies or stops
+    // (everything back on), and what a continue writes (our screen again):
+    // put together before anything is taken, since the handlers that write
+    // them may run no terminal library, their delays dropped.
+    std::string restore(mouseTrackingOff), resume;
+    for (const char* cap : {"sgr0", "cnorm", "rmkx", "rmcup"}) restore += terminfo::withoutDelays(terminfo::text(cap));
+    for (const char* cap : {"smcup", "sgr0", "rmir", "smam", "enacs", "smkx", "smm"})
+        resume += terminfo::withoutDelays(terminfo::text(cap));
+    if (!capability("kmous").empty()) resume += dragTrackingOn;
+    if (!termsignals::install(restore, s.savedModes)) {
         terminfo::release();
         return false;
     }
-    // What a crash or a stop writes before the program dies or stops:
-    // everything back on. Known from here on, before the first mode below
-    // is set, and put together without taking memory (a failure here would
-    // leave the screen taken).
-    std::array<char, 512> crashRestore{};
-    std::size_t crashRestoreLength = 0;
-    const auto addRestore = [&](std::string_view part) {
-        const std::size_t n = std::min(part.size(), crashRestore.size() - crashRestoreLength);
-        if (n == 0) return;  // a capability the terminal lacks
-        std::memcpy(crashRestore.data() + crashRestoreLength, part.data(), n);
-        crashRestoreLength += n;
-    };
-    addRestore(mouseTrackingOff);
-    // Written by a handler, where no terminal library may run: delays dropped.
-    std::array<std::string, 4> restoreParts;
-    std::size_t part = 0;
-    for (const char* cap : {"sgr0", "cnorm", "rmkx", "rmcup"}) restoreParts[part++] = terminfo::withoutDelays(terminfo::text(cap));
-    for (const std::string& p : restoreParts) addRestore(p);
-    termsignals::setRestoreBytes(std::string_view(crashRestore.data(), crashRestoreLength));
+    termsignals::setResume(resume, s.programModes);
     s.setModes(s.programModes);
     const auto [rows, cols] = measuredSize();
     s.rows = rows;
@@ -319,10 +310,6 @@ bool TtyTerminal::start() {
     // with it, in the same write.
     s.out.load(s.utf8, s.mono, s.colours);
     s.enterScreen();
-    std::string resume;
-    for (const char* cap : {"smcup", "enacs", "smkx"}) resume += terminfo::withoutDelays(terminfo::text(cap));
-    if (!capability("kmous").empty()) resume += dragTrackingOn;
-    termsignals::setResume(resume, s.programModes);
     s.active = true;
     s.cursorShown = false;
     s.cursorKnown = false;
