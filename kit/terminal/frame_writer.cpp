@@ -7,8 +7,6 @@
 #include <cstring>
 #include <type_traits>
 
-#include <ncursesw/curses.h>
-#include <ncursesw/term.h>
 
 #include "kit/terminal/cp437.h"
 #include "kit/terminal/terminfo.h"
@@ -18,22 +16,6 @@
 namespace kit {
 
 namespace {
-
-// Where tputs puts the bytes of a sequence it expands.
-std::string* tputsTarget = nullptr;
-
-int appendByte(int c) {
-    if (tputsTarget != nullptr) tputsTarget->push_back(static_cast<char>(c));
-    return c;
-}
-
-std::string capability(const char* name) {
-    const char* s = tigetstr(name);
-    if (s == nullptr || s == reinterpret_cast<const char*>(-1)) return {};
-    return s;
-}
-
-bool flag(const char* name) { return tigetflag(name) > 0; }
 
 void writeAll(std::string_view bytes) { platform::writeFully(STDOUT_FILENO, bytes); }
 
@@ -111,29 +93,29 @@ std::string decimal(int n) {
 }  // namespace
 
 void FrameWriter::load(bool utf8, bool mono, int colours) {
-    cup_ = capability("cup");
-    hpa_ = capability("hpa");
-    cuf_ = capability("cuf");
-    cuf1_ = capability("cuf1");
-    setaf_ = capability("setaf");
-    setab_ = capability("setab");
-    sgr0_ = capability("sgr0");
-    bold_ = capability("bold");
-    rev_ = capability("rev");
-    smul_ = capability("smul");
-    smacs_ = capability("smacs");
-    rmacs_ = capability("rmacs");
-    civis_ = capability("civis");
-    cnorm_ = capability("cnorm");
-    rmam_ = capability("rmam");
-    smam_ = capability("smam");
-    clear_ = capability("clear");
-    ech_ = capability("ech");
-    el_ = capability("el");
+    cup_ = terminfo::text("cup");
+    hpa_ = terminfo::text("hpa");
+    cuf_ = terminfo::text("cuf");
+    cuf1_ = terminfo::text("cuf1");
+    setaf_ = terminfo::text("setaf");
+    setab_ = terminfo::text("setab");
+    sgr0_ = terminfo::text("sgr0");
+    bold_ = terminfo::text("bold");
+    rev_ = terminfo::text("rev");
+    smul_ = terminfo::text("smul");
+    smacs_ = terminfo::text("smacs");
+    rmacs_ = terminfo::text("rmacs");
+    civis_ = terminfo::text("civis");
+    cnorm_ = terminfo::text("cnorm");
+    rmam_ = terminfo::text("rmam");
+    smam_ = terminfo::text("smam");
+    clear_ = terminfo::text("clear");
+    ech_ = terminfo::text("ech");
+    el_ = terminfo::text("el");
     ansiEch_ = ech_ == "\033[%p1%dX";
-    erasesInColour_ = flag("bce");
-    autoMargin_ = flag("am");
-    eatNewline_ = flag("xenl");
+    erasesInColour_ = terminfo::flag("bce");
+    autoMargin_ = terminfo::flag("am");
+    eatNewline_ = terminfo::flag("xenl");
     ansiCup_ = cup_ == "\033[%i%p1%d;%p2%dH";
     ansiHpa_ = hpa_ == "\033[%i%p1%dG";
     ansiCuf_ = cuf_ == "\033[%p1%dC";
@@ -169,7 +151,7 @@ void FrameWriter::load(bool utf8, bool mono, int colours) {
         erasable_[static_cast<std::size_t>(a)] =
             !l.bold && !l.reverse && !l.underline && (erasesInColour_ || plain_[static_cast<std::size_t>(a)]);
     }
-    const std::string acsc = capability("acsc");
+    const std::string acsc(terminfo::text("acsc"));
     for (int ch = 0; ch < 256; ++ch) {
         Glyph& g = glyphs_[static_cast<std::size_t>(ch)];
         g = Glyph{};
@@ -196,18 +178,6 @@ void FrameWriter::load(bool utf8, bool mono, int colours) {
     forget();
 }
 
-std::string FrameWriter::parm(const std::string& cap, int a) const {
-    if (cap.empty()) return {};
-    const char* s = tiparm(cap.c_str(), a);
-    return s != nullptr ? std::string(s) : std::string();
-}
-
-std::string FrameWriter::parm(const std::string& cap, int a, int b) const {
-    if (cap.empty()) return {};
-    const char* s = tiparm(cap.c_str(), a, b);
-    return s != nullptr ? std::string(s) : std::string();
-}
-
 // A colour's sequence; the usual forms without the parameter interpreter.
 std::string FrameWriter::colour(const std::string& cap, int c) const {
     const bool foreground = cap == eightSixteenOrMoreForeground;
@@ -221,30 +191,14 @@ std::string FrameWriter::colour(const std::string& cap, int c) const {
     // Literal text around one number: the text as it is.
     const std::string_view form = cap;
     const auto number = form.find(numberOnly);
-    if (number == std::string_view::npos) return parm(cap, c);
+    if (number == std::string_view::npos) return terminfo::expand(cap, c);
     const std::string_view before = form.substr(0, number), after = form.substr(number + numberOnly.size());
-    if (before.find('%') != std::string_view::npos || after.find('%') != std::string_view::npos) return parm(cap, c);
+    if (before.find('%') != std::string_view::npos || after.find('%') != std::string_view::npos)
+        return terminfo::expand(cap, c);
     return std::string(before) + decimal(c) + std::string(after);
 }
 
-void FrameWriter::put(std::string_view capabilityValue) {
-    if (capabilityValue.empty()) return;
-    // Only sequences with delays the terminal wants need tputs; the rest go
-    // in as they are, their delays dropped where the terminal has flow
-    // control or a fast line.
-    if (capabilityValue.find("$<") == std::string_view::npos) {
-        out_ += capabilityValue;
-        return;
-    }
-    if (!terminfo::wantsDelays() && !terminfo::hasMandatoryDelay(capabilityValue)) {
-        out_ += terminfo::withoutDelays(capabilityValue);
-        return;
-    }
-    const std::string value(capabilityValue);
-    tputsTarget = &out_;
-    tputs(value.c_str(), 1, appendByte);
-    tputsTarget = nullptr;
-}
+void FrameWriter::put(std::string_view capabilityValue) { terminfo::appendWithDelays(capabilityValue, out_); }
 
 void FrameWriter::forget() {
     penKnown_ = false;
@@ -281,18 +235,18 @@ FrameWriter::Sequence FrameWriter::movement(int x, int y) const {
         return Sequence{kind, 0, 0, false, size, std::move(s)};
     };
     Sequence best = ansiCup_ ? straight(Kind::Cup, y + 1, x + 1, 4 + digitCount(y + 1) + digitCount(x + 1))
-                             : expanded(Kind::Cup, parm(cup_, y, x));
+                             : expanded(Kind::Cup, terminfo::expand(cup_, y, x));
     if (y == cy_ && cx_ >= 0) {
         const auto consider = [&best](Sequence s) {
             if (s.size != 0 && s.size < best.size) best = std::move(s);
         };
         if (!hpa_.empty())
             consider(ansiHpa_ ? straight(Kind::Hpa, x + 1, 0, 3 + digitCount(x + 1))
-                              : expanded(Kind::Hpa, parm(hpa_, x)));
+                              : expanded(Kind::Hpa, terminfo::expand(hpa_, x)));
         if (x == cx_ + 1) consider(Sequence{Kind::Cuf1, 0, 0, false, cuf1_.size(), {}});
         if (x > cx_ && !cuf_.empty())
             consider(ansiCuf_ ? straight(Kind::Cuf, x - cx_, 0, 3 + digitCount(x - cx_))
-                              : expanded(Kind::Cuf, parm(cuf_, x - cx_)));
+                              : expanded(Kind::Cuf, terminfo::expand(cuf_, x - cx_)));
     }
     return best;
 }
@@ -377,7 +331,7 @@ int FrameWriter::erasure(const Cell* row, int x, int w, Sequence& how) const {
         } else {
             how.kind = Kind::Ech;
             how.straight = false;
-            how.expanded = parm(ech_, k);
+            how.expanded = terminfo::expand(ech_, k);
             how.size = how.expanded.size();
         }
         if (how.size + 5 >= static_cast<std::size_t>(k)) return 0;
@@ -429,8 +383,6 @@ int FrameWriter::run(const Cell* row, const Cell* was, int x, int w, bool cleare
 }
 
 void FrameWriter::frame(const std::vector<Cell>& shown, const ScreenBuffer& next, int w, int h, bool full) {
-    cols_ = COLS;
-    rows_ = LINES;
     const bool cleared = full && !clear_.empty();
     if (full) {
         reset();

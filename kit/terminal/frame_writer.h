@@ -16,6 +16,11 @@ class FrameWriter {
 public:
     // Reads the terminal's sequences; once its terminfo description is read.
     void load(bool utf8, bool mono, int colours);
+    // The terminal's size, for what its last column and line need.
+    void setSize(int rows, int cols) {
+        rows_ = rows;
+        cols_ = cols;
+    }
 
     // What changed between shown and next (both width x height cells of the
     // buffer; w x h of them are on the terminal), into the pending bytes.
@@ -62,8 +67,6 @@ private:
     // The shortest way there from where the cursor stands.
     Sequence movement(int x, int y) const;
     void write(const Sequence& s);
-    std::string parm(const std::string& cap, int a) const;
-    std::string parm(const std::string& cap, int a, int b) const;
     std::string colour(const std::string& cap, int c) const;
     // Blanks written by erasing them in the pen's colours: how many cells
     // from x on it covers, 0 when writing them is as cheap.

@@ -14,7 +14,7 @@ namespace kit::terminalkeys {
 
 namespace {
 
-constexpr std::array<std::pair<std::string_view, int>, 25> namedKeys = {{
+constexpr std::array<std::pair<const char*, int>, 25> namedKeys = {{
     {"kcuu1", keys::UP},    {"kcud1", keys::DOWN},  {"kcub1", keys::LEFT}, {"kcuf1", keys::RIGHT},
     {"khome", keys::HOME},  {"kend", keys::END},    {"kpp", keys::PGUP},   {"knp", keys::PGDN},
     {"kich1", keys::INS},   {"kdch1", keys::DEL},   {"kcbt", keys::SHIFT_TAB},
@@ -54,7 +54,7 @@ int fromFunctionKey(int f) {
 
 int fromCapability(std::string_view cap) {
     for (const auto& [name, kit] : namedKeys)
-        if (name == cap) return kit;
+        if (cap == name) return kit;
     if (cap.size() > 2 && cap.starts_with("kf")) {
         int f = 0;
         const auto digits = cap.substr(2);
@@ -96,8 +96,7 @@ std::vector<std::pair<std::string, int>> terminfoKeySequences() {
     };
     for (const auto& [cap, key] : namedKeys) {
         // Backspace is told by its byte (fromCharacter), as before.
-        if (cap == "kbs") continue;
-        add(std::string(cap).c_str(), key);
+        if (std::string_view(cap) != "kbs") add(cap, key);
     }
     for (int n = 1; n <= functionKeyCount; ++n) add(("kf" + std::to_string(n)).c_str(), fromFunctionKey(n));
     return found;

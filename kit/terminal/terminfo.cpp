@@ -6,9 +6,8 @@
 #include <array>
 #include <utility>
 
-// Only the terminfo part of the library is linked; curses.h declares its
-// size variables. term.h defines macros named like common words: kept to
-// this file and the frame writer.
+// Only the terminfo part of the library is linked. term.h defines macros
+// named like common words: kept to this file.
 #include <ncursesw/curses.h>
 #include <ncursesw/term.h>
 
@@ -17,6 +16,14 @@ namespace kit::terminfo {
 namespace {
 
 bool present(const char* s) { return s != nullptr && s != reinterpret_cast<const char*>(-1) && *s != '\0'; }
+
+// Where tputs puts the bytes of a sequence it expands.
+std::string* tputsTarget = nullptr;
+
+int appendByte(int c) {
+    if (tputsTarget != nullptr) tputsTarget->push_back(static_cast<char>(c));
+    return c;
+}
 
 // Asked once per description: the line's speed takes a call.
 bool delaysKnown = false;
@@ -80,12 +87,31 @@ int number(const char* cap) {
 
 bool flag(const char* cap) { return cur_term != nullptr && tigetflag(cap) > 0; }
 
-std::string format(const char* cap, int a, int b) {
-    const std::string_view value = text(cap);
+std::string expand(std::string_view value, int a, int b) {
     if (value.empty()) return {};
     const std::string copy(value);
     const char* s = tiparm(copy.c_str(), a, b);
     return s != nullptr ? std::string(s) : std::string{};
+}
+
+std::string format(const char* cap, int a, int b) { return expand(text(cap), a, b); }
+
+void appendWithDelays(std::string_view value, std::string& out) {
+    // Only sequences with delays the terminal wants need tputs; the rest go
+    // in as they are, their delays dropped where the terminal has flow
+    // control or a fast line.
+    if (value.find("$<") == std::string_view::npos) {
+        out += value;
+        return;
+    }
+    if (!wantsDelays() && !hasMandatoryDelay(value)) {
+        out += withoutDelays(value);
+        return;
+    }
+    const std::string copy(value);
+    tputsTarget = &out;
+    tputs(copy.c_str(), 1, appendByte);
+    tputsTarget = nullptr;
 }
 
 std::string withoutDelays(std::string_view value) {
@@ -117,11 +143,6 @@ bool wantsDelays() {
         delaysKnown = true;
     }
     return delaysWanted;
-}
-
-void setSize(int rowCount, int columnCount) {
-    LINES = rowCount;
-    COLS = columnCount;
 }
 
 }  // namespace kit::terminfo

@@ -1,6 +1,7 @@
 #pragma once
 // The terminal's terminfo description: read once when the kit takes the
-// terminal, asked for its strings, numbers and flags while it holds it.
+// terminal, asked for its strings, numbers and flags while it holds it. The
+// one place that calls the terminfo library.
 #include <string>
 #include <string_view>
 
@@ -17,8 +18,13 @@ std::string_view text(const char* cap);
 // A numeric capability; -1 when the description has none.
 int number(const char* cap);
 bool flag(const char* cap);
-// A parameterised string capability with its parameters filled in.
-std::string format(const char* cap, int a, int b);
+// A parameterised capability's text with its parameters filled in
+// (parameters it does not use are ignored); empty for an empty text.
+std::string expand(std::string_view value, int a, int b = 0);
+// The same, for the capability of that name.
+std::string format(const char* cap, int a, int b = 0);
+// A capability's text onto out, with the delays this terminal wants.
+void appendWithDelays(std::string_view value, std::string& out);
 
 // A capability's text without its delays ("$<5>", "$<2*>", "$<20/>"), for
 // terminals that need none of them, and whether this one wants its normal
@@ -27,8 +33,5 @@ std::string format(const char* cap, int a, int b);
 std::string withoutDelays(std::string_view value);
 bool hasMandatoryDelay(std::string_view value);
 bool wantsDelays();
-
-// The terminal's size as the terminfo library's users read it.
-void setSize(int rowCount, int columnCount);
 
 }  // namespace kit::terminfo

@@ -58,7 +58,13 @@ long long clockMs() {
     return static_cast<long long>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
 }
 
-std::string capability(const char* name) { return std::string(terminfo::text(name)); }
+// What our screen is entered with after the switch to it (and, for the whole
+// screen, its scroll region): the pen plain; characters overwrite and the
+// margins wrap, as the frames are drawn for, whatever a program before us
+// left set; the line-drawing set named where it has to be before it can be
+// switched to (VT100, the console, screen, tmux); the keypad's application
+// sequences; all eight bits of a key, for 8-bit meta.
+constexpr std::array<const char*, 6> screenSetUp = {"sgr0", "rmir", "smam", "enacs", "smkx", "smm"};
 
 // Raw input, as a full-screen program wants it: every byte as it comes, no
 // signals from the keyboard, no echo, no translation of line ends either
@@ -147,7 +153,7 @@ struct TtyTerminal::State {
     // Our screen and the keypad's application mode, and the way back out.
     void enterScreen();
     void leaveScreen();
-    void keypadMode(bool on) { out.put(capability(on ? "smkx" : "rmkx")); }
+    void keypadMode(bool on) { out.put(terminfo::text(on ? "smkx" : "rmkx")); }
     void setModes(const termios& modes) { ::tcsetattr(STDIN_FILENO, TCSADRAIN, &modes); }
     void mouseOn();
     void mouseOff();
@@ -165,26 +171,17 @@ struct TtyTerminal::State {
 void TtyTerminal::State::chooseColours() {
     const int count = terminfo::number("colors");
     const int pairs = terminfo::number("pairs");
-    const bool settable = (!capability("setaf").empty() && !capability("setab").empty()) ||
-                          (!capability("setf").empty() && !capability("setb").empty());
+    const bool settable = (!terminfo::text("setaf").empty() && !terminfo::text("setab").empty()) ||
+                          (!terminfo::text("setf").empty() && !terminfo::text("setb").empty());
     mono = count < 8 || pairs < 0 || !settable || noColourWanted();
     colours = (count >= 16 && pairs > 256) ? 16 : 8;
 }
 
 void TtyTerminal::State::enterScreen() {
-    out.put(capability("smcup"));
+    out.put(terminfo::text("smcup"));
     // The whole screen scrolls, whatever a program before us left set.
     out.put(terminfo::format("csr", 0, rows - 1));
-    out.put(capability("sgr0"));
-    // Characters overwrite and the margins wrap, as the frames are drawn
-    // for, whatever a program before us left set.
-    out.put(capability("rmir"));
-    out.put(capability("smam"));
-    // Where the line-drawing set has to be named before it can be switched
-    // to (VT100, the console, screen, tmux).
-    out.put(capability("enacs"));
-    keypadMode(true);  // the keypad sends its application sequences
-    out.put(capability("smm"));  // all eight bits of a key, for 8-bit meta
+    for (const char* cap : screenSetUp) out.put(terminfo::text(cap));
 }
 
 void TtyTerminal::State::leaveScreen() {
@@ -192,7 +189,7 @@ void TtyTerminal::State::leaveScreen() {
     // screen of its own for us leaves it.
     out.put(terminfo::format("cup", rows - 1, 0));
     keypadMode(false);
-    out.put(capability("rmcup"));
+    out.put(terminfo::text("rmcup"));
     out.flush();
 }
 
@@ -207,7 +204,7 @@ void TtyTerminal::State::handBack() {
 
 void TtyTerminal::State::mouseOn() {
     // Only where the terminal's description says it reports the mouse.
-    if (capability("kmous").empty()) return;
+    if (terminfo::text("kmous").empty()) return;
     mouse = true;
     // With the next frame, once the screen around it is set up.
     dragTrackingPending = true;
@@ -232,7 +229,7 @@ void TtyTerminal::State::followTerminalSize() {
     if (::ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) == 0 && ws.ws_row > 0 && ws.ws_col > 0) {
         rows = ws.ws_row;
         cols = ws.ws_col;
-        terminfo::setSize(rows, cols);
+        out.setSize(rows, cols);
     }
     forgetScreen();
 }
@@ -292,9 +289,9 @@ bool TtyTerminal::start() {
     // them may run no terminal library, their delays dropped.
     std::string restore(mouseTrackingOff), resume;
     for (const char* cap : {"sgr0", "cnorm", "rmkx", "rmcup"}) restore += terminfo::withoutDelays(terminfo::text(cap));
-    for (const char* cap : {"smcup", "sgr0", "rmir", "smam", "enacs", "smkx", "smm"})
-        resume += terminfo::withoutDelays(terminfo::text(cap));
-    if (!capability("kmous").empty()) resume += dragTrackingOn;
+    resume = terminfo::withoutDelays(terminfo::text("smcup"));
+    for (const char* cap : screenSetUp) resume += terminfo::withoutDelays(terminfo::text(cap));
+    if (!terminfo::text("kmous").empty()) resume += dragTrackingOn;
     if (!termsignals::install(restore, s.savedModes)) {
         terminfo::release();
         return false;
@@ -304,7 +301,7 @@ bool TtyTerminal::start() {
     const auto [rows, cols] = measuredSize();
     s.rows = rows;
     s.cols = cols;
-    terminfo::setSize(rows, cols);
+    s.out.setSize(rows, cols);
     s.chooseColours();
     // The cursor is hidden by the first frame, and all of this goes out
     // with it, in the same write.
@@ -505,7 +502,7 @@ void TtyTerminal::takeBackFromChild() {
     termsignals::setChildRunning(false);
     s.dropPartialInput();
     s.setModes(s.programModes);
-    s.out.put(capability("enacs"));  // the child may have named other sets
+    s.out.put(terminfo::text("enacs"));  // the child may have named other sets
     s.keypadMode(true);
     s.mouseOn();
     // The child may have written anywhere.
