@@ -10,7 +10,7 @@
 #include <optional>
 #include <string>
 
-#include "platform/textfile.h"
+#include "platform/host_files.h"
 
 namespace platform {
 namespace {
@@ -24,24 +24,6 @@ struct DirCloser {
     void operator()(DIR* dir) const noexcept { ::closedir(dir); }
 };
 
-std::optional<std::string> firstLine(const std::string& path) {
-    DosFile in;
-    std::array<char, 256> buffer{};
-    if (!in.openHost(path.c_str(), DosFile::Mode::Binary)) return std::nullopt;
-    if (!in.getLine(buffer.data(), static_cast<int>(buffer.size()))) return std::nullopt;
-    std::string line(buffer.data());
-    if (!line.empty() && line.back() == '\n') line.pop_back();
-    return line;
-}
-
-std::optional<std::uint64_t> numberIn(const std::string& path) {
-    const auto line = firstLine(path);
-    if (!line) return std::nullopt;
-    std::uint64_t value = 0;
-    const auto [end, error] = std::from_chars(line->data(), line->data() + line->size(), value);
-    if (error != std::errc{}) return std::nullopt;
-    return value;
-}
 
 std::string lowered(std::string text) {
     for (auto& c : text)
@@ -56,12 +38,12 @@ bool hasFloppyModel(const std::string& model) {
 }
 
 bool isUsbFloppy(const std::string& disk) {
-    if (numberIn(disk + "/removable").value_or(0) != 1) return false;
-    const auto sectors = numberIn(disk + "/size");
+    if (numberInHostFile(disk + "/removable").value_or(0) != 1) return false;
+    const auto sectors = numberInHostFile(disk + "/size");
     if (!sectors || *sectors == 0) return true;  // no medium in it
     const std::uint64_t bytes = *sectors * 512;
     if (std::find(floppyCapacities.begin(), floppyCapacities.end(), bytes) != floppyCapacities.end()) return true;
-    return hasFloppyModel(firstLine(disk + "/device/model").value_or(""));
+    return hasFloppyModel(firstLineOfHostFile(disk + "/device/model").value_or(""));
 }
 
 // sda before sdb before sdaa, as the kernel hands them out.

@@ -6,29 +6,15 @@
 #include <array>
 #include <charconv>
 #include <cstdio>
-#include <fstream>
 #include <optional>
+
+#include "platform/host_files.h"
 
 namespace rawrite {
 namespace {
 
 // The built-in floppy drives' fixed block major.
 constexpr unsigned floppyMajor = 2;
-
-std::optional<std::string> firstLine(const std::string& path) {
-    std::ifstream in(path);
-    std::string line;
-    if (!in || !std::getline(in, line)) return std::nullopt;
-    return line;
-}
-
-std::uint64_t numberIn(const std::string& path) {
-    const auto line = firstLine(path);
-    if (!line) return 0;
-    std::uint64_t value = 0;
-    std::from_chars(line->data(), line->data() + line->size(), value);
-    return value;
-}
 
 std::string trimmed(std::string text) {
     while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.pop_back();
@@ -54,10 +40,11 @@ DeviceFacts readDeviceFacts(std::string_view path, dev_t rdev, std::string_view 
     // A loop device bound to a file has the loop driver's directory.
     if (isDirectory(node + "/loop")) facts.kind = DeviceKind::loop;
     // A partition's own directory has no removable flag: its disk, one up, has.
-    const std::string disk = firstLine(node + "/partition") ? node + "/.." : node;
-    facts.removable = numberIn(disk + "/removable") == 1;
-    facts.bytes = numberIn(node + "/size") * 512;  // sysfs counts 512-byte sectors, whatever the medium's
-    facts.model = trimmed(firstLine(disk + "/device/model").value_or(""));
+    const std::string disk = platform::firstLineOfHostFile(node + "/partition") ? node + "/.." : node;
+    facts.removable = platform::numberInHostFile(disk + "/removable").value_or(0) == 1;
+    // sysfs counts 512-byte sectors, whatever the medium's
+    facts.bytes = platform::numberInHostFile(node + "/size").value_or(0) * 512;
+    facts.model = trimmed(platform::firstLineOfHostFile(disk + "/device/model").value_or(""));
     return facts;
 }
 

@@ -3,11 +3,13 @@
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <string_view>
+
+#include "platform/host_files.h"
 
 namespace rawrite {
 namespace {
@@ -30,21 +32,16 @@ std::string unescapeMountField(std::string_view field) {
     return out;
 }
 
-std::string readFirstLine(const std::filesystem::path& path) {
-    std::ifstream in(path);
-    std::string line;
-    std::getline(in, line);
-    return line;
-}
-
 }  // namespace
 
 std::string mountSource(std::string_view line) { return unescapeMountField(line.substr(0, line.find(' '))); }
 
 std::string mountPointOf(dev_t rdev) {
-    std::ifstream mounts("/proc/self/mounts");
-    std::string line;
-    while (std::getline(mounts, line)) {
+    const std::string mounts = platform::readHostFile("/proc/self/mounts").value_or("");
+    for (std::size_t at = 0; at < mounts.size();) {
+        const std::size_t lineEnd = std::min(mounts.find('\n', at), mounts.size());
+        const std::string_view line = std::string_view{mounts}.substr(at, lineEnd - at);
+        at = lineEnd + 1;
         const auto source = mountSource(line);
         if (source.empty() || source[0] != '/') continue;
         struct stat st {};
@@ -52,7 +49,7 @@ std::string mountPointOf(dev_t rdev) {
         const auto start = line.find(' ');
         const auto end = line.find(' ', start + 1);
         if (start == std::string::npos || end == std::string::npos) return "/";
-        return unescapeMountField(std::string_view{line}.substr(start + 1, end - start - 1));
+        return unescapeMountField(line.substr(start + 1, end - start - 1));
     }
     return {};
 }
@@ -64,12 +61,12 @@ std::string loopMountPointOf(dev_t device, ino_t inode) {
     std::error_code error;
     for (const auto& entry : fs::directory_iterator("/sys/block", error)) {
         if (!entry.path().filename().string().starts_with("loop")) continue;
-        std::string backing = readFirstLine(entry.path() / "loop" / "backing_file");
+        std::string backing = platform::firstLineOfHostFile((entry.path() / "loop" / "backing_file").string()).value_or("");
         if (backing.empty()) continue;
         struct stat st {};
         if (::stat(backing.c_str(), &st) != 0 || st.st_dev != device || st.st_ino != inode) continue;
         // The loop device's own number, "major:minor".
-        const std::string numbers = readFirstLine(entry.path() / "dev");
+        const std::string numbers = platform::firstLineOfHostFile((entry.path() / "dev").string()).value_or("");
         unsigned major = 0;
         unsigned minor = 0;
         if (std::sscanf(numbers.c_str(), "%u:%u", &major, &minor) != 2) continue;
