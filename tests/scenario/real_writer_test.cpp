@@ -3,6 +3,7 @@
 // own, and a floppy is written only from a sound image.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <filesystem>
 #include <string>
 
@@ -20,6 +21,38 @@ constexpr const char* index1 = "#\n0001; None; None; Acme CD\n";
 constexpr std::size_t floppySize = 1474560;
 
 std::string image(char fill) { return std::string(floppySize, fill); }
+
+constexpr const char* created = "Disk Created Successfully";
+constexpr const char* notCreated = "Disk NOT created successfully";
+
+// What the floppy holds after each of the three disks.
+struct Floppies {
+    std::string afterBoot, afterRoot, afterRescue;
+};
+
+// Make Disks with no cards chosen, each floppy answered "y" and its report
+// expected in turn, then the program ended.
+Floppies makeThreeDisks(FixtureCd& cd, const std::array<const char*, 3>& reports) {
+    ProgramRun run;
+    auto& t = run.term;
+    noCardsToCdRomDialog(t);
+    t.key(keys::TAB);
+    t.key(keys::ENTER);
+    Floppies floppies;
+    for (std::size_t i = 0; i < reports.size(); ++i) {
+        t.keys("y");
+        t.then([&t, report = reports[i]] { EXPECT_TRUE(t.contains(report)) << screenDump(t); });
+        t.key(keys::ENTER);
+        std::string* written = i == 0 ? &floppies.afterBoot : i == 1 ? &floppies.afterRoot : nullptr;
+        if (written) t.then([&cd, written] { *written = cd.dir.read("floppy.img"); });
+    }
+    t.key(keys::ESC);
+    t.key(keys::ALT_F4);
+    EXPECT_EQ(run.run(), 0);
+    EXPECT_FALSE(t.scriptExhausted());
+    floppies.afterRescue = cd.dir.read("floppy.img");
+    return floppies;
+}
 
 struct ImageCase {
     const char* name;
@@ -50,33 +83,12 @@ TEST_P(RealWriter, EachFloppyIsWrittenOnlyFromASoundImage) {
     const std::string floppy = cd.dir.write("floppy.img", "untouched");
     ScopedEnv floppyDrive("DOS_DRIVE_A", floppy.c_str());
 
-    ProgramRun run;
-    auto& t = run.term;
-    noCardsToCdRomDialog(t);
-    t.key(keys::TAB);
-    t.key(keys::ENTER);
-    std::string afterBoot, afterRoot;
-    const auto answer = [&](bool ok, std::string* written) {
-        t.keys("y");
-        t.then([&t, ok] {
-            EXPECT_TRUE(t.contains(ok ? "Disk Created Successfully" : "Disk NOT created successfully"))
-                << screenDump(t);
-        });
-        t.key(keys::ENTER);
-        if (written) t.then([&cd, written] { *written = cd.dir.read("floppy.img"); });
-    };
-    answer(c.bootOk, &afterBoot);
-    answer(c.rootOk, &afterRoot);
-    answer(c.rescueOk, nullptr);
-    t.key(keys::ESC);
-    t.key(keys::ALT_F4);
-    EXPECT_EQ(run.run(), 0);
-    EXPECT_FALSE(t.scriptExhausted());
+    const auto report = [](bool ok) { return ok ? created : notCreated; };
+    const Floppies f = makeThreeDisks(cd, {report(c.bootOk), report(c.rootOk), report(c.rescueOk)});
 
-    EXPECT_EQ(afterBoot, c.bootOk ? *c.boot : std::string("untouched"));
-    const std::string beforeRoot = afterBoot;
-    EXPECT_EQ(afterRoot, c.rootOk ? *c.root : beforeRoot);
-    EXPECT_EQ(cd.dir.read("floppy.img"), c.rescueOk ? *c.rescue : afterRoot);
+    EXPECT_EQ(f.afterBoot, c.bootOk ? *c.boot : std::string("untouched"));
+    EXPECT_EQ(f.afterRoot, c.rootOk ? *c.root : f.afterBoot);
+    EXPECT_EQ(f.afterRescue, c.rescueOk ? *c.rescue : f.afterRoot);
 }
 
 INSTANTIATE_TEST_SUITE_P(Images, RealWriter, ::testing::ValuesIn(imageCases), ByName{});
@@ -97,28 +109,10 @@ TEST(RealWriterOnADosCd, ADamagedImageIsNotWrittenAndAnUnlistedOneIs) {
     const std::string floppy = cd.dir.write("floppy.img", "untouched");
     ScopedEnv floppyDrive("DOS_DRIVE_A", floppy.c_str());
 
-    ProgramRun run;
-    auto& t = run.term;
-    noCardsToCdRomDialog(t);
-    t.key(keys::TAB);
-    t.key(keys::ENTER);
-    std::string afterBoot, afterRoot;
-    const auto answer = [&](const char* result, std::string* written) {
-        t.keys("y");
-        t.then([&t, result] { EXPECT_TRUE(t.contains(result)) << screenDump(t); });
-        t.key(keys::ENTER);
-        if (written) t.then([&cd, written] { *written = cd.dir.read("floppy.img"); });
-    };
-    answer("Disk NOT created successfully", &afterBoot);
-    answer("Disk Created Successfully", &afterRoot);
-    answer("Disk Created Successfully", nullptr);
-    t.key(keys::ESC);
-    t.key(keys::ALT_F4);
-    EXPECT_EQ(run.run(), 0);
-    EXPECT_FALSE(t.scriptExhausted());
-    EXPECT_EQ(afterBoot, "untouched");
-    EXPECT_TRUE(afterRoot == root);
-    EXPECT_TRUE(cd.dir.read("floppy.img") == rescue);
+    const Floppies f = makeThreeDisks(cd, {notCreated, created, created});
+    EXPECT_EQ(f.afterBoot, "untouched");
+    EXPECT_TRUE(f.afterRoot == root);
+    EXPECT_TRUE(f.afterRescue == rescue);
 }
 
 }  // namespace
