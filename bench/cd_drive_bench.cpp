@@ -22,6 +22,8 @@
 #include <vector>
 
 #include "disks/driver_state.h"
+#include "fixture/iso_image.h"
+#include "fixture/temp_dir.h"
 #include "disks/image_index.h"
 #include "disks/selection_list.h"
 #include "platform/cd_image.h"
@@ -44,10 +46,7 @@ constexpr std::size_t floppyBytes = 1'474'560;
 // made from it with xorriso, in a temporary folder removed at the end.
 class BenchCd {
 public:
-    BenchCd() {
-        std::string pattern = (fs::temp_directory_path() / "tolvane-cd-bench-XXXXXX").string();
-        if (!::mkdtemp(pattern.data())) std::abort();
-        dir_ = pattern;
+    BenchCd() : dir_(temp_.path()) {
         fs::create_directories(dir_ / "cd/images/1.00");
         std::ofstream(dir_ / "cd/images/version") << "1.00\r\n";
         std::ofstream index(dir_ / "cd/images/1.00/image.idx", std::ios::binary);
@@ -64,11 +63,8 @@ public:
         std::ofstream(dir_ / "cd/SHA256SUMS")
             << rawrite::hashHex(std::vector<unsigned char>(image.begin(), image.end()), rawrite::HashKind::sha256)
             << "  images/rescue.img\n";
-        ok_ = makeIso();
-    }
-    ~BenchCd() {
-        std::error_code ignored;
-        fs::remove_all(dir_, ignored);
+        std::string why;
+        ok_ = testfixture::makeIso(folder(), iso(), testfixture::IsoNames::rockRidge, why);
     }
     bool ok() const { return ok_; }
     std::string folder() const { return (dir_ / "cd").string(); }
@@ -76,21 +72,8 @@ public:
     std::string floppy() const { return (dir_ / "floppy.img").string(); }
 
 private:
-    bool makeIso() const {
-        std::vector<std::string> words{"/usr/bin/xorriso", "-as", "mkisofs", "-quiet", "-R", "-o", iso(), folder()};
-        std::vector<char*> argv;
-        for (auto& w : words) argv.push_back(w.data());
-        argv.push_back(nullptr);
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-        pid_t pid = 0;
-        const bool started = ::posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0;
-        posix_spawn_file_actions_destroy(&actions);
-        int status = 0;
-        return started && ::waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
-    }
-    fs::path dir_;
+    testfixture::TempDir temp_;
+    const fs::path& dir_;
     bool ok_ = false;
 };
 
