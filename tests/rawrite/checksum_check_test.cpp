@@ -46,6 +46,15 @@ void PrintTo(const ChecksumCase& c, std::ostream* os) { *os << c.name; }
 
 std::string sha(const std::string& path) { return sha256Hex(rescue) + "  " + path + "\n"; }
 
+// The writer run on D:\images\rescue.img from the CD drive given, onto the
+// floppy given.
+ChildResult writeRescue(const std::string& drive, const std::string& floppy) {
+    ChildRun run;
+    run.args = {TOLVANE_RAWRITE, "-f", "D:\\images\\rescue.img", "-d", "A:", "-n"};
+    run.env = {{"DOS_DRIVE_A", floppy}, {"DOS_DRIVE_D", drive}};
+    return runChild(run);
+}
+
 const std::vector<ChecksumCase> cases{
     {"RootSha256Matches", [](const TempDir& d) { d.write("cd/SHA256SUMS", sha("images/rescue.img")); }, 0},
     {"FolderMd5WithStarMatches",
@@ -108,10 +117,7 @@ TEST_P(ChecksumCheck, WritesOnlyWhatTheListsVouchFor) {
         drive = dir.file("cd.iso");
     }
     const std::string floppy = dir.write("floppy.img", untouched);
-    ChildRun run;
-    run.args = {TOLVANE_RAWRITE, "-f", "D:\\images\\rescue.img", "-d", "A:", "-n"};
-    run.env = {{"DOS_DRIVE_A", floppy}, {"DOS_DRIVE_D", drive}};
-    const ChildResult result = runChild(run);
+    const ChildResult result = writeRescue(drive, floppy);
     ASSERT_FALSE(result.timedOut);
     EXPECT_EQ(result.exitCode, c.exitCode) << result.err;
     EXPECT_NE(result.err.find(c.errorHas), std::string::npos) << result.err;
@@ -181,10 +187,7 @@ TEST_P(BadCdImages, AreToldAndNothingIsWritten) {
     TempDir dir;
     const std::string drive = GetParam().make(dir);
     const std::string floppy = dir.write("floppy.img", untouched);
-    ChildRun run;
-    run.args = {TOLVANE_RAWRITE, "-f", "D:\\images\\rescue.img", "-d", "A:", "-n"};
-    run.env = {{"DOS_DRIVE_A", floppy}, {"DOS_DRIVE_D", drive}};
-    const ChildResult result = runChild(run);
+    const ChildResult result = writeRescue(drive, floppy);
     ASSERT_FALSE(result.timedOut);
     EXPECT_EQ(result.exitCode, 2) << result.err;
     EXPECT_NE(result.err.find(GetParam().errorHas), std::string::npos) << result.err;
