@@ -70,7 +70,7 @@ struct WriteTexts {
     }
 };
 
-// The two argument texts of one floppy.
+// The two argument texts of one floppy: the image path and the drive.
 struct ToolArguments {
     platform::HeapBlock image, drive;
 
@@ -105,13 +105,13 @@ std::int16_t chooseImage(const WriteTexts& texts, const char* indexPath) {
     return -1;
 }
 
-// The image argument of a floppy. The boot image's directory is the version
+// The image path of a floppy. The boot image's directory is the version
 // read again now; false when that cannot be read (already told).
 bool buildImageArgument(const FloppyStep& step, const WriteTexts& texts, std::int16_t imageNumber,
                         char* image) {
     const char letter = driverChoices().cdromDrive[0];
     if (step.fixedImage) {
-        std::snprintf(image, argumentSize, "-f %c:\\images\\%s", letter, step.fixedImage);
+        std::snprintf(image, argumentSize, "%c:\\images\\%s", letter, step.fixedImage);
         return true;
     }
     if (!readVersionText(texts.versionPath.get(), texts.line.get(), lineBufferSize)) {
@@ -119,7 +119,7 @@ bool buildImageArgument(const FloppyStep& step, const WriteTexts& texts, std::in
         return false;
     }
     // Four digits with leading zeros; numbers past 9999 simply take more.
-    std::snprintf(image, argumentSize, "-f %c:\\images\\%s\\boot%04d.img", letter, texts.line.get(),
+    std::snprintf(image, argumentSize, "%c:\\images\\%s\\boot%04d.img", letter, texts.line.get(),
                   static_cast<int>(imageNumber));
     return true;
 }
@@ -144,21 +144,34 @@ void reportEnd(bool created, std::string_view why) {
     else reportFailure(why);
 }
 
+// Our writer's last line when the floppy holds the image.
+constexpr std::string_view verifiedEnd = "end 0 wrote and verified ";
+constexpr std::string_view unconfirmed = "it ended without saying that it wrote and verified the floppy";
+
 // Our own writer keeps off the screen and tells how far it is: the notice's
-// third line follows it, and its reason is the failure's.
+// third line follows it, and its reason is the failure's. Its exit status
+// alone proves nothing (its help ends with 0 too): the floppy is written
+// only when its end line says so.
 void runOwnWriter(const platform::ProgramChoice& writer, std::span<const std::string_view> args,
                   const Momentary& notice) {
     WriterReport report;
+    bool verified = false;
     const auto end = platform::runReportingProgram(writer, args, [&](std::string_view line) {
+        if (line.starts_with("end ")) verified = line.starts_with(verifiedEnd);
         if (report.take(line)) SetMomentaryLine(notice.window(), 2, progressLine(report).c_str());
     });
-    reportEnd(end.status == 0, report.reason.empty() ? std::string_view{end.how} : std::string_view{report.reason});
+    const bool created = end.status == 0 && verified;
+    const std::string_view how = end.status == 0 ? unconfirmed : std::string_view{end.how};
+    const std::string_view why = report.reason.empty() ? how : std::string_view{report.reason};
+    reportEnd(created, why);
 }
 
 void runRawrite(const WriteTexts& texts, const ToolArguments& arguments, const Momentary& notice,
                 const std::optional<platform::ProgramChoice>& writer) {
     const std::string_view program = texts.rawritePath.get();
-    const std::string_view args[] = {program, arguments.image.get(), arguments.drive.get(), "-n"};
+    // One element for each argument, built from its parts: the image path
+    // stays one argument whatever blanks the CD's version text puts in it.
+    const std::string_view args[] = {program, "-f", arguments.image.get(), "-d", arguments.drive.get(), "-n"};
     if (writer && writer->ownWriter) {
         runOwnWriter(*writer, args, notice);
         return;
@@ -187,7 +200,7 @@ void writeFloppy(const FloppyStep& step, const WriteTexts& texts, std::int16_t i
         return;
     }
     if (!buildImageArgument(step, texts, imageNumber, arguments.image.get())) return;
-    std::snprintf(arguments.drive.get(), argumentSize, "-d %c:", driverChoices().floppyDrive[0]);
+    std::snprintf(arguments.drive.get(), argumentSize, "%c:", driverChoices().floppyDrive[0]);
     runRawrite(texts, arguments, notice, writer);
 }
 

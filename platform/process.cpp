@@ -19,6 +19,7 @@
 
 #include "platform/drives.h"
 #include "platform/program_choice.h"
+#include "platform/report_reader.h"
 
 extern char** environ;
 
@@ -33,8 +34,6 @@ ChildTerminalHooks& hooks() {
 
 constexpr int statusCtrlC = 0x100;
 constexpr int statusCriticalError = 0x200;
-
-bool isBlank(char c) { return c == ' '; }
 
 // The child that runs now, for a signal handler that ends it.
 volatile sig_atomic_t runningChild = 0;
@@ -289,7 +288,9 @@ ProgramPath programToRun(const std::optional<ProgramChoice>& choice, std::string
     const std::string commandLine = joinCommandLine(args);
     if (commandLine.size() > dosCommandLineMax)
         return {std::nullopt, notStarted + "its command line is longer than 125 characters"};
-    words = splitCommandLine(commandLine);
+    // Each argument goes to the child whole: a blank inside one (a path, a
+    // version text) must never make it two, nor an option of the child's.
+    words.assign(args.begin() + (args.empty() ? 0 : 1), args.end());
     if (hooks().mayStart && !hooks().mayStart()) return {std::nullopt, "it was not started: the program is ending"};
     return {choice->hostPath, {}};
 }
@@ -352,44 +353,6 @@ private:
     std::vector<char*> pointers_;
 };
 
-// The report lines as they arrive, cut at line feeds.
-class ReportReader {
-public:
-    ReportReader(int fd, const std::function<void(std::string_view)>& onReport) : fd_(fd), onReport_(onReport) {}
-    bool open() const { return fd_.get() >= 0; }
-    int fd() const { return fd_.get(); }
-    // Reads what is there; at the end of the pipe the descriptor is closed.
-    void readSome() {
-        std::array<char, 4096> chunk{};
-        const ssize_t n = ::read(fd_.get(), chunk.data(), chunk.size());
-        if (n < 0 && (errno == EINTR || errno == EAGAIN)) return;
-        if (n <= 0) {
-            if (!partial_.empty()) onReport_(partial_);
-            partial_.clear();
-            fd_.reset();
-            return;
-        }
-        partial_.append(chunk.data(), static_cast<std::size_t>(n));
-        std::size_t start = 0;
-        for (auto nl = partial_.find('\n'); nl != std::string::npos; nl = partial_.find('\n', start)) {
-            onReport_(std::string_view{partial_}.substr(start, nl - start));
-            start = nl + 1;
-        }
-        partial_.erase(0, start);
-        // One line longer than any report is cut, not gathered for ever.
-        if (partial_.size() > 4096) partial_.clear();
-    }
-    // After the child's end: everything it wrote.
-    void readRest() {
-        while (open()) readSome();
-    }
-
-private:
-    OwnedFd fd_;
-    const std::function<void(std::string_view)>& onReport_;
-    std::string partial_;
-};
-
 int openPidFd(pid_t pid) {
 #ifdef SYS_pidfd_open
     return static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
@@ -412,16 +375,23 @@ std::optional<int> reapIfEnded(pid_t pid) {
     return status;
 }
 
+// How long the report pipe is read after the child has ended: what it wrote
+// is in the pipe already, and a process it left behind holding the pipe
+// must not keep the caller from going on.
+constexpr std::chrono::milliseconds reportGrace{500};
+
+bool answerSignals() { return !hooks().answerWhileRunning || hooks().answerWhileRunning(); }
+
 // Waits for the child while answering the caller's signals and reading the
 // reports; its wait status.
 int watchReportingChild(pid_t pid, ReportReader& reports) {
     const OwnedFd ended(openPidFd(pid));
     for (;;) {
+        const int wake = hooks().signalFd ? hooks().signalFd() : -1;
         if (const auto status = reapIfEnded(pid)) {
-            reports.readRest();
+            reports.readRest(reportGrace, wake, answerSignals);
             return *status;
         }
-        const int wake = hooks().signalFd ? hooks().signalFd() : -1;
         std::array<pollfd, 3> fds = {{{reports.fd(), POLLIN, 0}, {ended.get(), POLLIN, 0}, {wake, POLLIN, 0}}};
         // Without a pid descriptor the end is looked for ten times a second.
         const int timeout = ended.get() >= 0 ? -1 : 100;
@@ -431,7 +401,8 @@ int watchReportingChild(pid_t pid, ReportReader& reports) {
         const bool signalled = (fds[2].revents & POLLIN) != 0 || (r < 0 && errno == EINTR);
         if (signalled && hooks().answerWhileRunning && !hooks().answerWhileRunning()) {
             const int status = endChild(pid);
-            reports.readRest();
+            // Its last words, if it says them at once; the run is ending.
+            reports.readRest(reportGrace, -1, {});
             return status;
         }
     }
@@ -446,18 +417,6 @@ std::string joinCommandLine(std::span<const std::string_view> args) {
         line += args[i];
     }
     return line;
-}
-
-std::vector<std::string> splitCommandLine(std::string_view line) {
-    std::vector<std::string> words;
-    std::size_t i = 0;
-    while (i < line.size()) {
-        while (i < line.size() && isBlank(line[i])) ++i;
-        const std::size_t start = i;
-        while (i < line.size() && !isBlank(line[i])) ++i;
-        if (i > start) words.emplace_back(line.substr(start, i - start));
-    }
-    return words;
 }
 
 int runProgram(std::string_view dosProgram, std::span<const std::string_view> args) {

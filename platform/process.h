@@ -15,17 +15,17 @@ namespace platform {
 // The longest DOS command line a program can be given.
 inline constexpr std::size_t dosCommandLineMax = 125;
 
-// Joins the arguments after argument 0 with single blanks.
+// Joins the arguments after argument 0 with single blanks: the DOS command
+// line they would make, whose length DOS limits.
 std::string joinCommandLine(std::span<const std::string_view> args);
-// Splits a DOS command line at blanks (runs of blanks make no empty words).
-std::vector<std::string> splitCommandLine(std::string_view line);
 
 // Runs program (a DOS path; args[0] is that path again) and waits for it.
 // -1 when it cannot be started (no drive, missing, not a regular executable
 // file, command line too long, the run ending); otherwise exit code in the low byte and how it
 // ended in the high byte: 0 normally, 1 by SIGINT, 2 by any other signal.
-// The child gets argv[0] = its host path and argv[1..] = the command line
-// split at blanks, and a copy of the environment.
+// The child gets argv[0] = its host path and argv[1..] = the arguments,
+// each one whole, never a command line split again at blanks, and a copy of
+// the environment.
 int runProgram(std::string_view dosProgram, std::span<const std::string_view> args);
 
 // A run and how it ended, in words for the user: empty after a normal end
@@ -42,7 +42,9 @@ ProgramEnd runProgramTold(std::string_view dosProgram, std::span<const std::stri
 // while the caller keeps the terminal: its standard input, output and error
 // are /dev/null, and it writes its report lines to descriptor 3, which the
 // environment variable TOLVANE_REPORT_FD names. Each whole line goes to
-// onReport, without its line feed, as it arrives. Meanwhile the hooks'
+// onReport, without its line feed, as it arrives. Once the program has ended
+// the pipe is read for half a second at most: a process it left behind
+// holding the pipe does not hold the caller. Meanwhile the hooks'
 // answerWhileRunning is called whenever a signal came for the caller; when
 // it says the run is to end, the program is ended first (see below).
 // choice is what chooseProgram gave for args[0].

@@ -184,15 +184,38 @@ TEST_F(ProgramRuns, CommandLineLongerThanDosAllowsIsRefused) {
     EXPECT_EQ(run("T:\\tool.exe", {half, half, ""}), -1);   // 126
 }
 
-TEST_F(ProgramRuns, ChildGetsHostPathAndTheLineSplitAtBlanks) {
+// Each argument reaches the child whole, whatever blanks it holds: a text
+// with blanks (a version text " -h " inside a path) never becomes options.
+struct VectorCase {
+    const char* name;
+    std::vector<std::string_view> more;  // the arguments after argument 0
+};
+
+void PrintTo(const VectorCase& c, std::ostream* os) { *os << c.name; }
+
+class ArgumentVectors : public ProgramRuns, public ::testing::WithParamInterface<VectorCase> {};
+
+TEST_P(ArgumentVectors, ChildGetsHostPathAndEachArgumentWhole) {
+    const VectorCase& c = GetParam();
     const std::string log = dir.file("argv.log");
     const std::string program = script(
         "rawrite.exe", "{ printf '%s\\n' \"$0\"; for a in \"$@\"; do printf '[%s]\\n' \"$a\"; done; } > '" +
                            log + "'");
-    EXPECT_EQ(run("T:\\RAWRITE.EXE", {"-f D:\\images\\boot0003.img", "-d A:", "-n"}), 0);
-    EXPECT_EQ(lines(log), (std::vector<std::string>{program, "[-f]", "[D:\\images\\boot0003.img]",
-                                                    "[-d]", "[A:]", "[-n]"}));
+    EXPECT_EQ(run("T:\\RAWRITE.EXE", c.more), 0);
+    std::vector<std::string> expected{program};
+    for (std::string_view a : c.more) expected.push_back("[" + std::string(a) + "]");
+    EXPECT_EQ(lines(log), expected);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    VectorCases, ArgumentVectors,
+    ::testing::Values(VectorCase{"Parts", {"-f", "D:\\images\\1.00\\boot0003.img", "-d", "A:", "-n"}},
+                      VectorCase{"BlanksInsideAPath", {"-f", "D:\\images\\ -h \\boot0003.img", "-d", "A:", "-n"}},
+                      VectorCase{"OneArgumentWithBlanks", {"-f D:\\img", "-d A:"}},
+                      VectorCase{"LeadingAndTrailingBlanks", {"  a  ", " -h "}},
+                      VectorCase{"EmptyArguments", {"", "a", ""}},
+                      VectorCase{"QuotesAndTabs", {"\"a b\"", "a\tb"}}),
+    [](const auto& test) { return std::string(test.param.name); });
 
 TEST_F(ProgramRuns, NoArgumentsGiveNoWords) {
     const std::string log = dir.file("count.log");
@@ -270,31 +293,28 @@ struct JoinCase {
     const char* name;
     std::vector<std::string_view> args;  // args[0] is the program
     const char* line;
-    std::vector<std::string> words;      // the line split again
 };
 
 void PrintTo(const JoinCase& c, std::ostream* os) { *os << c.name; }
 
 class CommandLines : public ::testing::TestWithParam<JoinCase> {};
 
-TEST_P(CommandLines, JoinAndSplit) {
+TEST_P(CommandLines, JoinWithSingleBlanks) {
     const JoinCase& c = GetParam();
     EXPECT_EQ(platform::joinCommandLine(c.args), c.line);
-    EXPECT_EQ(platform::splitCommandLine(c.line), c.words);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     JoinCases, CommandLines,
     ::testing::Values(
-        JoinCase{"NoArgsAtAll", {}, "", {}},
-        JoinCase{"ProgramOnly", {"T:\\x.exe"}, "", {}},
-        JoinCase{"OneArgument", {"x", "-n"}, "-n", {"-n"}},
-        JoinCase{"ArgumentsWithBlanks", {"x", "-f D:\\img", "-d A:", "-n"}, "-f D:\\img -d A: -n",
-                 {"-f", "D:\\img", "-d", "A:", "-n"}},
-        JoinCase{"RunsOfBlanks", {"x", "  a  ", "b"}, "  a   b", {"a", "b"}},
-        JoinCase{"EmptyArguments", {"x", "", "a", ""}, " a ", {"a"}},
-        JoinCase{"TabIsNoBlank", {"x", "a\tb"}, "a\tb", {"a\tb"}},
-        JoinCase{"QuotesAreOrdinary", {"x", "\"a b\""}, "\"a b\"", {"\"a", "b\""}}),
+        JoinCase{"NoArgsAtAll", {}, ""},
+        JoinCase{"ProgramOnly", {"T:\\x.exe"}, ""},
+        JoinCase{"OneArgument", {"x", "-n"}, "-n"},
+        JoinCase{"ArgumentsWithBlanks", {"x", "-f D:\\img", "-d A:", "-n"}, "-f D:\\img -d A: -n"},
+        JoinCase{"RunsOfBlanks", {"x", "  a  ", "b"}, "  a   b"},
+        JoinCase{"EmptyArguments", {"x", "", "a", ""}, " a "},
+        JoinCase{"TabIsNoBlank", {"x", "a\tb"}, "a\tb"},
+        JoinCase{"QuotesAreOrdinary", {"x", "\"a b\""}, "\"a b\""}),
     [](const auto& test) { return std::string(test.param.name); });
 
 }  // namespace
