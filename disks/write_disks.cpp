@@ -146,7 +146,7 @@ void reportEnd(bool created, std::string_view why) {
 
 // Our writer's last line when the floppy holds the image.
 constexpr std::string_view verifiedEnd = "end 0 wrote and verified ";
-constexpr std::string_view unconfirmed = "it ended without saying that it wrote and verified the floppy";
+constexpr std::string_view unconfirmed = "it ended without saying it wrote and verified the floppy";
 
 // Our own writer keeps off the screen and tells how far it is: the notice's
 // third line follows it, and its reason is the failure's. Its exit status
