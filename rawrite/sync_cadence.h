@@ -1,11 +1,17 @@
 #pragma once
-// When a device is flushed while an image is written to it: so that the
-// progress shown, which counts what was handed to the system, runs at most
-// about a second ahead of what is on the medium, with as few flushes as that
-// allows. The rate is measured as the writing goes: a floppy is flushed every
-// second or so, a fast device once at the end. A flush on the way waits for
-// the blocks to reach the drive; the drive's own cache is emptied at the end.
+// How an image goes to a device: handed to the system in stretches, each
+// sent on to the device, and counted as written only once it is there, so
+// the progress shown never runs ahead of the medium, whatever the device
+// does (a floppy, a stick that takes a first burst at once and is slow
+// after it, a throttled device). The stretches are as long as about a
+// second of the device's rate measured over real time, so that the bytes in
+// the system's hands, which go on to the drive even when we are ended, stay
+// within a second or so of writing, with as few flushes as that allows.
+// The drive's own cache is emptied once, at the end (by the caller).
+#include <array>
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 
 namespace rawrite {
 
@@ -13,12 +19,16 @@ class SyncCadence {
 public:
     // Before anything is measured: half a second of a slow floppy drive.
     static constexpr std::uint64_t firstBudget = 16 * 1024;
-    // How far ahead of the medium the count may run, aimed below the second
-    // that is allowed, as the next stretch may be slower than the last.
+    // How far ahead of the medium the bytes handed over may run, aimed below
+    // the second that is allowed, as the next stretch may be slower.
     static constexpr double aheadSeconds = 0.8;
     // A flush is due at the latest this long after the last one, whatever
     // the count: a device that slows down is caught again.
     static constexpr double longestGapSeconds = 0.5;
+    // The rate is taken over at least this much real time, from the latest
+    // stretches back: one stretch that went at once (a first burst that the
+    // device took into a cache) says nothing of the rate after it.
+    static constexpr double measureSeconds = 1.0;
     // Flushes fall on whole pages.
     static constexpr std::uint64_t unit = 4096;
 
@@ -36,11 +46,42 @@ public:
         return unsynced > 0 && (unsynced >= budget_ || secondsSinceFlush >= longestGapSeconds);
     }
     // A flush of bytes ended, seconds after the one before it ended (the
-    // writing and the flush together): the next budget follows that rate.
+    // writing and the flush together): the next budget follows the rate of
+    // the latest second of real time. While no time at all could be
+    // measured, the budget only doubles.
     void flushed(std::uint64_t bytes, double seconds);
 
 private:
+    struct Stretch {
+        std::uint64_t bytes = 0;
+        double seconds = 0;
+    };
+    static constexpr std::size_t keptStretches = 16;
+
     std::uint64_t budget_ = firstBudget;
+    std::array<Stretch, keptStretches> recent_{};  // a ring, newest at next_ - 1
+    std::size_t next_ = 0;
+    std::size_t kept_ = 0;
 };
+
+// The steps of writing to a device, each false with errno set on failure.
+class Medium {
+public:
+    virtual ~Medium() = default;
+    // Hands size bytes of the image at offset to the system.
+    virtual bool put(std::uint64_t offset, std::uint64_t size) = 0;
+    // Starts bytes handed over on their way to the device, without waiting.
+    virtual bool sendOn(std::uint64_t offset, std::uint64_t size) = 0;
+    // Waits until those bytes are on the device.
+    virtual bool waitOn(std::uint64_t offset, std::uint64_t size) = 0;
+    // A steady clock, in seconds.
+    virtual double now() = 0;
+};
+
+// Writes size bytes at the device's pace in writes of at most block bytes;
+// reached is told the bytes that are on the device, about each percent.
+// False with errno set when a step failed.
+bool writeAtMediumPace(Medium& medium, std::uint64_t size, std::uint64_t block,
+                       const std::function<void(std::uint64_t)>& reached);
 
 }  // namespace rawrite

@@ -20,14 +20,10 @@ namespace rawrite {
 namespace {
 
 // Large blocks keep the system calls few; a device is written in blocks no
-// larger than its flush cadence allows (sync_cadence.h).
+// larger than its cadence allows (sync_cadence.h).
 constexpr std::size_t writeBlockBytes = 256 * 1024;
 
 using Clock = std::chrono::steady_clock;
-
-double secondsSince(Clock::time_point then) {
-    return std::chrono::duration<double>(Clock::now() - then).count();
-}
 
 // Writes size bytes at offset; put counts every byte that went out, also
 // when it fails part way (errno set then).
@@ -75,17 +71,40 @@ std::optional<std::uint64_t> corruptReadBackOffset() {
     return offset;
 }
 
-// Waits until the given stretch has gone to the device, which is what the
-// cadence measures: the device's own write cache is flushed once, by the
-// fsync at the end. A full flush here would also commit what lies below a
-// loop device, each time, at the cost of the whole of a fast write.
-bool writeOut(int fd, std::uint64_t offset, std::uint64_t size) {
-    constexpr unsigned int whole =
-        SYNC_FILE_RANGE_WAIT_BEFORE | SYNC_FILE_RANGE_WRITE | SYNC_FILE_RANGE_WAIT_AFTER;
-    if (::sync_file_range(fd, static_cast<off_t>(offset), static_cast<off_t>(size), whole) == 0) return true;
-    if (errno != ENOSYS && errno != EINVAL) return false;
-    return ::fdatasync(fd) == 0;  // a system without it
-}
+// The device written through its block cache. A stretch is sent on to the
+// device and then waited for, which is what the cadence measures: the
+// device's own write cache is flushed once, by the fsync at the end. A full
+// flush here would also commit what lies below a loop device, each time, at
+// the cost of the whole of a fast write.
+class DeviceMedium : public Medium {
+public:
+    DeviceMedium(int fd, const Image& image, std::uint64_t& written) : fd_(fd), image_(image), written_(written) {}
+
+    bool put(std::uint64_t offset, std::uint64_t size) override {
+        return writeFully(fd_, image_.bytes.data() + offset, static_cast<std::size_t>(size), offset, written_);
+    }
+    bool sendOn(std::uint64_t offset, std::uint64_t size) override {
+        if (rangeCall(offset, size, SYNC_FILE_RANGE_WRITE)) return true;
+        return errno == ENOSYS || errno == EINVAL;  // the wait below does it all
+    }
+    bool waitOn(std::uint64_t offset, std::uint64_t size) override {
+        constexpr unsigned int whole =
+            SYNC_FILE_RANGE_WAIT_BEFORE | SYNC_FILE_RANGE_WRITE | SYNC_FILE_RANGE_WAIT_AFTER;
+        if (rangeCall(offset, size, whole)) return true;
+        if (errno != ENOSYS && errno != EINVAL) return false;
+        return ::fdatasync(fd_) == 0;  // a system without it
+    }
+    double now() override { return std::chrono::duration<double>(Clock::now().time_since_epoch()).count(); }
+
+private:
+    bool rangeCall(std::uint64_t offset, std::uint64_t size, unsigned int flags) const {
+        return ::sync_file_range(fd_, static_cast<off_t>(offset), static_cast<off_t>(size), flags) == 0;
+    }
+
+    int fd_;
+    const Image& image_;
+    std::uint64_t& written_;
+};
 
 std::string offsetText(std::uint64_t offset) {
     char hex[32];
@@ -99,29 +118,26 @@ std::optional<Failure> writeImage(const Image& image, const Target& target, std:
     written = 0;
     const std::string what = "cannot write " + target.label;
     const int fd = target.fd.get();
-    const bool device = target.kind == TargetKind::blockDevice;
-    SyncCadence cadence;
-    std::uint64_t unsynced = 0;
-    Clock::time_point lastFlush = Clock::now();
+    if (image.size > image.bytes.size()) {
+        return makeFailure(ExitCode::imageUnreadable, "cannot read image " + image.label,
+                           "it became shorter while being written");
+    }
     Progress progress("Writing", image.size);
-    for (std::uint64_t offset = 0; offset < image.size;) {
-        const std::uint64_t room = device ? cadence.room(unsynced, writeBlockBytes) : writeBlockBytes;
-        const auto size = static_cast<std::size_t>(std::min(room, image.size - offset));
-        const unsigned char* block = nullptr;
-        if (auto failure = imageBlock(image, size, offset, block)) return failure;
-        if (!writeFully(fd, block, size, offset, written)) {
+    // 100% only once the drive's own cache is emptied too (the fsync below).
+    const auto shown = [&](std::uint64_t done) { progress.update(std::min(done, image.size - 1)); };
+    if (target.kind == TargetKind::blockDevice) {
+        DeviceMedium device(fd, image, written);
+        if (!writeAtMediumPace(device, image.size, writeBlockBytes, shown))
             return systemFailure(ExitCode::writeFailed, what, errno);
+    } else {
+        for (std::uint64_t offset = 0; offset < image.size;) {
+            const auto size = static_cast<std::size_t>(std::min<std::uint64_t>(writeBlockBytes, image.size - offset));
+            if (!writeFully(fd, image.bytes.data() + offset, size, offset, written)) {
+                return systemFailure(ExitCode::writeFailed, what, errno);
+            }
+            offset += size;
+            shown(offset);
         }
-        offset += size;
-        unsynced += size;
-        // The flush after the last block is the one below.
-        if (device && offset < image.size && cadence.due(unsynced, secondsSince(lastFlush))) {
-            if (!writeOut(fd, offset - unsynced, unsynced)) return systemFailure(ExitCode::writeFailed, what, errno);
-            cadence.flushed(unsynced, secondsSince(lastFlush));
-            lastFlush = Clock::now();
-            unsynced = 0;
-        }
-        progress.update(offset);
     }
     // A file target is cut to the image only now: overwriting its blocks in
     // place costs less than freeing them all first and allocating anew.
@@ -129,6 +145,7 @@ std::optional<Failure> writeImage(const Image& image, const Target& target, std:
         return systemFailure(ExitCode::writeFailed, what, errno);
     }
     if (::fsync(fd) != 0) return systemFailure(ExitCode::writeFailed, "cannot flush " + target.label, errno);
+    progress.update(image.size);
     return std::nullopt;
 }
 
