@@ -8,13 +8,13 @@
 namespace rawrite {
 namespace {
 
-struct HashSpec {
+struct HashEntry {
     HashKind kind;
     std::string_view tag;
     const nettle_hash* hash;
 };
 
-constexpr std::array<HashSpec, hashKindCount> hashSpecs{{
+constexpr std::array<HashEntry, hashKindCount> hashEntries{{
     {HashKind::md5, "MD5", &nettle_md5},
     {HashKind::sha1, "SHA1", &nettle_sha1},
     {HashKind::sha224, "SHA224", &nettle_sha224},
@@ -23,7 +23,7 @@ constexpr std::array<HashSpec, hashKindCount> hashSpecs{{
     {HashKind::sha512, "SHA512", &nettle_sha512},
 }};
 
-const HashSpec& specOf(HashKind kind) { return hashSpecs[static_cast<std::size_t>(kind)]; }
+const HashEntry& entryOf(HashKind kind) { return hashEntries[static_cast<std::size_t>(kind)]; }
 
 constexpr char asciiUpper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
 
@@ -34,7 +34,7 @@ constexpr std::size_t hashPiece = 64 * 1024;
 // The digest of bytes, hashed piece by piece; after each piece, piece(done).
 std::string digestHex(std::span<const unsigned char> bytes, HashKind kind,
                       const std::function<void(std::uint64_t)>& piece) {
-    const nettle_hash& hash = *specOf(kind).hash;
+    const nettle_hash& hash = *entryOf(kind).hash;
     // The context as Nettle sizes it, aligned for any of its members.
     std::vector<std::max_align_t> context((hash.context_size + sizeof(std::max_align_t) - 1) /
                                           sizeof(std::max_align_t));
@@ -61,23 +61,23 @@ std::string digestHex(std::span<const unsigned char> bytes, HashKind kind,
 }  // namespace
 
 static_assert([] {
-    for (std::size_t i = 0; i < hashSpecs.size(); ++i)
-        if (static_cast<std::size_t>(hashSpecs[i].kind) != i) return false;
+    for (std::size_t i = 0; i < hashEntries.size(); ++i)
+        if (static_cast<std::size_t>(hashEntries[i].kind) != i) return false;
     return true;
 }());
 
-std::string_view tagOf(HashKind kind) { return specOf(kind).tag; }
+std::string_view tagOf(HashKind kind) { return entryOf(kind).tag; }
 
 std::optional<HashKind> kindOfTag(std::string_view tag) {
-    for (const HashSpec& spec : hashSpecs) {
-        if (spec.tag.size() != tag.size()) continue;
-        if (std::equal(tag.begin(), tag.end(), spec.tag.begin(), [](char a, char b) { return asciiUpper(a) == b; }))
-            return spec.kind;
+    for (const HashEntry& entry : hashEntries) {
+        if (entry.tag.size() != tag.size()) continue;
+        if (std::equal(tag.begin(), tag.end(), entry.tag.begin(), [](char a, char b) { return asciiUpper(a) == b; }))
+            return entry.kind;
     }
     return std::nullopt;
 }
 
-std::size_t hexDigits(HashKind kind) { return specOf(kind).hash->digest_size * 2; }
+std::size_t hexDigits(HashKind kind) { return entryOf(kind).hash->digest_size * 2; }
 
 std::string hashHex(std::span<const unsigned char> bytes, HashKind kind) { return digestHex(bytes, kind, {}); }
 
