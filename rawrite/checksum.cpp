@@ -67,6 +67,8 @@ public:
             return unusable(list, at + " is longer than " + std::to_string(longestListLine) +
                                       " characters and may name it");
         }
+        // Most lines of a large list are about other files: not worth cutting up.
+        if (!containsName(line.text, frame_.imageName)) return false;
         // A NUL ends the line for a tool that reads C strings: if the line
         // names the image either way, it is no line to trust.
         const auto nul = line.text.find('\0');

@@ -110,6 +110,19 @@ ListFrame listFrame(const Image& image) {
     return frame;
 }
 
+bool containsName(std::string_view text, std::string_view upperName) {
+    if (upperName.empty() || text.size() < upperName.size()) return false;
+    const char first = upperName.front();
+    const char firstLower = (first >= 'A' && first <= 'Z') ? static_cast<char>(first - 'A' + 'a') : first;
+    for (std::size_t at = 0; at + upperName.size() <= text.size(); ++at) {
+        if (text[at] != first && text[at] != firstLower) continue;
+        std::size_t i = 1;
+        while (i < upperName.size() && asciiUpper(text[at + i]) == upperName[i]) ++i;
+        if (i == upperName.size()) return true;
+    }
+    return false;
+}
+
 std::string listedKey(const ListPlace& place, std::string_view path) {
     // A path from the root: from the drive's root, or the host's.
     if (!path.empty() && (path.front() == '/' || path.front() == '\\')) return platform::cdNameKey(path);
@@ -183,20 +196,6 @@ ListLines::ListLines(ListFile& file, std::string watched)
       watched_(std::move(watched)),
       chunk_(std::make_unique_for_overwrite<char[]>(chunkBytes)),
       line_(std::make_unique_for_overwrite<char[]>(longestListLine)) {}
-
-namespace {
-
-bool containsName(std::string_view text, std::string_view upperName) {
-    if (upperName.empty() || text.size() < upperName.size()) return false;
-    for (std::size_t at = 0; at + upperName.size() <= text.size(); ++at) {
-        std::size_t i = 0;
-        while (i < upperName.size() && asciiUpper(text[at + i]) == upperName[i]) ++i;
-        if (i == upperName.size()) return true;
-    }
-    return false;
-}
-
-}  // namespace
 
 // Past the buffer, a line is only searched for the watched name, across
 // the pieces it comes in.

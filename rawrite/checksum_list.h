@@ -38,6 +38,11 @@ struct ListFrame {
 };
 ListFrame listFrame(const Image& image);
 
+// The name (a key, upper case) occurs in the text in any case. A line that
+// names a file holds the file's name so: the escapes of the sum tools make
+// only backslashes and line ends, which no name key holds.
+bool containsName(std::string_view text, std::string_view upperName);
+
 // The name key of a line's path in a place.
 std::string listedKey(const ListPlace& place, std::string_view path);
 
