@@ -37,6 +37,25 @@ std::pair<std::string_view, std::string_view> firstWord(std::string_view line) {
     return {line.substr(0, blank), line.substr(blank + 1)};
 }
 
+// The text in exactly width characters: padded with blanks, or, when it is
+// wider, its last word (a list's path) cut in the middle, so that both the
+// words before it and the list's own name stay readable.
+std::string fittedText(std::string_view text, int width) {
+    const auto w = static_cast<std::size_t>(std::max(width, 0));
+    if (text.size() <= w) {
+        std::string line{text};
+        line.resize(w, ' ');
+        return line;
+    }
+    constexpr std::string_view cut = "...";
+    const auto lastBlank = text.rfind(' ');
+    const std::size_t head = lastBlank == std::string_view::npos ? 0 : lastBlank + 1;
+    // At least a few characters of the last word on each side of the cut.
+    if (head + cut.size() + 8 > w) return std::string{text.substr(0, w - cut.size())} + std::string{cut};
+    const std::size_t tail = w - head - cut.size();
+    return std::string{text.substr(0, head)} + std::string{cut} + std::string{text.substr(text.size() - tail)};
+}
+
 }  // namespace
 
 bool WriterReport::take(std::string_view line) {
@@ -57,6 +76,11 @@ bool WriterReport::take(std::string_view line) {
         percent = value;
         return true;
     }
+    if (word == "vouch") {
+        if (rest.empty()) return false;
+        vouch = std::string{rest};
+        return true;
+    }
     if (word == "end") {
         ended = true;
         reason = firstWord(rest).second;
@@ -65,22 +89,21 @@ bool WriterReport::take(std::string_view line) {
     return false;
 }
 
+int progressLineWidth() { return progressBarCells + 2 + labelWidth; }
+
 std::string progressLine(const WriterReport& report) {
-    const int filled = report.phase == WriterPhase::Check ? 0 : report.percent * progressBarCells / 100;
+    if (report.phase == WriterPhase::Check && !report.vouch.empty()) return fittedText(report.vouch, progressLineWidth());
+    const int filled = report.percent * progressBarCells / 100;
     std::string line(static_cast<std::size_t>(filled), fullCell);
     line.append(static_cast<std::size_t>(progressBarCells - filled), emptyCell);
     line += "  ";
     std::string label{shownName(report.phase)};
-    if (report.phase != WriterPhase::Check) {
-        std::array<char, 8> number{};
-        std::snprintf(number.data(), number.size(), "%4d%%", report.percent);
-        label += number.data();
-    }
+    std::array<char, 8> number{};
+    std::snprintf(number.data(), number.size(), "%4d%%", report.percent);
+    label += number.data();
     label.resize(labelWidth, ' ');
     return line + label;
 }
-
-int progressLineWidth() { return progressBarCells + 2 + labelWidth; }
 
 std::vector<std::string> wrapText(std::string_view text, int width, int maxLines) {
     std::vector<std::string> lines;

@@ -15,12 +15,16 @@ struct WriterReport {
     int percent = 0;
     bool ended = false;
     std::string reason;  // the end line's reason, empty before it
+    std::string vouch;   // what vouched for the image, once the check knows
 
     // Takes one report line; false when it is none (then nothing changed).
     bool take(std::string_view line);
 };
 
 // The bar and the phase: "██████░░░░...  Writing  45%", always the same width.
+// Once the check knows what vouched for the image, the check's line says
+// that instead ("checked against D:\MD5SUMS"), shortened in the middle of
+// its last word when it is wider.
 inline constexpr int progressBarCells = 20;
 std::string progressLine(const WriterReport& report);
 // The width of every progress line.

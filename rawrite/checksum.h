@@ -1,39 +1,27 @@
 #pragma once
 // The check of an image against the CD's checksum lists before anything is
-// written: SHA256SUMS, MD5SUMS, md5sum.txt or CHECKSUM.MD5 in the CD's root
-// or in the image's own folder, lines "<hex>  <path>" ("*" and "./" before
-// the path allowed), paths matched as DOS names. The hash is taken of the
-// image's bytes in memory, the same bytes that are then written.
-#include <cstddef>
-#include <span>
+// written. The lists (names and kinds in checksum.cpp) are looked for in the
+// image's folder and every folder above it up to the CD's root, or for a
+// host path up to the root of the file system the image lies on. A list
+// that names the image decides: a line naming it with another digest, with
+// a malformed one, or a list that cannot be read stops the write. Lines
+// naming other files do not matter, however they look. The hash is taken of
+// the image's bytes in memory, the same bytes that are then written.
 #include <string>
-#include <string_view>
-#include <vector>
 
+#include "checksum_hash.h"
 #include "failure.h"
 #include "image.h"
 
 namespace rawrite {
 
-// A list larger than this is not read: no CD carries one so big.
-inline constexpr std::size_t largestChecksumList = 1024 * 1024;
-
-enum class HashKind { sha256, md5 };
-
-struct ChecksumLine {
-    std::string hex;   // lower case
-    std::string path;  // as written, without "*" or "./"
-};
-
-// The well-formed lines of a list's text; a malformed line is skipped.
-std::vector<ChecksumLine> parseChecksumList(std::string_view text, HashKind kind);
-
-// The image's hash in lower-case hex.
-std::string hashHex(std::span<const unsigned char> bytes, HashKind kind);
-
-// The list that vouched for the image; empty when no list names it (no check
-// was possible). A failure (exit code 10) when a list that names the image
-// disagrees with it or cannot be used.
+// What vouched for the image, for the user: "checked against D:\MD5SUMS",
+// or "no checksum list names this image" when no check was possible. Told
+// on the report channel too (a vouch line) before the check's last percent.
+// A failure (exit code 10) when a list that names the image disagrees with
+// it or cannot be used.
 Result<std::string> checkImage(const Image& image);
+
+inline constexpr const char* noListNamesImage = "no checksum list names this image";
 
 }  // namespace rawrite

@@ -89,13 +89,15 @@ int run(std::span<const char* const> words) {
     }
     const Options& wanted = options.value();
 
-    report::phase("check");
     auto image = openImage(wanted.image);
     if (!image) return report(image.failure());
     // Before the prompt and before a byte is written: a damaged CD stops here.
-    // Without a list naming the image it is written as before (-h says so).
+    // Without a list naming the image it is written as before (-h says so),
+    // and the user is told which it was.
     auto checked = checkImage(image.value());
     if (!checked) return report(checked.failure());
+    std::printf("%s: %s\n", programName().c_str(), checked.value().c_str());
+    std::fflush(stdout);
     auto targetPath = resolveDrive(wanted.drive);
     if (!targetPath) return report(targetPath.failure());
 

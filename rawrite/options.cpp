@@ -116,10 +116,13 @@ std::string usageText() {
         "CD device; it is read without mounting it.\n"
         "\n"
         "Before anything is written, the image is checked against the CD's\n"
-        "checksum list: SHA256SUMS, MD5SUMS, md5sum.txt or CHECKSUM.MD5 in the\n"
-        "CD's root or in the image's folder. An image that does not match is not\n"
-        "written (exit code 10: the CD is damaged). Where no list names the\n"
-        "image, no check was possible: the image is written as it is.\n"
+        "checksum lists (SHA512SUMS, SHA256SUMS, SHA1SUMS, MD5SUMS, sha256sum.txt,\n"
+        "md5sum.txt, CHECKSUM.MD5) in the image's folder and every folder above\n"
+        "it, up to the CD's root or mount point. A list naming the image decides:\n"
+        "a line naming it with another or a malformed checksum, or a list that\n"
+        "cannot be read, stops the write (exit code 10: the CD is damaged). The\n"
+        "writer says which list vouched for the image; where none names it, no\n"
+        "check was possible and the image is written as it is.\n"
         "\n"
         "Exit codes:\n";
     for (const auto& entry : exitCodeTexts) {

@@ -52,6 +52,7 @@ int descriptor() { return channel; }
 
 void phase(std::string_view name) { send("phase " + std::string{name}); }
 void percent(int value) { send("percent " + std::to_string(value)); }
+void vouch(std::string_view text) { send("vouch " + std::string{text}); }
 void end(int code, std::string_view reason) { send("end " + std::to_string(code) + " " + std::string{reason}); }
 
 }  // namespace rawrite::report

@@ -7,6 +7,10 @@
 //   phase NAME         a phase begins: check, write or verify
 //   percent N          how far the phase under way is, 0 to 100, sent each
 //                      time the whole number changes
+//   vouch TEXT         in the check phase, before its last percent: what
+//                      vouched for the image, "checked against D:\MD5SUMS"
+//                      (the lists as the image's path was given), or "no
+//                      checksum list names this image"
 //   end STATUS REASON  the last line: STATUS is the exit code we end with,
 //                      or the signal's name (TERM, INT, ...) when a signal
 //                      ends us; REASON is one line for the user (no control
@@ -28,6 +32,7 @@ int descriptor();
 
 void phase(std::string_view name);
 void percent(int value);
+void vouch(std::string_view text);
 void end(int code, std::string_view reason);
 
 }  // namespace rawrite::report

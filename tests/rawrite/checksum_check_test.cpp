@@ -68,10 +68,10 @@ const std::vector<ChecksumCase> cases{
          d.write("cd/images/CHECKSUM.MD5", hex + "  rescue.img\n");
      },
      0},
-    {"MalformedLinesAreSkipped",
+    {"MalformedLinesForOtherFilesAreSkipped",
      [](const TempDir& d) {
-         d.write("cd/SHA256SUMS", "not a line\n" + wrongSha.substr(1) + "  images/rescue.img\n" +
-                                      "zz" + wrongSha.substr(2) + "  images/rescue.img\n" + sha("images/rescue.img"));
+         d.write("cd/SHA256SUMS", "not a line\n" + wrongSha.substr(1) + "  images/rootdisk.img\n" +
+                                      "zz" + wrongSha.substr(2) + "  images/rootdisk.img\n" + sha("images/rescue.img"));
      },
      0},
     {"TwoLinesThatAgree",
@@ -92,9 +92,15 @@ const std::vector<ChecksumCase> cases{
     {"TwoLinesThatDisagree",
      [](const TempDir& d) { d.write("cd/SHA256SUMS", sha("images/rescue.img") + wrongSha + "  images/rescue.img\n"); },
      10, "D:\\images\\rescue.img"},
-    {"ListLargerThanOneMegabyte",
-     [](const TempDir& d) { d.write("cd/SHA256SUMS", sha("images/rescue.img") + std::string(1024 * 1024, '#')); }, 10,
-     "larger than 1 MB"},
+    // As large as the md5sum.txt of a distribution's DVD, the image's line last.
+    {"ListOfSixteenHundredKilobytes",
+     [](const TempDir& d) {
+         std::string list;
+         for (int i = 0; list.size() < 1'600'000; ++i)
+             list += md5Hex(std::to_string(i)) + "  ./pool/main/p/package" + std::to_string(i) + "/package_1.0_all.deb\n";
+         d.write("cd/md5sum.txt", list + md5Hex(rescue) + "  ./images/rescue.img\n");
+     },
+     0},
 };
 
 enum class CdForm { folder, image };

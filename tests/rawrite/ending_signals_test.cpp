@@ -138,7 +138,11 @@ TEST(EndingSignalReport, TheEndLineSaysWhichSignalAndWhatBecameOfTheFile) {
     ASSERT_TRUE(writer.held()) << dir.read("err");
     writer.endWith(SIGTERM);
     const std::string reports = dir.read("reports");
-    EXPECT_EQ(reports.rfind("phase check\nphase write\npercent 0\n", 0), 0u) << reports;
+    EXPECT_EQ(reports.rfind("phase check\npercent 0\nvouch no checksum list names this image\npercent 100\n"
+                            "phase write\npercent 0\n",
+                            0),
+              0u)
+        << reports;
     EXPECT_NE(reports.find("\nend TERM ended by signal TERM; the file it made was removed\n"), std::string::npos)
         << reports;
     EXPECT_EQ(reports.back(), '\n');

@@ -1,9 +1,9 @@
 // The writer removes a file it made when the write fails, and only that file:
-// one that took its place at the same path meanwhile stays. The writer's
-// standard error is a pseudo-terminal whose output the test has stopped
-// (as ^S would), so its first progress line blocks whatever the terminal's
-// buffers hold: the swap happens between its creating the target and its
-// failing verification, and only then is the output started again.
+// one that took its place at the same path meanwhile stays. The writer is
+// held at the start of its write (its test hook, waiting for a release
+// file), so the swap happens between its creating the target and its
+// failing verification, whatever it told before (what vouched for the
+// image, the check's progress).
 #include <gtest/gtest.h>
 #include <fcntl.h>
 #include <poll.h>
@@ -11,8 +11,8 @@
 #include <spawn.h>
 #include <stdlib.h>
 #include <sys/inotify.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
-#include <termios.h>
 #include <unistd.h>
 
 #include <array>
@@ -37,52 +37,17 @@ int millisecondsUntil(Clock::time_point deadline) {
     return left > 0 ? static_cast<int>(left) : 0;
 }
 
-// A raw pseudo-terminal whose output is stopped: a write to the slave
-// waits until start() is called.
-class StoppedTerminal {
-public:
-    StoppedTerminal() {
-        master_ = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
-        if (master_ < 0 || ::grantpt(master_) != 0 || ::unlockpt(master_) != 0) return;
-        const int slave = ::open(::ptsname(master_), O_RDWR | O_NOCTTY | O_CLOEXEC);
-        if (slave < 0) return;
-        termios modes{};
-        ::tcgetattr(slave, &modes);
-        ::cfmakeraw(&modes);
-        if (::tcsetattr(slave, TCSANOW, &modes) != 0 || ::tcflow(slave, TCOOFF) != 0) {
-            ::close(slave);
-            return;
-        }
-        slave_ = slave;
-    }
-    ~StoppedTerminal() {
-        if (slave_ >= 0) ::close(slave_);
-        if (master_ >= 0) ::close(master_);
-    }
-    StoppedTerminal(const StoppedTerminal&) = delete;
-    StoppedTerminal& operator=(const StoppedTerminal&) = delete;
-
-    bool ready() const { return slave_ >= 0; }
-    int slave() const { return slave_; }
-    int master() const { return master_; }
-    bool start() const { return ::tcflow(slave_, TCOON) == 0; }
-
-private:
-    int master_ = -1;
-    int slave_ = -1;
-};
-
 // The writer as a child; killed and reaped on any way out of the test.
 class WriterChild {
 public:
-    WriterChild(std::vector<std::string> words, std::vector<std::string> env, int terminal) {
+    WriterChild(std::vector<std::string> words, std::vector<std::string> env, int output) {
         auto argv = pointers(words);
         auto envp = pointers(env);
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-        posix_spawn_file_actions_adddup2(&actions, terminal, 1);
-        posix_spawn_file_actions_adddup2(&actions, terminal, 2);
+        posix_spawn_file_actions_adddup2(&actions, output, 1);
+        posix_spawn_file_actions_adddup2(&actions, output, 2);
         if (::posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), envp.data()) != 0) pid_ = -1;
         posix_spawn_file_actions_destroy(&actions);
     }
@@ -98,26 +63,24 @@ public:
 
     bool started() const { return pid_ > 0; }
 
-    // Its wait status once it has ended, reading the terminal meanwhile so
-    // that its output never holds it up; nothing by the deadline.
-    std::optional<int> endWhileReading(int master, Clock::time_point deadline) {
-        std::array<char, 4096> sink{};
-        while (true) {
+    // Its wait status once it has ended; nothing by the deadline. Its
+    // pidfd becomes readable when it ends.
+    std::optional<int> waitForEnd(Clock::time_point deadline) {
+        const int ended = static_cast<int>(::syscall(SYS_pidfd_open, pid_, 0));
+        while (Clock::now() < deadline) {
             int status = 0;
             const pid_t got = ::waitpid(pid_, &status, WNOHANG);
             if (got == pid_) {
                 pid_ = -1;
+                if (ended >= 0) ::close(ended);
                 return status;
             }
-            if (got < 0 && errno != EINTR) return std::nullopt;
-            if (Clock::now() >= deadline) return std::nullopt;
-            pollfd p{master, POLLIN, 0};
-            if (::poll(&p, 1, std::min(millisecondsUntil(deadline), 20)) > 0 && (p.revents & POLLIN) != 0) {
-                if (::read(master, sink.data(), sink.size()) < 0 && errno != EINTR && errno != EAGAIN) {
-                    return std::nullopt;
-                }
-            }
+            if (got < 0 && errno != EINTR) break;
+            pollfd p{ended, POLLIN, 0};
+            ::poll(&p, 1, ended >= 0 ? millisecondsUntil(deadline) : 10);
         }
+        if (ended >= 0) ::close(ended);
+        return std::nullopt;
     }
 
 private:
@@ -155,14 +118,18 @@ TEST(ReplacedTarget, FileThatTookTheMadeFilesPlaceIsNotRemoved) {
     const fs::path image = dir.path() / "image.img";
     const fs::path target = dir.path() / "a.img";
     writeFile(image, patternBytes(floppyBytes, 3));
-    StoppedTerminal tty;
-    ASSERT_TRUE(tty.ready()) << "no pseudo-terminal whose output can be stopped";
+    const fs::path release = dir.path() / "release";
+    const int output = ::open((dir.path() / "output").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    ASSERT_GE(output, 0);
 
     WriterChild writer({TOLVANE_RAWRITE, "-f", image.string(), "-d", "A:", "-n"},
-                       {"DOS_DRIVE_A=" + target.string(), "RAWRITE_TEST_CORRUPT_READBACK=0"}, tty.slave());
+                       {"DOS_DRIVE_A=" + target.string(), "RAWRITE_TEST_CORRUPT_READBACK=0",
+                        "RAWRITE_TEST_HOLD=write 0 " + release.string()},
+                       output);
+    ::close(output);
     ASSERT_TRUE(writer.started());
 
-    // The writer has made its file and waits to say how far it got.
+    // The writer has made its file and waits at the start of its write.
     const auto deadline = Clock::now() + std::chrono::seconds(60);
     ASSERT_TRUE(waitForFile(target, deadline)) << "the writer made no target";
     const fs::path other = dir.path() / "other.img";
@@ -170,8 +137,8 @@ TEST(ReplacedTarget, FileThatTookTheMadeFilesPlaceIsNotRemoved) {
     fs::rename(other, target);
 
     // Let the writer go on to the end.
-    ASSERT_TRUE(tty.start());
-    const auto status = writer.endWhileReading(tty.master(), deadline);
+    writeFile(release, "");
+    const auto status = writer.waitForEnd(deadline);
     ASSERT_TRUE(status.has_value()) << "the writer did not end";
     ASSERT_TRUE(WIFEXITED(*status));
     EXPECT_EQ(WEXITSTATUS(*status), 8);  // the read-back differs

@@ -256,7 +256,9 @@ TEST_P(WriterCaseTest, BehavesAsDocumented) {
         const auto imageBytes = fs::file_size(dir / c.image);
         const std::string summary = "rawrite: wrote and verified " + std::to_string(imageBytes) + " bytes to ";
         EXPECT_NE(result.out.find(summary), std::string::npos) << result.out;
-        EXPECT_EQ(std::count(result.out.begin(), result.out.end(), '\n'), 1) << result.out;
+        // What vouched for the image, then the summary.
+        EXPECT_NE(result.out.find("rawrite: no checksum list names this image\n"), std::string::npos) << result.out;
+        EXPECT_EQ(std::count(result.out.begin(), result.out.end(), '\n'), 2) << result.out;
     } else {
         // One clear line, and nothing claiming success.
         EXPECT_TRUE(result.err.starts_with("rawrite: ")) << result.err;

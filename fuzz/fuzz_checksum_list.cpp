@@ -1,0 +1,50 @@
+// Any bytes as the CD's MD5SUMS: the check never crashes, vouches for the
+// image only when the list holds its digest, and a list that never names
+// the image's file leaves it unchecked rather than refused.
+#include <algorithm>
+#include <cctype>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "fuzz/fuzz_scratch.h"
+#include "rawrite/checksum.h"
+#include "rawrite/image.h"
+
+using fuzzscratch::check;
+
+namespace {
+
+bool containsNoCase(std::string_view text, std::string_view lowerWord) {
+    return std::search(text.begin(), text.end(), lowerWord.begin(), lowerWord.end(), [](char a, char b) {
+               return std::tolower(static_cast<unsigned char>(a)) == b;
+           }) != text.end();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    static const fuzzscratch::ScratchDir scratch("tolvane-fuzz-sums", {'D'});
+    static const std::string imageBytes = "the image the list is about";
+    static const std::string md5 = rawrite::hashHex(
+        std::span(reinterpret_cast<const unsigned char*>(imageBytes.data()), imageBytes.size()), rawrite::HashKind::md5);
+    fuzzscratch::writeInput(scratch.file("MD5SUMS"), data, size);
+
+    rawrite::Image image;
+    image.bytes.assign(imageBytes.begin(), imageBytes.end());
+    image.given = "D:\\images\\rescue.img";
+    image.dosPath = true;
+    image.size = image.bytes.size();
+    auto checked = rawrite::checkImage(image);
+
+    const std::string_view list(reinterpret_cast<const char*>(data), size);
+    if (!containsNoCase(list, "rescue.img")) {
+        check(checked && checked.value() == rawrite::noListNamesImage);
+    } else if (checked && checked.value() != rawrite::noListNamesImage) {
+        check(checked.value() == "checked against D:\\MD5SUMS");
+        check(containsNoCase(list, md5));
+    }
+    if (!checked) check(checked.failure().code == rawrite::ExitCode::checksumMismatch);
+    return 0;
+}
