@@ -123,4 +123,13 @@ void paintListBox(Window* wnd, Canvas& canvas) {
     }
 }
 
+// On the selected line, or on the first line of an empty list or of one whose
+// selected line is scrolled away.
+std::optional<CursorSpot> listBoxCursor(const Window* wnd) {
+    const Rect& r = wnd->rect;
+    const int row = wnd->selection - wnd->wtop;
+    const bool inView = wnd->selection >= 0 && row >= 0 && row < visibleLines(wnd);
+    return CursorSpot{r.left + 1, r.top + 1 + (inView ? row : 0)};
+}
+
 }  // namespace kit

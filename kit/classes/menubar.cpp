@@ -164,4 +164,11 @@ void paintMenuBar(Window* wnd, Canvas& canvas) {
     }
 }
 
+// On the highlighted title's first letter.
+std::optional<CursorSpot> menuBarCursor(const Window* wnd) {
+    const int index = wnd->active && wnd->menuIndex >= 0 && wnd->menuIndex < menuCount(wnd) ? wnd->menuIndex : 0;
+    if (menuCount(wnd) == 0) return CursorSpot{wnd->rect.left, wnd->rect.top};
+    return CursorSpot{menuTitleX(wnd, index), wnd->rect.top};
+}
+
 }  // namespace kit
