@@ -114,11 +114,7 @@ void followTerminalSize() {
     facts.rows = term->rows();
     platform::setDisplayFacts(facts);
     const int w = facts.columns, h = facts.rows;
-    if (st.app && st.app->state != WindowState::Minimized) {
-        st.app->rect = Rect::sized(0, 0, h, w);
-        st.app->restoreRect = st.app->rect;
-        layoutApplication(st.app);
-    }
+    if (st.app) fitApplicationToScreen(st.app, w, h);
     // Dialogs and boxes stay on the screen: centred ones are centred again.
     for (Window* o : st.overlays) {
         if (o->cls == POPDOWNMENU) continue;

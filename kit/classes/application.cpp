@@ -20,12 +20,16 @@ bool canSwitchLines(int lines) {
            (lines == 25 || lines == 43 || lines == 50);
 }
 
+// The minimised window's icon: three lines at the bottom left of the screen.
+Rect iconRect(const Window* app, int rows) {
+    const int width = std::max(minimumWidth, static_cast<int>(app->title.size()) / 2 + 8);
+    return Rect::sized(0, std::max(0, rows - 3), 3, width);
+}
+
 void minimize(Window* app) {
     if (app->state == WindowState::Normal) app->restoreRect = app->rect;
     Terminal* term = activeTerminal();
-    const int rows = term ? term->rows() : 25;
-    const int width = std::max(minimumWidth, static_cast<int>(app->title.size()) / 2 + 8);
-    app->rect = Rect::sized(0, std::max(0, rows - 3), 3, width);
+    app->rect = iconRect(app, term ? term->rows() : 25);
     app->state = WindowState::Minimized;
     layoutApplication(app);
 }
@@ -132,6 +136,14 @@ int applicationCommand(Window* app, int command) {
 }
 
 }  // namespace
+
+void fitApplicationToScreen(Window* app, int columns, int rows) {
+    const Rect whole = Rect::sized(0, 0, rows, columns);
+    // Restored, it fills the screen it is restored on.
+    app->restoreRect = whole;
+    app->rect = app->state == WindowState::Minimized ? iconRect(app, rows) : whole;
+    layoutApplication(app);
+}
 
 void layoutApplication(Window* app) {
     const Rect& r = app->rect;

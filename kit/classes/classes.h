@@ -63,6 +63,9 @@ Window* makeDialogWindow(CLASS cls, const char* title, Rect rect, Window* parent
 // Runs a dialog or box window modally and puts it away; true when it ended with ID_OK.
 bool runDialogWindow(Window* dlg);
 void layoutApplication(Window* app);
+// A new size of the screen: the window fills it, or as an icon stands at its
+// bottom.
+void fitApplicationToScreen(Window* app, int columns, int rows);
 void openMenu(Window* menuBar, int index);
 void closeMenus(Window* menuBar);
 void openSystemMenu(Window* wnd);
