@@ -38,8 +38,14 @@ done
 if [ "$(id -u)" -eq 0 ]; then
   export DEBIAN_FRONTEND=noninteractive
   echo "Installing ${#missing[@]} packages: ${missing[*]}"
-  apt-get update -qq || true
-  apt-get install -y -qq "${missing[@]}" >/dev/null
+  # apt's own chatter (debconf's notes among it) only when it fails.
+  apt_log=$(mktemp)
+  trap 'rm -f "$apt_log"' EXIT
+  apt-get update -qq >"$apt_log" 2>&1 || true
+  if ! apt-get install -y -qq "${missing[@]}" >>"$apt_log" 2>&1; then
+    cat "$apt_log" >&2
+    exit 1
+  fi
 else
   echo "Missing packages. Install them with:" >&2
   echo "  sudo apt-get install -y ${missing[*]}" >&2
