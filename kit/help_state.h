@@ -17,6 +17,7 @@ struct HelpState {
     std::optional<std::string> indexDueFrom;
     std::vector<std::string> history;  // topic names, the newest last
     Window* window = nullptr;          // the open help window
+    Window* asker = nullptr;           // the window it was asked for by: it is placed by that
     kitfiles::HelpTopic shown;         // the topic it shows (a copy)
     std::string shownAs;               // the name it was found by: finds it again
     kitfiles::HelpReader* reader = nullptr;  // positioned after the title while it opens
@@ -32,6 +33,10 @@ HelpState& helpState();
 kitfiles::HelpIndex& helpIndex();
 // Reads the topics if they are due (the kit is about to wait for input).
 void readHelpIfDue();
+
+// Where the open help window goes on a screen of the kit's size now: as one
+// opened there for the same window would go.
+Rect helpWindowPlace(const Window* helpWindow);
 
 // The file's base name: the program's folder and the application name.
 std::string helpBasePath();

@@ -108,11 +108,11 @@ int helpWindowProc(Window* wnd, MESSAGE msg, PARAM p1, PARAM p2) {
     return DefaultWndProc(wnd, msg, p1, p2);
 }
 
-Rect placement(Window* asker, const HelpBoxSize& size) {
+Rect placement(const Window* asker, const HelpBoxSize& size) {
     auto& st = state();
     const int columns = st.terminal ? st.terminal->columns() : 80;
     const int rows = st.terminal ? st.terminal->rows() : 25;
-    Window* beside = asker;
+    const Window* beside = asker;
     while (beside && !beside->overlay && beside->parent) beside = beside->parent;
     if (!isWindow(asker) || !beside || !beside->overlay || asker == st.app || asker->cls == MENUBAR)
         return centredOnScreen(size.height, size.width);
@@ -124,11 +124,19 @@ void forgetWindow(Window* wnd) {
     if (kitfiles::HelpTopic* topic = helpIndex().find(help.shownAs); topic && topic->window == wnd)
         topic->window = nullptr;
     help.window = nullptr;
+    help.asker = nullptr;
     help.reader = nullptr;
     help.links.clear();
 }
 
 }  // namespace
+
+Rect helpWindowPlace(const Window* helpWindow) {
+    HelpBoxSize size;
+    size.height = helpWindow->rect.height();
+    size.width = helpWindow->rect.width();
+    return placement(isWindow(helpState().asker) ? helpState().asker : nullptr, size);
+}
 
 bool showHelpTopic(Window* wnd, const char* requested) {
     auto& help = helpState();
@@ -158,6 +166,7 @@ bool showHelpTopic(Window* wnd, const char* requested) {
         helpBoxSize(hasText ? help.shown.lineCount : 0, help.shown.width, platform::screenHeightByRule(),
                     platform::displayFacts().columns);
     const Rect at = placement(wnd, size);
+    help.asker = wnd;
     HelpBoxCopy table(size, title, at.left, at.top);
     if (help.history.size() <= 1) table.disable(ID_BACK);
     // A neighbour the index does not hold is no way on, as no name is none.

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "kit/classes/classes.h"
+#include "kit/help_state.h"
 #include "kit/keys.h"
 #include "kit/kit_state.h"
 #include "kit/size_notice.h"
@@ -113,14 +114,16 @@ void followTerminalSize() {
     facts.rows = term->rows();
     platform::setDisplayFacts(facts);
     const int w = facts.columns, h = facts.rows;
-    if (st.app && st.app->state != WindowState::Minimized) {
-        st.app->rect = Rect::sized(0, 0, h, w);
-        st.app->restoreRect = st.app->rect;
-        layoutApplication(st.app);
-    }
+    if (st.app) fitApplicationToScreen(st.app, w, h);
     // Dialogs and boxes stay on the screen: centred ones are centred again.
     for (Window* o : st.overlays) {
         if (o->cls == POPDOWNMENU) continue;
+        if (o == helpState().window) {
+            // Placed as help windows are: centred, or beside the window that asked.
+            const Rect at = helpWindowPlace(o);
+            moveWindowBy(o, at.left - o->rect.left, at.top - o->rect.top);
+            continue;
+        }
         const bool centred = !o->dialog || o->dialog->x < 0 || o->dialog->y < 0;
         int nx = o->rect.left, ny = o->rect.top;
         if (centred) {

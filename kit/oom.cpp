@@ -37,6 +37,7 @@ void showNotice(Terminal* term) {
     canvas.frame(box, true, 0x4F);
     canvas.text(box.left + 2, box.top + 1, text, 0x4F);
     st.screen.cursorVisible = false;
+    st.screen.cursorPlaced = false;
     term->present(st.screen);
     for (;;) {
         const Event e = term->nextEvent(1000);

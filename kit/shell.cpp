@@ -1,12 +1,13 @@
 // The DOS shell command: the user's own screen, the command processor named by
-// COMSPEC, and everything back afterwards.
-#include <cstdlib>
+// COMSPEC (platform/command_processor.h), and everything back afterwards.
+#include <optional>
 #include <string>
 
 #include "kit/classes/classes.h"
 #include "kit/input.h"
 #include "kit/kit_state.h"
 #include "kitfiles/config.h"
+#include "platform/command_processor.h"
 #include "platform/display.h"
 #include "platform/process.h"
 
@@ -35,11 +36,12 @@ void runDosShell(Window* app) {
     app->hidden = true;
     term->leaveForShell();
     switchLinesTo(term, st.linesWhenMade);
-    term->writeRaw("To return to " + st.appName + ", execute the DOS exit command.");
-    if (const char* comspec = std::getenv("COMSPEC"); comspec && *comspec) {
+    // On a line of its own: the command processor's prompt starts below it.
+    term->writeRaw("To return to " + st.appName + ", execute the DOS exit command.\r\n");
+    if (const std::optional<std::string> comspec = platform::commandProcessor()) {
         // The shell has the user's screen already: no hand-over around it.
         platform::setChildTerminalHooks({});
-        const std::string path = comspec;
+        const std::string& path = *comspec;
         const std::string_view args[] = {path};
         platform::runProgram(path, args);
         installChildHooks();

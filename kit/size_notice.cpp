@@ -31,6 +31,7 @@ bool terminalTooSmall() {
 void paintSizeNotice(ScreenBuffer& screen) {
     std::fill(screen.cells.begin(), screen.cells.end(), Cell{' ', noticeAttr});
     screen.cursorVisible = false;
+    screen.cursorPlaced = false;
     const std::array<std::pair<std::string, std::uint8_t>, 3> lines = {{
         {"The terminal is " + std::to_string(screen.width) + "x" + std::to_string(screen.height) + ".",
          sizeAttr},

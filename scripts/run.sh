@@ -12,16 +12,31 @@ case "${1:-}" in
   "") ;;
   *) echo "usage: scripts/run.sh [--iso]" >&2; exit 2 ;;
 esac
-bash scripts/ensure-packages.sh
+# Only what building and running the utility needs: the test command
+# brings the rest.
+bash scripts/ensure-packages.sh run
 jobs=$(nproc 2>/dev/null || echo 2)
 # TOLVANE_BUILD_DIR picks another build tree (the tests use their own).
 build_dir="${TOLVANE_BUILD_DIR:-build}"
+mkdir -p "$build_dir"
+# What the build tools say (xorriso's banner among it) goes to a log, shown
+# only when the build fails.
+log="$build_dir/run-build.log"
+built() {
+  "$@" >"$log" 2>&1 && return 0
+  tail -n 30 "$log" >&2
+  echo "The build failed; its whole log is $log." >&2
+  exit 1
+}
 if [ ! -f "$build_dir/CMakeCache.txt" ]; then
-  cmake -S . -B "$build_dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+  # A tree of its own for the run command: no tests, no benchmarks, so none
+  # of their packages is needed.
+  built cmake -S . -B "$build_dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTOLVANE_TESTS=OFF -DTOLVANE_BENCH=OFF
 fi
+echo "Building the utility, its writer, its help files and the sample CD in $build_dir ..."
 # One build at a time in a tree: two runs started together would race.
-flock "$build_dir/.run-build.lock" \
-  cmake --build "$build_dir" -j "$jobs" --target tolvane-disk-utility rawrite sample_cd >/dev/null
+built flock "$build_dir/.run-build.lock" \
+  cmake --build "$build_dir" -j "$jobs" --target tolvane-disk-utility rawrite help_files sample_cd
 build_dir=$(cd "$build_dir" && pwd)
 if [ "$cd_form" = iso ]; then
   export DOS_DRIVE_D="$build_dir/sample-cd.iso"

@@ -20,12 +20,16 @@ bool canSwitchLines(int lines) {
            (lines == 25 || lines == 43 || lines == 50);
 }
 
+// The minimised window's icon: three lines at the bottom left of the screen.
+Rect iconRect(const Window* app, int rows) {
+    const int width = std::max(minimumWidth, static_cast<int>(app->title.size()) / 2 + 8);
+    return Rect::sized(0, std::max(0, rows - 3), 3, width);
+}
+
 void minimize(Window* app) {
     if (app->state == WindowState::Normal) app->restoreRect = app->rect;
     Terminal* term = activeTerminal();
-    const int rows = term ? term->rows() : 25;
-    const int width = std::max(minimumWidth, static_cast<int>(app->title.size()) / 2 + 8);
-    app->rect = Rect::sized(0, std::max(0, rows - 3), 3, width);
+    app->rect = iconRect(app, term ? term->rows() : 25);
     app->state = WindowState::Minimized;
     layoutApplication(app);
 }
@@ -133,6 +137,14 @@ int applicationCommand(Window* app, int command) {
 
 }  // namespace
 
+void fitApplicationToScreen(Window* app, int columns, int rows) {
+    const Rect whole = Rect::sized(0, 0, rows, columns);
+    // Restored, it fills the screen it is restored on.
+    app->restoreRect = whole;
+    app->rect = app->state == WindowState::Minimized ? iconRect(app, rows) : whole;
+    layoutApplication(app);
+}
+
 void layoutApplication(Window* app) {
     const Rect& r = app->rect;
     const int inset = hasAttrib(app, HASBORDER) ? 1 : 0;
@@ -180,6 +192,40 @@ int applicationProc(Window* wnd, MESSAGE msg, PARAM p1, PARAM p2) {
     }
 }
 
+namespace {
+
+// The title's place: centred between the control box and the buttons, one
+// blank from each, and cut where it would reach them.
+struct TitlePlace {
+    int x = 0;
+    std::string_view shown;
+};
+TitlePlace titlePlace(const Window* wnd) {
+    const Rect& r = wnd->rect;
+    const int inset = hasAttrib(wnd, HASBORDER) ? 1 : 0;
+    const int lo = hasAttrib(wnd, CONTROLBOX) ? r.left + 3 : r.left + inset;
+    const int hi = hasAttrib(wnd, MINMAXBOX) ? r.right - 4 : r.right - inset;
+    const int room = std::max(0, hi - lo + 1);
+    const std::string_view title = std::string_view(wnd->title).substr(
+        0, std::min(wnd->title.size(), static_cast<std::size_t>(room)));
+    const int tlen = static_cast<int>(title.size());
+    const int centred = r.left + (r.width() - tlen) / 2;
+    return TitlePlace{std::clamp(centred, lo, std::max(lo, hi - tlen + 1)), title};
+}
+
+}  // namespace
+
+// With no control to stand on, the hidden cursor rests on the title, where a
+// reader of the screen finds the window's name.
+std::optional<CursorSpot> applicationCursor(const Window* wnd) {
+    const Rect& r = wnd->rect;
+    if (!hasAttrib(wnd, HASTITLEBAR)) {
+        const Rect client = clientRect(wnd);
+        return CursorSpot{client.left, client.top, false};
+    }
+    return CursorSpot{titlePlace(wnd).x, r.top, false};
+}
+
 void paintApplication(Window* wnd, Canvas& canvas) {
     const Rect& r = wnd->rect;
     const bool texture = kitfiles::configRecord().texture();
@@ -190,16 +236,8 @@ void paintApplication(Window* wnd, Canvas& canvas) {
     const int inset = hasAttrib(wnd, HASBORDER) ? 1 : 0;
     const auto titleAttr = wnd->colors.attr(SELECT_COLOR);
     canvas.fill(Rect{r.left + inset, r.top, r.right - inset, r.top}, ' ', titleAttr);
-    // The title stands centred between the control box and the buttons, one
-    // blank from each, and is cut where it would reach them.
-    const int lo = hasAttrib(wnd, CONTROLBOX) ? r.left + 3 : r.left + inset;
-    const int hi = hasAttrib(wnd, MINMAXBOX) ? r.right - 4 : r.right - inset;
-    const int room = std::max(0, hi - lo + 1);
-    const std::string_view title = std::string_view(wnd->title).substr(
-        0, std::min(wnd->title.size(), static_cast<std::size_t>(room)));
-    const int tlen = static_cast<int>(title.size());
-    const int centred = r.left + (r.width() - tlen) / 2;
-    if (tlen > 0) canvas.text(std::clamp(centred, lo, hi - tlen + 1), r.top, title, titleAttr);
+    if (const TitlePlace title = titlePlace(wnd); !title.shown.empty())
+        canvas.text(title.x, r.top, title.shown, titleAttr);
     if (hasAttrib(wnd, CONTROLBOX)) canvas.put(r.left + 1, r.top, glyph::controlBox, titleAttr);
     if (hasAttrib(wnd, MINMAXBOX)) {
         canvas.put(r.right - 2, r.top, glyph::downArrow, titleAttr);

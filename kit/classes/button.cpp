@@ -44,4 +44,17 @@ void paintButton(Window* wnd, Canvas& canvas) {
     }
 }
 
+// On the label's first letter, as a reader of the screen would say it.
+std::optional<CursorSpot> buttonCursor(const Window* wnd) {
+    const std::string_view label = wnd->text;
+    int column = 0;
+    for (const char c : label) {
+        if (c == '~') continue;
+        if (c != ' ') break;
+        ++column;
+    }
+    if (column >= shownLength(label)) column = 0;
+    return CursorSpot{wnd->rect.left + column, wnd->rect.top};
+}
+
 }  // namespace kit

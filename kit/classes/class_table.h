@@ -2,6 +2,7 @@
 // Every window class as one row: its base class, its handler, its painter, its
 // name and its traits. DefaultWndProc, the painting of the screen, the colours
 // a window is given and the kit's questions about a class read the row.
+#include <optional>
 #include <span>
 
 #include "kit/canvas.h"
@@ -10,6 +11,15 @@
 namespace kit {
 
 using PAINTER = void (*)(Window*, Canvas&);
+
+// Where the terminal's cursor rests while a window has the focus: a cell,
+// and whether the cursor is shown there. Screen readers and braille
+// displays follow it, so it stands on what the focus is on.
+struct CursorSpot {
+    int x = 0, y = 0;
+    bool shown = true;
+};
+using SPOTTER = std::optional<CursorSpot> (*)(const Window*);
 
 // What the kit asks about a class.
 enum ClassTrait : int {
@@ -27,6 +37,7 @@ struct ClassRow {
     PAINTER paint;
     const char* name;       // as help names the class
     int traits;
+    SPOTTER cursor = nullptr;  // none: the cursor rests where the window's dialog puts it
 };
 
 // The row of a class; a class without a row is treated as NORMAL.

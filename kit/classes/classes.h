@@ -36,6 +36,16 @@ void paintEditBox(Window* wnd, Canvas& canvas);
 void paintListBox(Window* wnd, Canvas& canvas);
 void paintTextBox(Window* wnd, Canvas& canvas);
 
+// Where the cursor rests while a window of the class has the focus.
+std::optional<CursorSpot> applicationCursor(const Window* wnd);
+std::optional<CursorSpot> menuBarCursor(const Window* wnd);
+std::optional<CursorSpot> popDownCursor(const Window* wnd);
+std::optional<CursorSpot> dialogCursor(const Window* wnd);
+std::optional<CursorSpot> buttonCursor(const Window* wnd);
+std::optional<CursorSpot> editBoxCursor(const Window* wnd);
+std::optional<CursorSpot> listBoxCursor(const Window* wnd);
+std::optional<CursorSpot> textBoxCursor(const Window* wnd);
+
 // Shared by the handlers.
 Window* dialogOf(Window* control);
 void notifyDialog(Window* control, int notice);
@@ -53,6 +63,9 @@ Window* makeDialogWindow(CLASS cls, const char* title, Rect rect, Window* parent
 // Runs a dialog or box window modally and puts it away; true when it ended with ID_OK.
 bool runDialogWindow(Window* dlg);
 void layoutApplication(Window* app);
+// A new size of the screen: the window fills it, or as an icon stands at its
+// bottom.
+void fitApplicationToScreen(Window* app, int columns, int rows);
 void openMenu(Window* menuBar, int index);
 void closeMenus(Window* menuBar);
 void openSystemMenu(Window* wnd);

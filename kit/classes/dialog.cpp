@@ -1,4 +1,5 @@
 // Dialog boxes: controls from the table, focus order, keys, ending.
+#include <algorithm>
 #include <cctype>
 
 #include "kit/classes/classes.h"
@@ -144,6 +145,16 @@ void paintDialog(Window* wnd, Canvas& canvas) {
         inner.text(r.left + 2, r.top + wnd->textRow + static_cast<int>(i), wnd->lines[i],
                    wnd->colors.attr(STD_COLOR));
     if (hasAttrib(wnd, SHADOW)) canvas.shadow(r);
+}
+
+// A dialog that holds the focus itself (none of its controls can): on its
+// first text line, else on its title.
+std::optional<CursorSpot> dialogCursor(const Window* wnd) {
+    const Rect& r = wnd->rect;
+    if (!wnd->lines.empty()) return CursorSpot{r.left + 2, r.top + wnd->textRow};
+    if (wnd->title.empty()) return CursorSpot{r.left + 1, r.top + 1};
+    const int shown = static_cast<int>(wnd->title.size()) + 2;
+    return CursorSpot{r.left + std::max(1, (r.width() - shown) / 2) + 1, r.top};
 }
 
 }  // namespace kit

@@ -73,15 +73,11 @@ void paintEditBox(Window* wnd, Canvas& canvas) {
         std::min<std::size_t>(static_cast<std::size_t>(wnd->wtop), wnd->text.size()));
     Canvas inner = canvas.clippedTo(r);
     inner.text(r.left, r.top, shown, attr);
-    auto& st = state();
-    if (st.focus == wnd) {
-        const int x = r.left + wnd->cursor - wnd->wtop;
-        if (inner.clip().contains(x, r.top)) {
-            st.screen.cursorX = x;
-            st.screen.cursorY = r.top;
-            st.screen.cursorVisible = true;
-        }
-    }
+}
+
+// Where typing goes.
+std::optional<CursorSpot> editBoxCursor(const Window* wnd) {
+    return CursorSpot{wnd->rect.left + wnd->cursor - wnd->wtop, wnd->rect.top};
 }
 
 }  // namespace kit

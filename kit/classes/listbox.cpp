@@ -45,6 +45,28 @@ int listKey(Window* box, int key) {
     return normalProc(box, KEYBOARD, key, 0);
 }
 
+// The scroll bar's track: the rows between its arrows.
+int trackRows(const Window* box) { return box->rect.height() - 4; }
+
+// The line whose place on the track is at row y, the track's ends included.
+void selectAtTrack(Window* box, int y) {
+    const int track = trackRows(box);
+    const int at = std::clamp(y - (box->rect.top + 2), 0, std::max(0, track - 1));
+    select(box, track > 1 ? at * (lineCount(box) - 1) / (track - 1) : 0);
+}
+
+// The wheel moves the view three lines a notch; the selected line is kept in
+// view, so what Enter chooses is what is seen.
+void scrollView(Window* box, int notches) {
+    const int visible = visibleLines(box);
+    const int lastTop = std::max(0, lineCount(box) - visible);
+    const int top = std::clamp(box->wtop + 3 * std::clamp(notches, -8, 8), 0, lastTop);
+    if (top == box->wtop) return;
+    box->wtop = top;
+    if (box->selection < top) select(box, top);
+    else if (box->selection >= top + visible) select(box, top + visible - 1);
+}
+
 // A click: on the scroll bar it scrolls, on a line it selects it.
 int listClick(Window* box, int x, int y, bool twice) {
     setFocus(box);
@@ -54,9 +76,9 @@ int listClick(Window* box, int x, int y, bool twice) {
         if (y == r.top + 1) select(box, box->selection - 1);
         else if (y == r.bottom - 1) select(box, box->selection + 1);
         else if (y > r.top + 1 && y < r.bottom - 1) {
-            const int track = r.height() - 4;
-            const int at = y - (r.top + 2);
-            select(box, track > 1 ? at * (lineCount(box) - 1) / (track - 1) : 0);
+            selectAtTrack(box, y);
+            // Held down, the thumb follows the pointer (MOUSE_MOVED).
+            if (isWindow(box)) state().mouseTarget = box;
         }
         return 1;
     }
@@ -78,6 +100,10 @@ int listBoxProc(Window* wnd, MESSAGE msg, PARAM p1, PARAM p2) {
     case KEYBOARD: return listKey(wnd, static_cast<int>(p1));
     case LEFT_BUTTON: return listClick(wnd, static_cast<int>(p1), static_cast<int>(p2), false);
     case DOUBLE_CLICK: return listClick(wnd, static_cast<int>(p1), static_cast<int>(p2), true);
+    case MOUSE_MOVED:
+        if (showsScrollBar(wnd) && state().mouseTarget == wnd) selectAtTrack(wnd, static_cast<int>(p2));
+        return 1;
+    case MOUSE_WHEEL: scrollView(wnd, static_cast<int>(p1)); return 1;
     case ADDTEXT:
         wnd->items.push_back(p1 ? reinterpret_cast<const char*>(p1) : "");
         if (wnd->selection < 0) wnd->selection = 0;
@@ -114,13 +140,22 @@ void paintListBox(Window* wnd, Canvas& canvas) {
     const auto bar = wnd->colors.attr(FRAME_COLOR);
     canvas.put(r.right, r.top + 1, glyph::upArrow, bar);
     canvas.put(r.right, r.bottom - 1, glyph::downArrow, bar);
-    const int track = r.height() - 4;
+    const int track = trackRows(wnd);
     for (int i = 0; i < track; ++i) canvas.put(r.right, r.top + 2 + i, glyph::mediumShade, bar);
     if (track > 0) {
         const int n = lineCount(wnd);
         const int at = n > 1 ? std::max(0, wnd->selection) * (track - 1) / (n - 1) : 0;
         canvas.put(r.right, r.top + 2 + at, glyph::block, bar);
     }
+}
+
+// On the selected line, or on the first line of an empty list or of one whose
+// selected line is scrolled away.
+std::optional<CursorSpot> listBoxCursor(const Window* wnd) {
+    const Rect& r = wnd->rect;
+    const int row = wnd->selection - wnd->wtop;
+    const bool inView = wnd->selection >= 0 && row >= 0 && row < visibleLines(wnd);
+    return CursorSpot{r.left + 1, r.top + 1 + (inView ? row : 0)};
 }
 
 }  // namespace kit

@@ -112,8 +112,12 @@ void openMenu(Window* bar, int index) {
     if (bar->openMenu) destroyWindow(bar->openMenu);
     activate(bar, index);
     const PullDownDef& pd = bar->menu->menus[index];
-    const Rect r = popDownRect(pd, menuTitleX(bar, index) - 1, bar->rect.top + 1,
-                               st.terminal ? st.terminal->columns() : 80);
+    Rect r = popDownRect(pd, menuTitleX(bar, index) - 1, bar->rect.top + 1,
+                         st.terminal ? st.terminal->columns() : 80);
+    // Below its title where it fits; moved up until the whole menu is on the
+    // screen (a minimised window's bar stands at the bottom).
+    const int rows = st.terminal ? st.terminal->rows() : 25;
+    r = Rect::sized(r.left, std::clamp(r.top, 0, std::max(0, rows - r.height())), r.height(), r.width());
     Window* menu = createWindow(POPDOWNMENU, nullptr, r, HASBORDER | (st.shadows ? SHADOW : 0),
                                 bar, nullptr);
     if (!menu) return;
@@ -162,6 +166,13 @@ void paintMenuBar(Window* wnd, Canvas& canvas) {
         const int end = canvas.hotText(x, wnd->rect.top, wnd->menu->menus[i].title, attr, hot);
         canvas.put(end, wnd->rect.top, ' ', attr);
     }
+}
+
+// On the highlighted title's first letter.
+std::optional<CursorSpot> menuBarCursor(const Window* wnd) {
+    const int index = wnd->active && wnd->menuIndex >= 0 && wnd->menuIndex < menuCount(wnd) ? wnd->menuIndex : 0;
+    if (menuCount(wnd) == 0) return CursorSpot{wnd->rect.left, wnd->rect.top};
+    return CursorSpot{menuTitleX(wnd, index), wnd->rect.top};
 }
 
 }  // namespace kit

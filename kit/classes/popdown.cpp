@@ -186,4 +186,11 @@ void paintPopDown(Window* wnd, Canvas& canvas) {
     if (hasAttrib(wnd, SHADOW)) canvas.shadow(r);
 }
 
+// On the highlighted selection's first letter.
+std::optional<CursorSpot> popDownCursor(const Window* wnd) {
+    const int count = static_cast<int>(wnd->pulldown->items.size());
+    if (wnd->selection < 0 || wnd->selection >= count) return CursorSpot{wnd->rect.left + 1, wnd->rect.top, false};
+    return CursorSpot{wnd->rect.left + 2, wnd->rect.top + 1 + wnd->selection};
+}
+
 }  // namespace kit

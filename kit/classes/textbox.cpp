@@ -213,4 +213,19 @@ void paintTextBox(Window* wnd, Canvas& canvas) {
     if (const int thumb = thumbRow(wnd); thumb >= 0) canvas.put(r.right, r.top + 1 + thumb, glyph::block, frame);
 }
 
+// On the selected link's first letter while it is in view, else on the
+// first line shown.
+std::optional<CursorSpot> textBoxCursor(const Window* wnd) {
+    const Rect& r = wnd->rect;
+    CursorSpot spot{r.left + margin, r.top};
+    if (wnd->selection >= 0 && wnd->selection < static_cast<int>(wnd->spans.size())) {
+        const TextSpan& link = wnd->spans[static_cast<std::size_t>(wnd->selection)];
+        const int x = r.left + margin + link.first - wnd->wleft;
+        const int y = r.top + link.line - wnd->wtop;
+        if (shown(link) && y >= r.top && y <= r.bottom && x >= r.left + margin && x < r.left + margin + shownColumns(wnd))
+            spot = CursorSpot{x, y};
+    }
+    return spot;
+}
+
 }  // namespace kit

@@ -24,6 +24,9 @@ struct ScreenBuffer {
     std::vector<Cell> cells;
     int cursorX = 0, cursorY = 0;
     bool cursorVisible = false;
+    // Hidden, the cursor still goes to cursorX, cursorY when this is set:
+    // what follows the cursor (a screen reader) finds the focus there.
+    bool cursorPlaced = false;
 
     void resize(int columns, int rows) {
         // The cells first: when they cannot be had, the old size still holds.

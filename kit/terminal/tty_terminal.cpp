@@ -384,13 +384,13 @@ void TtyTerminal::present(const ScreenBuffer& screen) {
     // Cells beyond the terminal's edge are clipped.
     s.out.frame(s.shadow, screen, std::min(screen.width, s.cols), std::min(screen.height, s.rows), full);
     s.shadow = screen.cells;
-    if (wantCursor) {
-        s.out.moveTo(screen.cursorX, screen.cursorY);
-        if (!s.cursorShown || !s.cursorKnown) {
-            s.out.showCursor(true);  // shown once it stands where typing goes
-            s.cursorShown = true;
-            s.cursorKnown = true;
-        }
+    const bool placeCursor = (screen.cursorVisible || screen.cursorPlaced) && screen.cursorX >= 0 &&
+                             screen.cursorY >= 0 && screen.cursorX < s.cols && screen.cursorY < s.rows;
+    if (placeCursor) s.out.moveTo(screen.cursorX, screen.cursorY);
+    if (wantCursor && (!s.cursorShown || !s.cursorKnown)) {
+        s.out.showCursor(true);  // shown once it stands on the focus
+        s.cursorShown = true;
+        s.cursorKnown = true;
     }
     if (s.dragTrackingPending) {
         s.out.putRaw(dragTrackingOn);

@@ -128,7 +128,7 @@ TEST(RunEnvironment, DosShellGoesBackTo25LinesAndReturnsTo43) {
     EXPECT_EQ(run.run(), 0);
     EXPECT_EQ(run.term.lineSwitches(), (std::vector<int>{43, 25, 43, 25}));
     EXPECT_TRUE(run.programDir.exists("shell-ran"));
-    EXPECT_EQ(run.term.rawWritten(), "To return to Tolvane Disk Utility, execute the DOS exit command.");
+    EXPECT_EQ(run.term.rawWritten(), "To return to Tolvane Disk Utility, execute the DOS exit command.\r\n");
 }
 
 struct ShellLinesCase {
@@ -189,6 +189,8 @@ TEST_P(DosShellComspec, TheUserComesBackWhateverTheCommandProcessorDoes) {
     if (value.rfind("script:", 0) == 0) value = run.programDir.script("cmd.sh", value.substr(7));
     if (value == "dir") value = run.programDir.makeDir("a-directory");
     ScopedEnv shell("COMSPEC", c.value ? std::optional<std::string>(value) : std::nullopt);
+    // Without COMSPEC the user's shell runs: here one that records its run.
+    ScopedEnv login("SHELL", run.programDir.script("login.sh", "echo ran > \"$(dirname \"$0\")/login-ran\""));
     toMainScreen(run.term);
     chooseDos(run.term);
     run.term.then([&] { EXPECT_TRUE(run.term.contains("Tolvane Disk Utility Version 1.0")) << screenDump(run.term); });
@@ -196,6 +198,7 @@ TEST_P(DosShellComspec, TheUserComesBackWhateverTheCommandProcessorDoes) {
     EXPECT_EQ(run.run(), 0);
     EXPECT_EQ(run.term.shellVisits(), 1);
     EXPECT_FALSE(run.term.scriptExhausted());
+    EXPECT_EQ(run.programDir.exists("login-ran"), c.value == nullptr) << "the user's shell ran only without COMSPEC";
 }
 
 INSTANTIATE_TEST_SUITE_P(Values, DosShellComspec,

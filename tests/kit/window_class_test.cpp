@@ -29,8 +29,8 @@ int panelProc(WINDOW wnd, MESSAGE msg, PARAM p1, PARAM p2) {
 }
 
 constexpr std::array<kit::ClassRow, 2> addedRows{{
-    {PANEL, BOX, panelProc, kit::paintNormal, "PANEL", kit::FOCUSABLE},
-    {INNERPANEL, PANEL, kit::normalProc, kit::paintNormal, "INNERPANEL", kit::FOCUSABLE},
+    {PANEL, BOX, panelProc, kit::paintNormal, "PANEL", kit::FOCUSABLE, nullptr},
+    {INNERPANEL, PANEL, kit::normalProc, kit::paintNormal, "INNERPANEL", kit::FOCUSABLE, nullptr},
 }};
 static_assert(CLASS_COUNT >= kitfiles::colorClasses, "the added classes lie past the record's colours");
 

@@ -79,5 +79,47 @@ TEST(HelpInTheTerminal, F1ShowsTheApplicationTopicAndEscGivesTheScreenBack) {
     run.expectRestoredExit();
 }
 
+// A resize moves the help window as it moves dialogs: to where one opened at
+// the new size stands.
+TEST(HelpInTheTerminal, TheHelpWindowFollowsAResizeToWhereOneOpenedThereStands) {
+    const fs::path build = TOLVANE_BUILD_DIR;
+    const std::string title = topicTitle(fs::path(TOLVANE_SOURCE_DIR) / "help" / "tolvane.txt", "Tolvane Disk Utility");
+    RunSettings settings;
+    for (const char* name : {"Tolvane Disk Utility.hlp", "Tolvane Disk Utility.TXT"}) {
+        const std::optional<std::string> contents = testfixture::readFile(build / name);
+        ASSERT_TRUE(contents) << "the build left no " << name << " beside the program";
+        settings.files.emplace_back(name, *contents);
+    }
+    ProgramRun run(settings);
+    ASSERT_TRUE(run.reachMainScreen()) << run.dump();
+    auto& p = run.pty();
+    const std::string framedTitle = "\u2550 " + title + " \u2550";
+    auto helpBox = [&] { return run.completeDialog(framedTitle); };
+    auto showHelp = [&] {
+        ASSERT_TRUE(p.waitFor([&] { return run.mainScreenComplete() && !p.contains("Close"); }, stepMs)) << run.dump();
+        p.send(ptytest::xterm::f1);
+        ASSERT_TRUE(p.waitFor([&] { return helpBox().has_value() && p.contains("Next >>"); }, stepMs)) << run.dump();
+    };
+    ASSERT_NO_FATAL_FAILURE(showHelp());
+    const ProgramRun::DialogBox small = *helpBox();
+
+    p.resize(100, 30);
+    ASSERT_TRUE(p.waitFor([&] { return p.row(29).find("F1=Help") != std::string::npos && helpBox() && *helpBox() != small; },
+                          stepMs))
+        << "the help window stayed at " << small.left << "," << small.top << run.dump();
+    const ProgramRun::DialogBox followed = *helpBox();
+    EXPECT_EQ(followed.right - followed.left, small.right - small.left);
+    EXPECT_EQ(followed.left, (100 - (small.right - small.left + 1)) / 2) << run.dump();
+    EXPECT_EQ(followed.top, (30 - (small.bottom - small.top + 1)) / 2) << run.dump();
+
+    p.send(ptytest::xterm::esc);
+    ASSERT_NO_FATAL_FAILURE(showHelp());
+    EXPECT_EQ(*helpBox(), followed) << "one opened at 100x30 stands elsewhere" << run.dump();
+    p.send(ptytest::xterm::esc);
+    ASSERT_TRUE(p.waitFor([&] { return !p.contains("Close"); }, stepMs)) << run.dump();
+    p.send(ptytest::xterm::altF4);
+    run.expectRestoredExit();
+}
+
 }  // namespace
 }  // namespace termtest

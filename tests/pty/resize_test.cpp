@@ -64,5 +64,42 @@ TEST(TerminalSize, ResizeWhileADialogIsOpenKeepsTheDialogOnScreen) {
     run.expectRestoredExit();
 }
 
+// The row of the minimised window's icon: its title line, cut short.
+int iconRow(const ptytest::PtySession& p) {
+    for (int y = 0; y < p.rows(); ++y)
+        if (p.row(y).find("Tolvane Disk Util ") != std::string::npos && p.row(y).find("Version") == std::string::npos)
+            return y;
+    return -1;
+}
+
+// Minimised, the window is an icon at the bottom: its menus still open on the
+// screen, and the icon stays at the bottom of a terminal that grows.
+TEST(TerminalSize, AMinimisedWindowsMenuOpensOnTheScreenAndItsIconFollowsAResize) {
+    ProgramRun run;
+    ASSERT_TRUE(run.reachMainScreen()) << run.dump();
+    auto& p = run.pty();
+    p.send(ptytest::xterm::alt('-'));
+    ASSERT_TRUE(p.waitForText("Minimize", stepMs)) << run.dump();
+    p.send("n");
+    ASSERT_TRUE(p.waitFor([&] { return iconRow(p) == 22 && !p.contains("F1=Help"); }, stepMs)) << run.dump();
+
+    p.send(ptytest::xterm::alt('d'));
+    // The whole pull-down: its three selections and its bottom border.
+    ASSERT_TRUE(p.waitFor([&] { return p.contains("Scsi") && p.contains("Ethernet") && p.contains("CD-Rom"); }, stepMs))
+        << "the Drivers menu is not on the screen" << run.dump();
+    const int lastItem = p.find("CD-Rom").second;
+    ASSERT_LT(lastItem + 1, p.rows()) << run.dump();
+    EXPECT_EQ(p.cell(p.find("CD-Rom").first - 2, lastItem + 1).text, "\u2514") << "no bottom border below" << run.dump();
+    p.send(ptytest::xterm::esc);
+    ASSERT_TRUE(p.waitForNoText("Ethernet", stepMs)) << run.dump();
+
+    p.resize(100, 30);
+    EXPECT_TRUE(p.waitFor([&] { return iconRow(p) == 27; }, stepMs)) << "icon on row " << iconRow(p) << run.dump();
+    p.resize(80, 25);
+    EXPECT_TRUE(p.waitFor([&] { return iconRow(p) == 22; }, stepMs)) << "icon on row " << iconRow(p) << run.dump();
+    p.send(ptytest::xterm::altF4);
+    run.expectRestoredExit();
+}
+
 }  // namespace
 }  // namespace termtest

@@ -4,6 +4,7 @@
 // whose writer only logs.
 #include <gtest/gtest.h>
 
+#include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 
@@ -68,6 +69,40 @@ TEST_P(SampleCdRun, TheRunCommandWritesAndVerifiesThreeFloppies) {
     EXPECT_EQ(written.size(), 1474560u);
     EXPECT_TRUE(testfixture::sameBytes(written, readFile(cd / "images" / "rescue.img")));
     EXPECT_NE(written.find("TOLV_RESCUE"), std::string::npos) << "not the rescue floppy's label";
+}
+
+// The run command in a build tree of its own, as on a fresh clone: it
+// builds what the program needs, help included (F1 shows a topic), and what
+// the build tools say stays in its log, off the user's terminal.
+TEST(SampleCdRun, TheRunCommandInAFreshTreeBuildsTheHelpAndKeepsTheToolsQuiet) {
+    termtest::TempDir scratchDir;
+    const fs::path& scratch = scratchDir.path();
+    PtyOptions o;
+    o.argv = {"/bin/bash", std::string(TOLVANE_SOURCE_DIR) + "/scripts/run.sh"};
+    o.env = baseEnvironment(scratch);
+    o.env.push_back("TOLVANE_BUILD_DIR=" + (scratch / "build").string());
+    o.env.push_back("DOS_DRIVE_A=" + (scratch / "floppies").string() + "/");
+    for (const char* name : {"CMAKE_CXX_COMPILER_LAUNCHER", "CMAKE_C_COMPILER_LAUNCHER", "CCACHE_DIR",
+                             "CCACHE_BASEDIR", "CCACHE_NOHASHDIR"})
+        if (const char* v = std::getenv(name)) o.env.push_back(std::string(name) + "=" + v);
+    o.cwd = scratch.string();
+    fs::create_directory(scratch / "floppies");
+    PtySession pty(std::move(o));
+    ASSERT_TRUE(pty.started());
+    ASSERT_TRUE(pty.waitForText("Welcome to the Tolvane", buildMs)) << pty.screenText();
+    // F1 on the introduction: its help topic in a help window.
+    step(pty, xterm::f1, "Next >>");
+    EXPECT_TRUE(pty.contains("Close") && pty.contains("<< Prev")) << pty.screenText();
+    pty.send(xterm::esc);
+    ASSERT_TRUE(pty.waitForNoText("Next >>", stepMs)) << pty.screenText();
+    pty.signal(SIGTERM);
+    ASSERT_TRUE(pty.waitForExit(stepMs));
+    EXPECT_EQ(WEXITSTATUS(pty.waitStatus()), 0);
+    // The user's screen: the run command's own line, nothing of the tools'.
+    const std::string screen = pty.screenText();
+    EXPECT_NE(screen.find("Building the utility"), std::string::npos) << screen;
+    for (const char* noise : {"xorriso", "libisofs", "Scanning dependencies", "Built target", "-- "})
+        EXPECT_EQ(screen.find(noise), std::string::npos) << noise << "\n" << screen;
 }
 
 // The run command's floppy drive is the folder build/floppies/: the three

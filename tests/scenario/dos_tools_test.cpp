@@ -370,6 +370,9 @@ TEST_P(DosToolsOutcome, FailureTextForAnyStatusButZeroAndThePathKept) {
             EXPECT_EQ(t.contains(failure), c.fails) << screenDump(t);
             if (c.fails) {
                 EXPECT_TRUE(t.contains(" Error "));
+                // The tool's own text alone: how it ended is not added.
+                EXPECT_FALSE(t.contains("it ended")) << screenDump(t);
+                EXPECT_FALSE(t.contains("exit code")) << screenDump(t);
             }
         });
         if (c.fails) t.key(keys::ENTER);

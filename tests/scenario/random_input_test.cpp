@@ -32,7 +32,7 @@ TEST_P(RandomInput, NeitherCrashesNorHangs) {
     FixtureCd cd(index3);
     cd.tool("exit 0");
     ScopedEnv floppy("DOS_DRIVE_A", cd.dir.file("floppy.img").c_str());
-    ScopedEnv comspec("COMSPEC", std::nullopt);
+    ScopedEnv comspec("COMSPEC", "");  // no command processor: the DOS shell starts nothing
     ProgramRun run;
     auto& t = run.term;
     std::mt19937 random(GetParam());
