@@ -38,9 +38,16 @@ DeviceFacts readDeviceFacts(std::string_view path, dev_t rdev, std::string_view 
                              std::to_string(::minor(rdev));
     if (!isDirectory(node)) return facts;
     // A loop device bound to a file has the loop driver's directory.
-    if (isDirectory(node + "/loop")) facts.kind = DeviceKind::loop;
+    if (isDirectory(node + "/loop")) {
+        facts.kind = DeviceKind::loop;
+        facts.backingFile = platform::firstLineOfHostFile(node + "/loop/backing_file").value_or("");
+    }
     // A partition's own directory has no removable flag: its disk, one up, has.
-    const std::string disk = platform::firstLineOfHostFile(node + "/partition") ? node + "/.." : node;
+    // The kernel marks a partition so; a device below another block device
+    // (one with a "dev" of its own) is a part of that disk all the same.
+    facts.partition = platform::firstLineOfHostFile(node + "/partition").has_value() ||
+                      platform::firstLineOfHostFile(node + "/../dev").has_value();
+    const std::string disk = facts.partition ? node + "/.." : node;
     facts.removable = platform::numberInHostFile(disk + "/removable").value_or(0) == 1;
     // sysfs counts 512-byte sectors, whatever the medium's
     facts.bytes = platform::numberInHostFile(node + "/size").value_or(0) * 512;

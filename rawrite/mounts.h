@@ -19,6 +19,10 @@ std::string mountPointOf(dev_t rdev);
 // mounted; empty when none is.
 std::string loopMountPointOf(dev_t device, ino_t inode);
 
+// Where a file system on a partition of the disk rdev is mounted; empty
+// when none is.
+std::string partitionMountPointOf(dev_t rdev);
+
 // True when a mounted file system sits on the block device rdev.
 bool isMountedDevice(dev_t rdev);
 

@@ -17,7 +17,8 @@ namespace {
 struct PhaseName {
     std::string_view shown, reported;
 };
-constexpr std::array phaseNames{PhaseName{"Writing", "write"}, PhaseName{"Verifying", "verify"}};
+constexpr std::array phaseNames{PhaseName{"Writing", "write"}, PhaseName{"Verifying", "verify"},
+                                PhaseName{"Comparing", "check-floppy"}};
 
 std::string_view reportedName(std::string_view shown) {
     for (const auto& p : phaseNames)
