@@ -62,6 +62,7 @@ void oldTarget(const fs::path& dir) { writeFile(dir / "a.img", "OLD FLOPPY CONTE
 void largerTarget(const fs::path& dir) { writeFile(dir / "a.img", patternBytes(2'949'120, 9)); }
 void largerThanAFloppy(const fs::path& dir) { writeFile(dir / "a.img", patternBytes(2'949'121, 9)); }
 void smallerTarget(const fs::path& dir) { writeFile(dir / "a.img", patternBytes(1000, 8)); }
+void driveCFolder(const fs::path& dir) { fs::create_directory(dir / "c"); }
 void fifoImage(const fs::path& dir) { ::mkfifo((dir / "fifo.img").c_str(), 0600); }
 // Open to everyone but for writing.
 constexpr auto readOnly = fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read;
@@ -158,6 +159,18 @@ const std::vector<WriterCase>& cases() {
          .prepare = readOnlyDirectory, .target = "ro/a.img", .asNobody = true},
         {.name = "TargetReadOnlyFile", .args = {"-f", "{dir}/image.img", "-d", "A:", "-n"}, .env = driveA,
          .exitCode = 4, .errorHas = "Permission denied", .prepare = readOnlyTarget, .asNobody = true},
+        // Only the floppy drives are written: a folder drive is no floppy.
+        {.name = "DriveCIsNotAFloppyDrive", .args = {"-f", "{dir}/image.img", "-d", "C:", "-n"},
+         .env = {{"DOS_DRIVE_C", "{dir}/c"}}, .exitCode = 11,
+         .errorHas = "refusing to write C: ({dir}/c): C: is not a floppy drive", .prepare = driveCFolder,
+         .target = "c/image.img"},
+        {.name = "TheCdLetterIsNotAFloppyDrive", .args = {"-f", "D:\\images\\1.00\\boot0003.img", "-d", "d:", "-n"},
+         .env = {{"DOS_DRIVE_D", "{dir}/cd"}}, .exitCode = 11, .errorHas = "d: is not a floppy drive",
+         .target = "cd/boot0003.img"},
+        {.name = "NoDriveLetterIsAFloppyDrive", .args = {"-f", "{dir}/image.img", "-d", "Q", "-n"}, .env = driveA,
+         .exitCode = 11, .errorHas = "Q: is not a floppy drive"},
+        {.name = "DriveBInLowerCase", .args = {"-f", "{dir}/image.img", "-d", "b:", "-n"},
+         .env = {{"DOS_DRIVE_B", "{dir}/a.img"}}, .exitCode = 0, .after = After::image},
         {.name = "DriveIsNoDrive", .args = {"-f", "{dir}/image.img", "-d", "B:", "-n"}, .env = driveA,
          .exitCode = 4, .errorHas = "no such drive"},
         // Verifying.
