@@ -99,9 +99,15 @@ Result<Target> openBlockDevice(Target target, const TargetRequest& request, cons
                                const struct stat& st, const Image& image) {
     const std::string what = "cannot open " + target.label;
     DeviceFacts facts = readDeviceFacts(hostPath, st.st_rdev, sysfsRoot());
+    // What a loop device or large media holds: read before anything is
+    // asked, so the question and the refusal name it.
+    const bool largeMedia = facts.removable && facts.bytes > largestFloppyBytes;
+    if (!facts.partition && (facts.kind == DeviceKind::loop || largeMedia)) {
+        const Fd look{::open(hostPath.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK)};
+        if (look) facts.signature = signatureOf(look.get(), 0, false);
+    }
     const std::string label = deviceLabel(driveName(request.letter), facts);
-    if (const auto first = decideDevice(facts, request.noPrompt); first.verdict == Verdict::refuse)
-        return *settle(first, label);
+    if (auto refused = settle(decideDevice(facts, request.noPrompt), label)) return *refused;
     if (const std::string where = mountPointOf(st.st_rdev); !where.empty()) {
         return makeFailure(ExitCode::targetMounted, "refusing to write " + target.label,
                            "it is mounted" + unmountAdvice(where));
@@ -123,8 +129,6 @@ Result<Target> openBlockDevice(Target target, const TargetRequest& request, cons
     if (::ioctl(target.fd.get(), BLKGETSIZE64, &capacity) != 0) {
         return systemFailure(ExitCode::targetUnavailable, "cannot get the size of " + target.label, errno);
     }
-    if (facts.kind != DeviceKind::floppyDrive) facts.signature = signatureOf(target.fd.get(), capacity, false);
-    if (auto refused = settle(decideDevice(facts, request.noPrompt), label)) return *refused;
     if (capacity < image.size) return tooLarge(image, target.label, capacity);
     return target;
 }
