@@ -3,19 +3,14 @@
 // partition table, only after a yes (with -n never); a partition never,
 // for a floppy has none. And a device another writer holds is named so.
 #include <gtest/gtest.h>
-#include <fcntl.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <chrono>
 #include <filesystem>
-#include <thread>
+#include <fstream>
 
 #include "child_run.h"
 #include "files.h"
 #include "fixture/temp_dir.h"
+#include "held_writer.h"
 #include "system_tools.h"
 
 namespace rawrite_test {
@@ -120,49 +115,6 @@ TEST_P(LoopTarget, IsWrittenOnlyAsAFloppyWouldBe) {
 INSTANTIATE_TEST_SUITE_P(Kinds, LoopTarget, ::testing::ValuesIn(loopCases),
                          [](const ::testing::TestParamInfo<LoopCase>& row) { return std::string(row.param.name); });
 
-// A writer held part way through its write, as a second writer finds it.
-class HeldWriter {
-public:
-    HeldWriter(const TempDir& dir, const std::string& device) : dir_(dir) {
-        std::vector<std::string> words = {TOLVANE_RAWRITE, "-f", dir.file("image.img"), "-d", "A:", "-n"};
-        std::vector<std::string> env = {"DOS_DRIVE_A=" + device, "RAWRITE_TEST_HOLD=write 1 " + dir.file("go")};
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-        posix_spawn_file_actions_addopen(&actions, 2, dir.file("held-err").c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                         0600);
-        std::vector<char*> argv, envp;
-        for (auto& w : words) argv.push_back(w.data());
-        argv.push_back(nullptr);
-        for (auto& e : env) envp.push_back(e.data());
-        envp.push_back(nullptr);
-        started_ = ::posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), envp.data()) == 0;
-        posix_spawn_file_actions_destroy(&actions);
-    }
-    HeldWriter(const HeldWriter&) = delete;
-    HeldWriter& operator=(const HeldWriter&) = delete;
-    ~HeldWriter() {
-        if (!started_) return;
-        ::kill(pid_, SIGKILL);
-        ::waitpid(pid_, nullptr, 0);
-    }
-    // Until it says it is held, up to a deadline.
-    bool held() const {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-        while (dir_.read("held-err").find("held at write") == std::string::npos) {
-            if (std::chrono::steady_clock::now() > end) return false;
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
-        return true;
-    }
-
-private:
-    const TempDir& dir_;
-    pid_t pid_ = 0;
-    bool started_ = false;
-};
-
 TEST(DeviceInUse, ASecondWriterIsToldAnotherProgramHoldsIt) {
     if (const auto why = whyNoLoopDevices()) GTEST_SKIP() << *why;
     TempDir dir;
@@ -170,7 +122,8 @@ TEST(DeviceInUse, ASecondWriterIsToldAnotherProgramHoldsIt) {
     writeFile(dir.path() / "disk.bin", std::string(floppyBytes, '\x55'));
     const LoopDevice loop(dir.path() / "disk.bin");
     if (loop.device().empty()) GTEST_SKIP() << "no loop device to be had";
-    const HeldWriter first(dir, loop.device());
+    const HeldWriter first(dir, {TOLVANE_RAWRITE, "-f", dir.file("image.img"), "-d", "A:", "-n"},
+                           {"DOS_DRIVE_A=" + loop.device()});
     ASSERT_TRUE(first.held()) << dir.read("held-err");
 
     ChildRun second;
