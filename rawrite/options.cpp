@@ -115,12 +115,13 @@ std::string usageText() {
         "yes (with -n they are refused); use dd for such a disk on purpose. A\n"
         "folder gets the image as a file of the image's name in lower case. An\n"
         "image file as the target is replaced by the image, or made when\n"
-        "missing; one larger than ";
+        "missing; one of at most ";
     text += std::to_string(largestFloppyBytes);
     text +=
-        " bytes (2.88 MB) or holding a disk image or partition\n"
-        "table is asked about like large media. Either file is written and\n"
-        "verified under a temporary name and then renamed over the old one.\n"
+        " bytes (2.88 MB) is replaced at once, a larger one\n"
+        "or one holding a disk image or partition table is asked about like\n"
+        "large media. Either file is written and verified under a temporary name\n"
+        "and then renamed over the old one.\n"
         "The drive the image is read from (the CD, by any name) is never written.\n"
         "\n"
         "A drive other than the floppy may also be an ISO 9660 image file or a\n"

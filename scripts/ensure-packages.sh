@@ -12,11 +12,14 @@ set -euo pipefail
 # (losetup) and e2fsprogs (mke2fs) give the writer's tests loop devices;
 # python3, strace and hyperfine run the benchmarks beside their peers;
 # mmdebstrap makes the minimal root of scripts/fresh-root-check.sh;
-# mawk is the awk that bench/parse_vs_awk.sh sets parseFile beside.
+# mawk is the awk that bench/parse_vs_awk.sh sets parseFile beside;
+# fdisk (sfdisk) and qemu-utils (qemu-img) make the partition tables and
+# virtual machine disks the writer's tests show it as targets.
 packages=(g++ cmake make pkg-config libncurses-dev libgtest-dev libbenchmark-dev libvterm-dev dialog
           clang libclang-rt-14-dev man-db groff-base dpkg-dev nasm mtools qemu-system-x86
           libarchive-dev zlib1g-dev nettle-dev libssl-dev xorriso
-          file mount e2fsprogs python3 strace hyperfine mmdebstrap mawk)
+          file mount e2fsprogs python3 strace hyperfine mmdebstrap mawk
+          fdisk qemu-utils)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
