@@ -54,8 +54,6 @@ std::string mountPointOf(dev_t rdev) {
     return {};
 }
 
-bool isMountedDevice(dev_t rdev) { return !mountPointOf(rdev).empty(); }
-
 std::string partitionMountPointOf(dev_t rdev) {
     namespace fs = std::filesystem;
     std::error_code error;
@@ -89,7 +87,5 @@ std::string loopMountPointOf(dev_t device, ino_t inode) {
     }
     return {};
 }
-
-bool isLoopMountedFile(dev_t device, ino_t inode) { return !loopMountPointOf(device, inode).empty(); }
 
 }  // namespace rawrite

@@ -45,10 +45,7 @@ std::string_view sysfsRoot() {
 }
 
 // Where a mounted target is mounted, for the message that refuses it.
-std::string unmountAdvice(const std::string& where) {
-    if (where.empty()) return "; unmount it first";
-    return " on " + where + "; unmount it first";
-}
+std::string unmountAdvice(const std::string& where) { return " on " + where + "; unmount it first"; }
 
 // The first bytes of a target, and for a file its last sector, for what
 // they say it holds.

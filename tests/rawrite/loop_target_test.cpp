@@ -136,3 +136,46 @@ TEST(DeviceInUse, ASecondWriterIsToldAnotherProgramHoldsIt) {
 
 }  // namespace
 }  // namespace rawrite_test
+
+namespace rawrite_test {
+namespace {
+
+// A disk whose partition is mounted is named so, with where it is mounted,
+// even after a yes to writing the disk with its table.
+TEST(DeviceInUse, ADiskWithAMountedPartitionSaysWhere) {
+    if (const auto why = whyNoLoopDevices()) GTEST_SKIP() << *why;
+    const auto sfdisk = tool("sfdisk");
+    const auto mke2fs = tool("mke2fs");
+    if (!sfdisk || !mke2fs) GTEST_SKIP() << "no sfdisk or mke2fs";
+    TempDir dir;
+    writeFile(dir.path() / "image.img", patternBytes(floppyBytes, 15));
+    const fs::path backing = dir.path() / "disk.bin";
+    { std::ofstream{backing}; }
+    fs::resize_file(backing, 2'949'120);
+    ChildRun partition;
+    partition.args = {*sfdisk, "--quiet", backing.string()};
+    partition.input = Input::text;
+    partition.inputText = "label: dos\nstart=2048, size=2048, type=83\n";
+    ASSERT_EQ(runChild(partition).exitCode, 0);
+    const LoopDevice loop(backing, true);
+    if (loop.device().empty()) GTEST_SKIP() << "no loop device to be had";
+    const std::string first = firstPartitionOf(loop.device());
+    if (first.empty()) GTEST_SKIP() << "the kernel made no partition device";
+    ASSERT_EQ(runTool(*mke2fs, {"-q", "-F", first}).exitCode, 0);
+    fs::create_directory(dir.path() / "mnt");
+    const Mount mount({"-o", "ro"}, first, dir.path() / "mnt");
+    if (!mount.mounted()) GTEST_SKIP() << "cannot mount here";
+
+    ChildRun run;
+    run.args = {TOLVANE_RAWRITE, "-f", dir.file("image.img"), "-d", "A:"};
+    run.env["DOS_DRIVE_A"] = loop.device();
+    run.input = Input::text;
+    run.inputText = "\nyes\n";
+    const ChildResult result = runChild(run);
+    EXPECT_EQ(result.exitCode, 5) << result.err;
+    EXPECT_EQ(result.err, "rawrite: refusing to write A: (" + loop.device() + "): a partition of it is mounted on " +
+                              dir.file("mnt") + "; unmount it first\n");
+}
+
+}  // namespace
+}  // namespace rawrite_test
