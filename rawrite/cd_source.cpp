@@ -3,11 +3,9 @@
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 
-#include <climits>
 #include <cstdlib>
 #include <memory>
 
-#include "platform/drive_files.h"
 #include "platform/drives.h"
 #include "platform/host_files.h"
 

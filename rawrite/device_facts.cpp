@@ -6,6 +6,7 @@
 #include <array>
 #include <charconv>
 #include <cstdio>
+#include <filesystem>
 #include <optional>
 
 #include "platform/host_files.h"
@@ -24,6 +25,15 @@ std::string trimmed(std::string text) {
 bool isDirectory(const std::string& path) {
     struct stat st {};
     return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+// A block device's sysfs directory: its subsystem is the block class. (An
+// NVMe disk sits below its controller, a character device: no parent disk.)
+bool isBlockDeviceDirectory(const std::string& path) {
+    if (!platform::firstLineOfHostFile(path + "/dev")) return false;
+    std::error_code error;
+    const auto subsystem = std::filesystem::canonical(path + "/subsystem", error);
+    return !error && subsystem.filename() == "block";
 }
 
 }  // namespace
@@ -46,7 +56,7 @@ DeviceFacts readDeviceFacts(std::string_view path, dev_t rdev, std::string_view 
     // The kernel marks a partition so; a device below another block device
     // (one with a "dev" of its own) is a part of that disk all the same.
     facts.partition = platform::firstLineOfHostFile(node + "/partition").has_value() ||
-                      platform::firstLineOfHostFile(node + "/../dev").has_value();
+                      isBlockDeviceDirectory(node + "/..");
     const std::string disk = facts.partition ? node + "/.." : node;
     facts.removable = platform::numberInHostFile(disk + "/removable").value_or(0) == 1;
     // sysfs counts 512-byte sectors, whatever the medium's

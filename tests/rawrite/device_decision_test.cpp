@@ -185,6 +185,8 @@ TEST_F(DeviceFactsTree, APartitionTakesItsDisksFlagAndModel) {
 TEST_F(DeviceFactsTree, APartitionSaysItIsOne) {
     disk("8:32", "1", "31266816", "Cruzer Blade");
     dir_.write("sys/dev/block/8:32/dev", "8:32\n");
+    dir_.makeDir("sys/class/block");
+    std::filesystem::create_directory_symlink(dir_.path() / "sys/class/block", dir_.path() / "sys/dev/block/8:32/subsystem");
     dir_.write("sys/dev/block/8:32/sdc1/partition", "1\n");
     dir_.write("sys/dev/block/8:32/sdc1/size", "4096\n");
     // A device inside a disk's directory without the attribute is a part of
@@ -197,6 +199,23 @@ TEST_F(DeviceFactsTree, APartitionSaysItIsOne) {
     EXPECT_TRUE(read("/dev/sdc1", 8, 33).partition);
     EXPECT_TRUE(read("/dev/sdc2", 8, 34).partition);
     EXPECT_FALSE(read("/dev/sdc", 8, 32).partition);
+}
+
+// An NVMe disk's directory sits below its controller's, which has a device
+// number of its own but is a character device: the disk is whole.
+TEST_F(DeviceFactsTree, ADiskBelowACharacterDeviceIsWhole) {
+    dir_.write("sys/devices/nvme/nvme0/dev", "241:0\n");
+    dir_.makeDir("sys/class/nvme");
+    std::filesystem::create_directory_symlink(dir_.path() / "sys/class/nvme",
+                                              dir_.path() / "sys/devices/nvme/nvme0/subsystem");
+    dir_.write("sys/devices/nvme/nvme0/nvme0n1/size", "976773168\n");
+    dir_.write("sys/devices/nvme/nvme0/nvme0n1/removable", "0\n");
+    std::filesystem::create_directories(dir_.path() / "sys/dev/block");
+    std::filesystem::create_directory_symlink(dir_.path() / "sys/devices/nvme/nvme0/nvme0n1",
+                                              dir_.path() / "sys/dev/block/259:0");
+    const auto got = read("/dev/nvme0n1", 259, 0);
+    EXPECT_FALSE(got.partition);
+    EXPECT_EQ(rawrite::decideDevice(got, false).reason, "it is a fixed disk, not a floppy");
 }
 
 TEST_F(DeviceFactsTree, FloppyByItsMajorAndLoopByItsDriver) {
