@@ -56,7 +56,7 @@ void PrintTo(const DiskCase& c, std::ostream* out) { *out << c.name; }
 
 const std::vector<DiskCase> diskCases{
     {"Qcow2", [](const fs::path& p) { return qemuImage(p, "qcow2", "2M"); }, "it holds a qcow2 disk image"},
-    // The issue's own: a 50 MB virtual machine disk.
+    // A virtual machine's disk of 50 MB, as large as such disks start.
     {"LargeQcow2", [](const fs::path& p) {
          auto why = qemuImage(p, "qcow2", "50M");
          if (!why) fs::resize_file(p, 50 * 1000 * 1000);
