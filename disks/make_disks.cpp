@@ -19,6 +19,7 @@ constexpr const char* noListsMessage = "Can not allocate memory for lists";
 constexpr const char* parsingNotice = "Parsing Image file...\n     Please wait...";
 constexpr const char* parseFailedMessage = "Couldn't parse file";
 constexpr const char* lettersMissing = "You MUST enter both Floppy and CD-Rom Drive Letters!";
+constexpr const char* lettersSame = "You MUST enter different Floppy and CD-Rom Drive Letters!";
 constexpr const char* noDriver = " None";
 constexpr const char* cannotOpen = "Can not open\n";
 
@@ -115,12 +116,34 @@ void makeDisks(WINDOW wnd) {
     ShowDialog(wnd, tolvaneInfoDialog);
 }
 
+namespace {
+
+constexpr char upperLetter(char letter) {
+    return letter >= 'a' && letter <= 'z' ? static_cast<char>(letter - 'a' + 'A') : letter;
+}
+
+// One drive typed for both: the floppies would be written over the CD they
+// are read from. A drive letter names the same drive in either case.
+bool sameDrive(const char* floppy, const char* cdrom) {
+    return floppy[0] != '\0' && upperLetter(floppy[0]) == upperLetter(cdrom[0]);
+}
+
+}  // namespace
+
 int SelectDrivesProc(WINDOW wnd, MESSAGE msg, PARAM p1, PARAM p2) {
     DriverChoices& choices = driverChoices();
     const RequiredField letters[] = {
         {tables::ID_FLOPPYLETTER, choices.floppyDrive, driveTextSize},
         {tables::ID_CDROMLETTER, choices.cdromDrive, driveTextSize},
     };
+    // Refused as an empty letter is: the letters are kept, the dialog stays.
+    if (msg == COMMAND && CommandOf(p1) == ID_OK && p2 == 0) {
+        for (const RequiredField& field : letters) GetControlText(wnd, field.command, field.buffer, field.size);
+        if (sameDrive(choices.floppyDrive, choices.cdromDrive)) {
+            RefuseWithStatus(wnd, lettersSame);
+            return 0;
+        }
+    }
     return RequiredFieldsProc(letters, lettersMissing, wnd, msg, p1, p2);
 }
 

@@ -6,6 +6,7 @@
 #include <array>
 #include <charconv>
 #include <cstdio>
+#include <filesystem>
 #include <optional>
 
 #include "platform/host_files.h"
@@ -26,6 +27,15 @@ bool isDirectory(const std::string& path) {
     return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
+// A block device's sysfs directory: its subsystem is the block class. (An
+// NVMe disk sits below its controller, a character device: no parent disk.)
+bool isBlockDeviceDirectory(const std::string& path) {
+    if (!platform::firstLineOfHostFile(path + "/dev")) return false;
+    std::error_code error;
+    const auto subsystem = std::filesystem::canonical(path + "/subsystem", error);
+    return !error && subsystem.filename() == "block";
+}
+
 }  // namespace
 
 DeviceFacts readDeviceFacts(std::string_view path, dev_t rdev, std::string_view sysfsRoot) {
@@ -38,9 +48,16 @@ DeviceFacts readDeviceFacts(std::string_view path, dev_t rdev, std::string_view 
                              std::to_string(::minor(rdev));
     if (!isDirectory(node)) return facts;
     // A loop device bound to a file has the loop driver's directory.
-    if (isDirectory(node + "/loop")) facts.kind = DeviceKind::loop;
+    if (isDirectory(node + "/loop")) {
+        facts.kind = DeviceKind::loop;
+        facts.backingFile = platform::firstLineOfHostFile(node + "/loop/backing_file").value_or("");
+    }
     // A partition's own directory has no removable flag: its disk, one up, has.
-    const std::string disk = platform::firstLineOfHostFile(node + "/partition") ? node + "/.." : node;
+    // The kernel marks a partition so; a device below another block device
+    // (one with a "dev" of its own) is a part of that disk all the same.
+    facts.partition = platform::firstLineOfHostFile(node + "/partition").has_value() ||
+                      isBlockDeviceDirectory(node + "/..");
+    const std::string disk = facts.partition ? node + "/.." : node;
     facts.removable = platform::numberInHostFile(disk + "/removable").value_or(0) == 1;
     // sysfs counts 512-byte sectors, whatever the medium's
     facts.bytes = platform::numberInHostFile(node + "/size").value_or(0) * 512;

@@ -17,11 +17,17 @@ struct DeviceFacts {
     bool removable = false;
     std::uint64_t bytes = 0;  // 0: no medium, or unknown
     std::string model;        // blanks at the end trimmed; may be empty
+    // A partition of a disk (its own "partition" attribute, or a parent
+    // that is a disk): never a floppy, which has none.
+    bool partition = false;
+    std::string backingFile;  // a loop device's file, as the loop driver names it
+    // What its first bytes say it holds (disk_signature.h), when read.
+    std::string signature;
 };
 
 // The facts of the block device rdev found at path, read below sysfsRoot
 // ("/sys"; tests give a made-up tree). A partition takes removable and model
-// from its disk. A built-in floppy drive is known by its major number, a
+// from its disk, and says it is one. A built-in floppy drive is known by its major number, a
 // loop device by the loop driver's directory. Facts sysfs does not give stay
 // at their defaults, which a decision reads as a fixed disk.
 DeviceFacts readDeviceFacts(std::string_view path, dev_t rdev, std::string_view sysfsRoot = "/sys");

@@ -5,9 +5,9 @@
 
 namespace rawrite {
 
-std::optional<bool> confirmLargeMedia(std::string_view label) {
-    const std::string question = std::string(label) +
-                                 " is removable media larger than a floppy; everything on it is lost.\n"
+std::optional<bool> confirmOverwrite(std::string_view label, std::string_view reason) {
+    const std::string question = std::string(label) + ": " + std::string(reason) +
+                                 "; everything on it is lost.\n"
                                  "Type yes to write the image to it: ";
     std::fputs(question.c_str(), stdout);
     std::fflush(stdout);

@@ -4,9 +4,10 @@
 
 namespace rawrite {
 
-// Asks whether to write removable media larger than a floppy, naming its
-// size and model in label. True for "y" or "yes", false for any other
-// answer, no value when the input ends first.
-std::optional<bool> confirmLargeMedia(std::string_view label);
+// Asks whether to write a target that may hold data of its own, naming it in
+// label ("A: (/dev/sdb, 16 GB, Cruzer Blade)") and why in reason ("it is
+// removable media larger than a floppy"). True for "y" or "yes", false for
+// any other answer, no value when the input ends first.
+std::optional<bool> confirmOverwrite(std::string_view label, std::string_view reason);
 
 }  // namespace rawrite

@@ -20,6 +20,8 @@ enum class ExitCode : int {
     aborted = 9,
     checksumMismatch = 10,
     notFloppy = 11,
+    cdTarget = 12,
+    floppyDiffers = 13,
 };
 
 struct ExitCodeText {
@@ -42,7 +44,10 @@ inline constexpr std::array exitCodeTexts{
     ExitCodeText{ExitCode::checksumMismatch,
                  "the image does not match the CD's checksum list, or the list is unusable: the CD is damaged"},
     ExitCodeText{ExitCode::notFloppy,
-                 "the target is not a floppy: a fixed disk, or large removable media refused"},
+                 "the target is not a floppy: a drive other than A: or B:, a fixed disk, a partition, or a "
+                 "large or disk-like target refused"},
+    ExitCodeText{ExitCode::cdTarget, "the target is the CD the image is read from, or lies inside it"},
+    ExitCodeText{ExitCode::floppyDiffers, "--check: the floppy differs from the image"},
 };
 
 constexpr int toInt(ExitCode code) { return static_cast<int>(code); }

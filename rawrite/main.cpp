@@ -12,8 +12,8 @@
 
 #include "checksum.h"
 #include "ending_signals.h"
+#include "floppy_check.h"
 #include "image.h"
-#include "mounts.h"
 #include "options.h"
 #include "prompt.h"
 #include "report.h"
@@ -33,23 +33,17 @@ void keepStandardDescriptors() {
     }
 }
 
-// Where the mounted target is mounted, and what to do about it.
-std::string mountAdvice(const std::string& targetPath) {
-    struct stat st {};
-    if (::stat(targetPath.c_str(), &st) != 0) return {};
-    const std::string where = S_ISBLK(st.st_mode) ? mountPointOf(st.st_rdev)
-                              : S_ISREG(st.st_mode) ? loopMountPointOf(st.st_dev, st.st_ino)
-                                                    : std::string{};
-    if (where.empty()) return "; unmount it first";
-    return " on " + where + "; unmount it first";
-}
-
-int report(Failure failure, const std::string& targetPath = {}) {
-    if (failure.code == ExitCode::targetMounted && !targetPath.empty()) failure.message += mountAdvice(targetPath);
+int report(const Failure& failure) {
     std::fflush(stdout);
     std::fprintf(stderr, "%s: %s\n", programName().c_str(), failure.message.c_str());
     report::end(toInt(failure.code), failure.message);
     return toInt(failure.code);
+}
+
+int success(const std::string& done) {
+    std::printf("%s: %s\n", programName().c_str(), done.c_str());
+    report::end(toInt(ExitCode::ok), done);
+    return toInt(ExitCode::ok);
 }
 
 // A device opened for writing may still refuse every write (a read-only
@@ -74,6 +68,15 @@ Result<Target> openNotedTarget(const Options& wanted, const std::string& path, c
             endsignals::removeOnSignal(target.value().hostPath, st.st_dev, st.st_ino);
     }
     return target;
+}
+
+// --check: the target is only read, never opened for writing.
+int checkOnly(const Options& wanted, const std::string& targetPath, const Image& image) {
+    auto target = openTargetToCheck(wanted.drive, targetPath, image);
+    if (!target) return report(target.failure());
+    auto said = checkFloppy(wanted.drive, image, target.value());
+    if (!said) return report(said.failure());
+    return success(said.value());
 }
 
 int run(std::span<const char* const> words) {
@@ -101,12 +104,13 @@ int run(std::span<const char* const> words) {
     auto targetPath = resolveDrive(wanted.drive);
     if (!targetPath) return report(targetPath.failure());
 
-    if (!wanted.noPrompt && !askForDiskette(wanted.drive)) {
+    if (!wanted.noPrompt && !askForDiskette(wanted.drive, wanted.check)) {
         return report(makeFailure(ExitCode::aborted, "aborted", "no answer at the prompt"));
     }
+    if (wanted.check) return checkOnly(wanted, targetPath.value(), image.value());
 
     auto target = openNotedTarget(wanted, targetPath.value(), image.value());
-    if (!target) return report(target.failure(), targetPath.value());
+    if (!target) return report(target.failure());
     if (auto refused = refuseReadOnly(target.value())) return report(*refused);
     std::uint64_t written = 0;
     auto failure = writeImage(image.value(), target.value(), written);
@@ -119,12 +123,8 @@ int run(std::span<const char* const> words) {
         return report(*failure);
     }
     endsignals::forget();
-
-    const std::string done = "wrote and verified " + std::to_string(image.value().size) + " bytes to " +
-                             target.value().label;
-    std::printf("%s: %s\n", programName().c_str(), done.c_str());
-    report::end(toInt(ExitCode::ok), done);
-    return toInt(ExitCode::ok);
+    return success("wrote and verified " + std::to_string(image.value().size) + " bytes to " +
+                   target.value().label);
 }
 
 }  // namespace

@@ -54,7 +54,20 @@ std::string mountPointOf(dev_t rdev) {
     return {};
 }
 
-bool isMountedDevice(dev_t rdev) { return !mountPointOf(rdev).empty(); }
+std::string partitionMountPointOf(dev_t rdev) {
+    namespace fs = std::filesystem;
+    std::error_code error;
+    const fs::path disk = "/sys/dev/block/" + std::to_string(major(rdev)) + ":" + std::to_string(minor(rdev));
+    for (const auto& entry : fs::directory_iterator(disk, error)) {
+        if (!platform::firstLineOfHostFile((entry.path() / "partition").string())) continue;
+        const std::string numbers = platform::firstLineOfHostFile((entry.path() / "dev").string()).value_or("");
+        unsigned partMajor = 0;
+        unsigned partMinor = 0;
+        if (std::sscanf(numbers.c_str(), "%u:%u", &partMajor, &partMinor) != 2) continue;
+        if (std::string where = mountPointOf(makedev(partMajor, partMinor)); !where.empty()) return where;
+    }
+    return {};
+}
 
 std::string loopMountPointOf(dev_t device, ino_t inode) {
     namespace fs = std::filesystem;
@@ -74,7 +87,5 @@ std::string loopMountPointOf(dev_t device, ino_t inode) {
     }
     return {};
 }
-
-bool isLoopMountedFile(dev_t device, ino_t inode) { return !loopMountPointOf(device, inode).empty(); }
 
 }  // namespace rawrite

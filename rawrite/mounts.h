@@ -16,14 +16,12 @@ std::string mountSource(std::string_view line);
 // Where a file system on the block device rdev is mounted; empty when none is.
 std::string mountPointOf(dev_t rdev);
 // Where the loop device backed by the regular file (device, inode) is
-// mounted; empty when none is.
+// mounted (a floppy image someone loop-mounted to look inside); empty when
+// none is.
 std::string loopMountPointOf(dev_t device, ino_t inode);
 
-// True when a mounted file system sits on the block device rdev.
-bool isMountedDevice(dev_t rdev);
-
-// True when the regular file (device, inode) backs a loop device that is
-// mounted: a floppy image someone loop-mounted to look inside.
-bool isLoopMountedFile(dev_t device, ino_t inode);
+// Where a file system on a partition of the disk rdev is mounted; empty
+// when none is.
+std::string partitionMountPointOf(dev_t rdev);
 
 }  // namespace rawrite

@@ -49,6 +49,11 @@ Result<Options> parseOptions(std::span<const char* const> words) {
             options.noPrompt = true;
             continue;
         }
+        if (word == "--check") {
+            if (options.check) return usageFailure("option given twice", word);
+            options.check = true;
+            continue;
+        }
         if (word != "-f" && word != "-d") return usageFailure("unknown argument", word);
         if (i + 1 >= words.size()) return usageFailure("option needs a value", word);
         const std::string_view value = words[++i];
@@ -82,17 +87,19 @@ std::string versionText() { return programName() + " " TOLVANE_VERSION "\n"; }
 std::string usageText() {
     const std::string& name = programName();
     std::string text = "Usage: " + name + " -f IMAGE -d DRIVE: [-n]\n"
+        "       " + name + " --check -f IMAGE -d DRIVE: [-n]\n"
         "       " + name + " -h | --help | --version\n"
         "\n"
         "Writes a floppy disk image to the start of a drive, then reads it back\n"
-        "and verifies every byte.\n"
+        "and verifies every byte. With --check it writes nothing: it reads the\n"
+        "floppy and says whether it still holds the image.\n"
         "\n"
         "  -f IMAGE   the image file: a DOS path such as D:\\images\\rescue.img,\n"
         "             or a host path\n"
-        "  -d DRIVE:  the floppy drive: its letter, with or without its colon,\n"
-        "             such as A: or A\n"
+        "  -d DRIVE:  the floppy drive, A: or B:, with or without its colon\n"
         "  -n         write at once; without it, ask to insert the diskette and\n"
         "             wait for Enter\n"
+        "  --check    read the floppy and compare it with the image\n"
         "  -h         show this text (also --help)\n"
         "  --version  show the name and version\n"
         "\n"
@@ -100,17 +107,22 @@ std::string usageText() {
         "for: for the floppy drive a block device, an image file or a folder\n"
         "(A: and B: are the first and second floppy drive found, a built-in or a\n"
         "USB one; A: is /dev/fd0 when none is found), for other drives a\n"
-        "directory. A block device must be a floppy drive, a loop device or\n"
-        "removable media, must hold the whole image and must not be mounted; a\n"
-        "fixed disk is refused, and removable media larger than a floppy is\n"
-        "written only when the user says yes (with -n it is refused); use dd for\n"
-        "such a disk on purpose. A folder gets the image as a file of the\n"
-        "image's name in lower case, replaced whole once written and verified.\n"
-        "An image file as the target is replaced by the image, or made when\n"
-        "missing; it takes images of at most ";
+        "directory. Only A: and B: are written. A block device must be a floppy\n"
+        "drive, a loop device or removable media, must hold the whole image and\n"
+        "must not be mounted; a fixed disk and a partition are refused. Removable\n"
+        "media and loop devices larger than a floppy, and loop devices holding a\n"
+        "partition table or a disk image, are written only when the user says\n"
+        "yes (with -n they are refused); use dd for such a disk on purpose. A\n"
+        "folder gets the image as a file of the image's name in lower case. An\n"
+        "image file as the target is replaced by the image, or made when\n"
+        "missing; one of at most ";
     text += std::to_string(largestFloppyBytes);
     text +=
-        " bytes (2.88 MB).\n"
+        " bytes (2.88 MB) is replaced at once, a larger one\n"
+        "or one holding a disk image or partition table is asked about like\n"
+        "large media. Either file is written and verified under a temporary name\n"
+        "and then renamed over the old one.\n"
+        "The drive the image is read from (the CD, by any name) is never written.\n"
         "\n"
         "A drive other than the floppy may also be an ISO 9660 image file or a\n"
         "CD device; it is read without mounting it.\n"

@@ -1,5 +1,6 @@
 #pragma once
-// The command line as the disk utility passes it: -f IMAGE -d L: -n.
+// The command line as the disk utility passes it: -f IMAGE -d L: -n; and
+// --check -f IMAGE -d L: to compare a floppy with its image.
 // DOS splits the command line at blanks, so every option and its value
 // arrive as separate words ("-f" "D:\images\rescue.img").
 #include <span>
@@ -14,6 +15,7 @@ struct Options {
     bool help = false;
     bool version = false;
     bool noPrompt = false;
+    bool check = false;  // --check: compare the floppy with the image, write nothing
     std::string image;  // as given: a DOS path or a host path
     char drive = 0;     // the floppy drive letter as given
 };

@@ -18,7 +18,7 @@ struct PhaseName {
     std::string_view shown, reported;
 };
 constexpr std::array phaseNames{PhaseName{"Checking", "check"}, PhaseName{"Writing", "write"},
-                                 PhaseName{"Verifying", "verify"}};
+                                PhaseName{"Verifying", "verify"}, PhaseName{"Comparing", "check-floppy"}};
 
 std::string_view reportedName(std::string_view shown) {
     for (const auto& p : phaseNames)

@@ -4,8 +4,9 @@
 
 namespace rawrite {
 
-bool askForDiskette(char drive) {
-    std::printf("Insert a formatted diskette into drive %c: and press Enter...", drive);
+bool askForDiskette(char drive, bool toCheck) {
+    if (toCheck) std::printf("Insert the diskette to check into drive %c: and press Enter...", drive);
+    else std::printf("Insert a formatted diskette into drive %c: and press Enter...", drive);
     std::fflush(stdout);
     bool gotLine = false;
     for (int c = std::getchar(); c != EOF; c = std::getchar()) {

@@ -22,9 +22,10 @@ struct Target {
     std::string label;  // "A: (/dev/fd0)"
     std::string hostPath;
     bool created = false;  // this run made the file: a failed write removes it
-    // In a folder: the file that the written and verified one, at hostPath,
-    // replaces once it is complete.
+    // A file target: the file that the written and verified one, at
+    // hostPath, replaces once it is complete.
     std::string finalPath;
+    bool replacing = false;  // an old file is at finalPath
 };
 
 struct TargetRequest {
@@ -33,13 +34,16 @@ struct TargetRequest {
     bool noPrompt = false;       // -n: what would be asked is refused
 };
 
-// The host path the drive letter stands for.
+// The host path the drive letter stands for; refuses any drive but the
+// floppy drives A: and B:.
 Result<std::string> resolveDrive(char letter);
 
-// Opens the target for the image: refuses a device that is no floppy (a
-// fixed disk; large removable media unless the user agrees), anything that
-// is neither a block device, a regular file nor a folder, a mounted target,
-// the image itself, and a target too small for the image.
+// Opens the target for the image: refuses any part of the CD the image is
+// read from, a device that is no floppy (a fixed disk, a partition; large or
+// disk-like targets unless the user agrees, device_decision.h), anything
+// that is neither a block device, a regular file nor a folder, a mounted
+// target, the image itself, and a target too small for the image. A file is
+// replaced whole through a temporary file (folder_target.h).
 Result<Target> openTarget(const TargetRequest& request, const std::string& hostPath, const Image& image);
 
 // After the write and the verification: puts a folder's new file in place

@@ -149,21 +149,20 @@ std::optional<Failure> writeImage(const Image& image, const Target& target, std:
     return std::nullopt;
 }
 
-std::optional<Failure> verifyImage(const Image& image, const Target& target) {
+Result<std::optional<Difference>> compareWithImage(const Image& image, const Target& target,
+                                                   std::string_view phase) {
     const auto corruptAt = corruptReadBackOffset();
-    const std::string what = "cannot read back " + target.label;
     ReadBack readBack(target, image.size);
     ReadBuffer actual;
-    Progress progress("Verifying", image.size);
+    Progress progress(phase, image.size);
     for (std::uint64_t offset = 0; offset < image.size;) {
         const std::size_t size = readBack.nextSize(image.size - offset);
         const unsigned char* expected = nullptr;
-        if (auto failure = imageBlock(image, size, offset, expected)) return failure;
+        if (auto failure = imageBlock(image, size, offset, expected)) return *failure;
         const ssize_t got = readBack.read(actual, size, offset);
-        if (got < 0) return systemFailure(ExitCode::readBackFailed, what, errno);
+        if (got < 0) return systemFailure(ExitCode::readBackFailed, "cannot read back " + target.label, errno);
         if (static_cast<std::size_t>(got) != size) {
-            const auto end = offset + static_cast<std::uint64_t>(got);
-            return makeFailure(ExitCode::readBackFailed, what, "it ends at byte " + std::to_string(end));
+            return std::optional<Difference>{Difference{offset + static_cast<std::uint64_t>(got), true}};
         }
         if (corruptAt && *corruptAt >= offset && *corruptAt < offset + size) {
             actual.data()[*corruptAt - offset] ^= 0xFF;
@@ -171,14 +170,29 @@ std::optional<Failure> verifyImage(const Image& image, const Target& target) {
         // memcmp is the fast test; the byte-wise search runs only to name a difference.
         if (std::memcmp(expected, actual.data(), size) != 0) {
             const unsigned char* mismatch = std::mismatch(expected, expected + size, actual.data()).first;
-            const auto at = offset + static_cast<std::uint64_t>(mismatch - expected);
-            return makeFailure(ExitCode::verifyMismatch, "verify failed on " + target.label,
-                               "first difference at byte " + offsetText(at));
+            return std::optional<Difference>{
+                Difference{offset + static_cast<std::uint64_t>(mismatch - expected), false}};
         }
         offset += size;
         progress.update(offset);
     }
-    return std::nullopt;
+    return std::optional<Difference>{};
+}
+
+std::string differenceText(const Difference& difference) {
+    if (difference.ends) return "it ends at byte " + std::to_string(difference.at);
+    return "first difference at byte " + offsetText(difference.at);
+}
+
+std::optional<Failure> verifyImage(const Image& image, const Target& target) {
+    auto compared = compareWithImage(image, target, "Verifying");
+    if (!compared) return compared.failure();
+    const auto& difference = compared.value();
+    if (!difference) return std::nullopt;
+    if (difference->ends) {
+        return makeFailure(ExitCode::readBackFailed, "cannot read back " + target.label, differenceText(*difference));
+    }
+    return makeFailure(ExitCode::verifyMismatch, "verify failed on " + target.label, differenceText(*difference));
 }
 
 }  // namespace rawrite

@@ -21,10 +21,13 @@ run_packages=(g++ cmake make pkg-config libncurses-dev libarchive-dev zlib1g-dev
 # (mke2fs) give the writer's tests loop devices; python3, strace and
 # hyperfine run the benchmarks beside their peers; mmdebstrap makes the
 # minimal root of scripts/fresh-root-check.sh; mawk is the awk that
-# bench/parse_vs_awk.sh sets parseFile beside.
+# bench/parse_vs_awk.sh sets parseFile beside; fdisk (sfdisk) and
+# qemu-utils (qemu-img) make the partition tables and virtual machine disks
+# the writer's tests show it as targets.
 test_packages=(libgtest-dev libbenchmark-dev libvterm-dev dialog
                clang libclang-rt-14-dev man-db groff-base dpkg-dev qemu-system-x86
-               libssl-dev file mount e2fsprogs python3 strace hyperfine mmdebstrap mawk)
+               libssl-dev file mount e2fsprogs python3 strace hyperfine mmdebstrap mawk
+               fdisk qemu-utils)
 case "${1:-test}" in
   run) packages=("${run_packages[@]}") ;;
   test) packages=("${run_packages[@]}" "${test_packages[@]}") ;;

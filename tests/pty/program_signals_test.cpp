@@ -49,6 +49,14 @@ TEST_P(ProgramSignal, EndsTheWriterFirstAndGivesBackTheTerminal) {
     ProgramRun run(settings);
     auto& p = run.pty();
     makeCd(run.dir() / "cd", std::string(floppyBytes, 'b'), writer);
+    // Our writer writes the floppy file under a temporary name beside it.
+    const auto writersFile = [&] {
+        for (const auto& entry : fs::directory_iterator(scratch.path())) {
+            const std::string name = entry.path().filename().string();
+            if (name == "floppy.img" || name.starts_with(".floppy.img.")) return true;
+        }
+        return false;
+    };
 
     walkToBootQuestion(run);
     p.send("y");
@@ -58,7 +66,7 @@ TEST_P(ProgramSignal, EndsTheWriterFirstAndGivesBackTheTerminal) {
     }
     // A writer that has the terminal may write nothing on it: the wait
     // looks again every few milliseconds.
-    ASSERT_TRUE(waitUntil(p, [&] { return fs::exists(floppy) && !(writers = childrenOf(p.pid())).empty(); }))
+    ASSERT_TRUE(waitUntil(p, [&] { return writersFile() && !(writers = childrenOf(p.pid())).empty(); }))
         << run.dump();
     ASSERT_EQ(writers.size(), 1u);
 
@@ -74,7 +82,7 @@ TEST_P(ProgramSignal, EndsTheWriterFirstAndGivesBackTheTerminal) {
     }
     EXPECT_FALSE(running(writers[0])) << "the writer still runs";
     if (c.ownWriter) {
-        EXPECT_FALSE(fs::exists(floppy)) << "the writer's partial file stayed";
+        EXPECT_FALSE(writersFile()) << "the writer's partial file stayed";
     }
     run.expectTerminalRestored();
 }

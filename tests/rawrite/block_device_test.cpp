@@ -21,29 +21,6 @@ namespace {
 namespace fs = std::filesystem;
 using testfixture::TempDir;
 
-// A loop device over a file, detached again at the end.
-class LoopDevice {
-public:
-    explicit LoopDevice(const fs::path& backing) {
-        const auto losetup = tool("losetup");
-        if (!losetup) return;
-        const ChildResult result = runTool(*losetup, {"--find", "--show", backing.string()});
-        if (result.exitCode != 0) return;
-        device_ = result.out.substr(0, result.out.find('\n'));
-        losetup_ = *losetup;
-    }
-    LoopDevice(const LoopDevice&) = delete;
-    LoopDevice& operator=(const LoopDevice&) = delete;
-    ~LoopDevice() {
-        if (!device_.empty()) runTool(losetup_, {"--detach", device_});
-    }
-    const std::string& device() const { return device_; }
-
-private:
-    std::string device_;
-    std::string losetup_;
-};
-
 class BlockDeviceTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -205,6 +182,7 @@ struct DisguiseCase {
     const char* input;  // the lines typed, for the prompts without -n
     int exitCode;
     const char* errorLine;  // "{dev}" stands for the device; unused on success
+    bool partition;         // the tree shows it as a partition of that disk
 };
 
 void PrintTo(const DisguiseCase& c, std::ostream* out) { *out << c.name; }
@@ -227,9 +205,12 @@ protected:
         EXPECT_EQ(::stat(loop_->device().c_str(), &st), 0);
         const fs::path node = dir_.path() / "sys/dev/block" /
                               (std::to_string(major(st.st_rdev)) + ":" + std::to_string(minor(st.st_rdev)));
-        writeFile(node / "removable", std::string(c.removable) + "\n");
+        // A partition's disk, one up, has the removable flag and the model.
+        const fs::path disk = c.partition ? node.parent_path() : node;
+        writeFile(disk / "removable", std::string(c.removable) + "\n");
         writeFile(node / "size", std::string(c.sectors) + "\n");
-        writeFile(node / "device/model", std::string(c.model) + "\n");
+        writeFile(disk / "device/model", std::string(c.model) + "\n");
+        if (c.partition) writeFile(node / "partition", "1\n");
         return (dir_.path() / "sys").string();
     }
 
@@ -268,19 +249,25 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         DisguiseCase{"FixedDiskRefused", "0", disk500, "WDC WD5000AAKX", true, "", 11,
                      "rawrite: refusing to write A: ({dev}, 500 GB, WDC WD5000AAKX): it is a fixed disk, not a "
-                     "floppy\n"},
+                     "floppy\n", false},
         DisguiseCase{"FixedDiskRefusedWhateverTheAnswer", "0", disk500, "WDC WD5000AAKX", false, "\nyes\n", 11,
                      "rawrite: refusing to write A: ({dev}, 500 GB, WDC WD5000AAKX): it is a fixed disk, not a "
-                     "floppy\n"},
+                     "floppy\n", false},
         DisguiseCase{"UsbStickRefusedWithN", "1", stick16, "Cruzer Blade", true, "", 11,
                      "rawrite: refusing to write A: ({dev}, 16 GB, Cruzer Blade): it is removable media larger "
-                     "than a floppy\n"},
-        DisguiseCase{"UsbStickWrittenAfterYes", "1", stick16, "Cruzer Blade", false, "\nyes\n", 0, ""},
+                     "than a floppy\n", false},
+        DisguiseCase{"UsbStickWrittenAfterYes", "1", stick16, "Cruzer Blade", false, "\nyes\n", 0, "", false},
         DisguiseCase{"UsbStickKeptAfterNo", "1", stick16, "Cruzer Blade", false, "\nno\n", 11,
-                     "rawrite: not writing A: ({dev}, 16 GB, Cruzer Blade): the answer was not yes\n"},
+                     "rawrite: not writing A: ({dev}, 16 GB, Cruzer Blade): the answer was not yes\n", false},
         DisguiseCase{"UsbStickKeptWithoutAnswer", "1", stick16, "Cruzer Blade", false, "\n", 9,
-                     "rawrite: aborted: no answer at the prompt\n"},
-        DisguiseCase{"UsbFloppyWrittenAtOnce", "1", "2880", "USB-FDU", true, "", 0, ""}),
+                     "rawrite: aborted: no answer at the prompt\n", false},
+        DisguiseCase{"UsbFloppyWrittenAtOnce", "1", "2880", "USB-FDU", true, "", 0, "", false},
+        // A partition of 2 MB on a large USB disk: its own size is a floppy's,
+        // yet it is a part of a disk.
+        DisguiseCase{"PartitionOfAUsbDiskRefused", "1", "4096", "Cruzer Blade", false, "\nyes\n", 11,
+                     "rawrite: refusing to write A: ({dev}, 2.1 MB, Cruzer Blade): it is a partition, and a floppy has "
+                     "none\n",
+                     true}),
     [](const ::testing::TestParamInfo<DisguiseCase>& row) { return row.param.name; });
 
 }  // namespace

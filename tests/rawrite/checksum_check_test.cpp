@@ -273,8 +273,8 @@ TEST(CdImageAsTarget, IsRefusedAndLeftAsItWas) {
     ASSERT_TRUE(testfixture::makeIso(dir.file("cd"), dir.file("cd.iso"), testfixture::IsoNames::plain, why)) << why;
     const std::string before = readFile(dir.file("cd.iso"));
     ChildRun run;
-    run.args = {TOLVANE_RAWRITE, "-f", "D:\\images\\rescue.img", "-d", "D:", "-n"};
-    run.env = {{"DOS_DRIVE_D", dir.file("cd.iso")}};
+    run.args = {TOLVANE_RAWRITE, "-f", dir.file("cd/images/rescue.img"), "-d", "A:", "-n"};
+    run.env = {{"DOS_DRIVE_A", dir.file("cd.iso")}};
     const ChildResult result = runChild(run);
     EXPECT_EQ(result.exitCode, 4) << result.err;
     EXPECT_NE(result.err.find("read only"), std::string::npos) << result.err;

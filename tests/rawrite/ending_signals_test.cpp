@@ -69,6 +69,17 @@ public:
 
     fs::path target() const { return dir_.path() / "a.img"; }
 
+    // The files the writer made: its temporary file while it writes, the
+    // target once it is complete.
+    std::vector<fs::path> madeFiles() const {
+        std::vector<fs::path> made;
+        for (const auto& entry : fs::directory_iterator(dir_.path())) {
+            const std::string name = entry.path().filename().string();
+            if (name == "a.img" || name.starts_with(".a.img.")) made.push_back(entry.path());
+        }
+        return made;
+    }
+
     // Waits until the writer says it is held, up to a deadline.
     bool held() const {
         const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
@@ -118,11 +129,11 @@ TEST_P(EndingSignal, RemovesTheFileItMadeAndEndsByTheSignal) {
     HeldWriter writer(dir, false);
     ASSERT_TRUE(writer.started());
     ASSERT_TRUE(writer.held()) << dir.read("err");
-    ASSERT_TRUE(fs::exists(writer.target()));
+    ASSERT_EQ(writer.madeFiles().size(), 1u) << "the writer made no file";
     const int status = writer.endWith(c.sig);
     ASSERT_TRUE(WIFSIGNALED(status)) << "status " << status;
     EXPECT_EQ(WTERMSIG(status), c.sig);
-    EXPECT_FALSE(fs::exists(writer.target())) << "the partial file stayed";
+    EXPECT_TRUE(writer.madeFiles().empty()) << "the partial file stayed: " << writer.madeFiles().front();
     EXPECT_NE(dir.read("err").find(std::string("ended by signal ") + c.name + "; the file it made was removed"),
               std::string::npos)
         << dir.read("err");

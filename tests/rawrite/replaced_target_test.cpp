@@ -93,13 +93,21 @@ private:
     pid_t pid_ = -1;
 };
 
-// True once the named file exists in the directory (inotify, so no polling
-// of the file system), false at the deadline.
-bool waitForFile(const fs::path& file, Clock::time_point deadline) {
+// The file in dir whose name starts with prefix.
+std::optional<fs::path> fileStarting(const fs::path& dir, const std::string& prefix) {
+    for (const auto& entry : fs::directory_iterator(dir))
+        if (entry.path().filename().string().starts_with(prefix)) return entry.path();
+    return std::nullopt;
+}
+
+// The file the writer made in dir, its name starting with prefix, once it
+// is there (inotify, so no polling of the file system); nothing at the
+// deadline.
+std::optional<fs::path> waitForFile(const fs::path& dir, const std::string& prefix, Clock::time_point deadline) {
     const int watch = ::inotify_init1(IN_CLOEXEC | IN_NONBLOCK);
-    if (watch < 0) return false;
-    ::inotify_add_watch(watch, file.parent_path().c_str(), IN_CREATE | IN_MOVED_TO);
-    bool found = fs::exists(file);
+    if (watch < 0) return std::nullopt;
+    ::inotify_add_watch(watch, dir.c_str(), IN_CREATE | IN_MOVED_TO);
+    auto found = fileStarting(dir, prefix);
     std::array<char, 4096> events{};
     while (!found && Clock::now() < deadline) {
         pollfd p{watch, POLLIN, 0};
@@ -107,7 +115,7 @@ bool waitForFile(const fs::path& file, Clock::time_point deadline) {
             errno != EAGAIN && errno != EINTR) {
             break;
         }
-        found = fs::exists(file);
+        found = fileStarting(dir, prefix);
     }
     ::close(watch);
     return found;
@@ -129,12 +137,14 @@ TEST(ReplacedTarget, FileThatTookTheMadeFilesPlaceIsNotRemoved) {
     ::close(output);
     ASSERT_TRUE(writer.started());
 
-    // The writer has made its file and waits at the start of its write.
+    // The writer has made its file (the temporary one that would replace
+    // the target) and waits at the start of its write.
     const auto deadline = Clock::now() + std::chrono::seconds(60);
-    ASSERT_TRUE(waitForFile(target, deadline)) << "the writer made no target";
+    const auto made = waitForFile(dir.path(), ".a.img.", deadline);
+    ASSERT_TRUE(made.has_value()) << "the writer made no file";
     const fs::path other = dir.path() / "other.img";
     writeFile(other, "SOMEONE ELSE'S FILE\n");
-    fs::rename(other, target);
+    fs::rename(other, *made);
 
     // Let the writer go on to the end.
     writeFile(release, "");
@@ -142,8 +152,9 @@ TEST(ReplacedTarget, FileThatTookTheMadeFilesPlaceIsNotRemoved) {
     ASSERT_TRUE(status.has_value()) << "the writer did not end";
     ASSERT_TRUE(WIFEXITED(*status));
     EXPECT_EQ(WEXITSTATUS(*status), 8);  // the read-back differs
-    ASSERT_TRUE(fs::exists(target)) << "the writer removed a file it did not make";
-    EXPECT_EQ(readFile(target), "SOMEONE ELSE'S FILE\n");
+    ASSERT_TRUE(fs::exists(*made)) << "the writer removed a file it did not make";
+    EXPECT_EQ(readFile(*made), "SOMEONE ELSE'S FILE\n");
+    EXPECT_FALSE(fs::exists(target)) << "a failed write put a file in place";
 }
 
 }  // namespace

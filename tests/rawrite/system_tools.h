@@ -50,4 +50,39 @@ private:
     bool mounted_ = false;
 };
 
+// A loop device over a file, detached again at the end. With partitions,
+// the kernel reads its partition table and makes a device of each.
+class LoopDevice {
+public:
+    explicit LoopDevice(const std::filesystem::path& backing, bool partitions = false, bool readOnly = false) {
+        const auto losetup = tool("losetup");
+        if (!losetup) return;
+        std::vector<std::string> args{"--find", "--show"};
+        if (partitions) args.emplace_back("--partscan");
+        if (readOnly) args.emplace_back("--read-only");
+        args.push_back(backing.string());
+        const ChildResult result = runTool(*losetup, args);
+        if (result.exitCode != 0) return;
+        device_ = result.out.substr(0, result.out.find('\n'));
+        losetup_ = *losetup;
+    }
+    LoopDevice(const LoopDevice&) = delete;
+    LoopDevice& operator=(const LoopDevice&) = delete;
+    ~LoopDevice() {
+        if (!device_.empty()) runTool(losetup_, {"--detach", device_});
+    }
+    const std::string& device() const { return device_; }
+
+private:
+    std::string device_;
+    std::string losetup_;
+};
+
+// Loop devices need root and the loop driver.
+inline std::optional<std::string> whyNoLoopDevices() {
+    if (::geteuid() != 0) return "loop devices need root";
+    if (!tool("losetup")) return "no losetup";
+    return std::nullopt;
+}
+
 }  // namespace rawrite_test

@@ -27,7 +27,6 @@ enum class After {
     untouched,  // the target is as before the run (or still absent)
     anything,   // written, but not what a reader gets back
     removed,    // the file this run made is gone again
-    damaged,    // the old target was overwritten as far as the line says
 };
 
 using Prepare = void (*)(const fs::path& dir);
@@ -59,8 +58,11 @@ std::map<std::string, std::string> with(std::map<std::string, std::string> env,
 }
 
 void oldTarget(const fs::path& dir) { writeFile(dir / "a.img", "OLD FLOPPY CONTENTS\n"); }
-void largerTarget(const fs::path& dir) { writeFile(dir / "a.img", patternBytes(3 * floppyBytes, 9)); }
+// The largest floppy's size: larger than the image, still a floppy's.
+void largerTarget(const fs::path& dir) { writeFile(dir / "a.img", patternBytes(2'949'120, 9)); }
+void largerThanAFloppy(const fs::path& dir) { writeFile(dir / "a.img", patternBytes(2'949'121, 9)); }
 void smallerTarget(const fs::path& dir) { writeFile(dir / "a.img", patternBytes(1000, 8)); }
+void driveCFolder(const fs::path& dir) { fs::create_directory(dir / "c"); }
 void fifoImage(const fs::path& dir) { ::mkfifo((dir / "fifo.img").c_str(), 0600); }
 // Open to everyone but for writing.
 constexpr auto readOnly = fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read;
@@ -90,6 +92,13 @@ const std::vector<WriterCase>& cases() {
          .env = driveA, .exitCode = 0, .after = After::image, .prepare = oldTarget, .image = "2880k.img"},
         {.name = "ReplacesLargerFile", .args = {"-f", "{dir}/image.img", "-d", "A:", "-n"}, .env = driveA,
          .exitCode = 0, .after = After::image, .prepare = largerTarget},
+        // A file larger than any floppy may be a disk of some other use.
+        {.name = "RefusesFileLargerThanAFloppyWithN", .args = {"-f", "{dir}/image.img", "-d", "A:", "-n"},
+         .env = driveA, .exitCode = 11, .errorHas = "it is a file larger than a floppy",
+         .prepare = largerThanAFloppy},
+        {.name = "KeepsFileLargerThanAFloppyAfterNo", .args = {"-f", "{dir}/image.img", "-d", "A:"},
+         .env = driveA, .exitCode = 11, .errorHas = "not writing A: ({dir}/a.img): the answer was not yes",
+         .prepare = largerThanAFloppy, .input = Input::text, .inputText = "\nno\n"},
         {.name = "ReplacesSmallerFile", .args = {"-f", "{dir}/image.img", "-d", "A:", "-n"}, .env = driveA,
          .exitCode = 0, .after = After::image, .prepare = smallerTarget},
         {.name = "DosPathThroughDriveD", .args = {"-f", "D:\\images\\1.00\\boot0003.img", "-d", "A:", "-n"},
@@ -150,6 +159,18 @@ const std::vector<WriterCase>& cases() {
          .prepare = readOnlyDirectory, .target = "ro/a.img", .asNobody = true},
         {.name = "TargetReadOnlyFile", .args = {"-f", "{dir}/image.img", "-d", "A:", "-n"}, .env = driveA,
          .exitCode = 4, .errorHas = "Permission denied", .prepare = readOnlyTarget, .asNobody = true},
+        // Only the floppy drives are written: a folder drive is no floppy.
+        {.name = "DriveCIsNotAFloppyDrive", .args = {"-f", "{dir}/image.img", "-d", "C:", "-n"},
+         .env = {{"DOS_DRIVE_C", "{dir}/c"}}, .exitCode = 11,
+         .errorHas = "refusing to write C: ({dir}/c): C: is not a floppy drive", .prepare = driveCFolder,
+         .target = "c/image.img"},
+        {.name = "TheCdLetterIsNotAFloppyDrive", .args = {"-f", "D:\\images\\1.00\\boot0003.img", "-d", "d:", "-n"},
+         .env = {{"DOS_DRIVE_D", "{dir}/cd"}}, .exitCode = 11, .errorHas = "d: is not a floppy drive",
+         .target = "cd/boot0003.img"},
+        {.name = "NoDriveLetterIsAFloppyDrive", .args = {"-f", "{dir}/image.img", "-d", "Q", "-n"}, .env = driveA,
+         .exitCode = 11, .errorHas = "Q: is not a floppy drive"},
+        {.name = "DriveBInLowerCase", .args = {"-f", "{dir}/image.img", "-d", "b:", "-n"},
+         .env = {{"DOS_DRIVE_B", "{dir}/a.img"}}, .exitCode = 0, .after = After::image},
         {.name = "DriveIsNoDrive", .args = {"-f", "{dir}/image.img", "-d", "B:", "-n"}, .env = driveA,
          .exitCode = 4, .errorHas = "no such drive"},
         // Verifying.
@@ -157,17 +178,18 @@ const std::vector<WriterCase>& cases() {
          .env = with(driveA, {{"RAWRITE_TEST_CORRUPT_READBACK", "1000"}}), .exitCode = 8,
          .errorHas = "first difference at byte 1000 (0x3E8); the file it made was removed",
          .after = After::removed},
-        {.name = "VerifyMismatchOnAnOldTargetTellsItIsDamaged", .args = {"-f", "{dir}/image.img", "-d", "A:", "-n"},
+        {.name = "VerifyMismatchKeepsAnOldTargetWhole", .args = {"-f", "{dir}/image.img", "-d", "A:", "-n"},
          .env = with(driveA, {{"RAWRITE_TEST_CORRUPT_READBACK", "1000"}}), .exitCode = 8,
-         .errorHas = "is damaged: 1474560 of 1474560 bytes written", .after = After::damaged,
+         .errorHas = "first difference at byte 1000 (0x3E8); the new file was removed, the old one is as it was",
          .prepare = oldTarget},
         // A full disk.
         {.name = "FullDiskRemovesTheFileItMade", .args = {"-f", "{dir}/image.img", "-d", "A:", "-n"}, .env = driveA,
          .exitCode = 6, .errorHas = "File too large; the file it made was removed", .after = After::removed,
          .fileSizeLimit = 200},
-        {.name = "FullDiskTellsAnOldTargetIsDamaged", .args = {"-f", "{dir}/image.img", "-d", "A:", "-n"},
-         .env = driveA, .exitCode = 6, .errorHas = "File too large; A: (", .after = After::damaged,
-         .prepare = oldTarget, .fileSizeLimit = 200},
+        {.name = "FullDiskKeepsAnOldTargetWhole", .args = {"-f", "{dir}/image.img", "-d", "A:", "-n"},
+         .env = driveA, .exitCode = 6,
+         .errorHas = "File too large; the new file was removed, the old one is as it was", .prepare = oldTarget,
+         .fileSizeLimit = 200},
 
         {.name = "VerifyMismatchInLastByte", .args = {"-f", "{dir}/image.img", "-d", "A:", "-n"},
          .env = with(driveA, {{"RAWRITE_TEST_CORRUPT_READBACK", "1474559"}}), .exitCode = 8,
@@ -264,7 +286,7 @@ TEST_P(WriterCaseTest, BehavesAsDocumented) {
         EXPECT_TRUE(result.err.starts_with("rawrite: ")) << result.err;
         EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 1) << result.err;
         EXPECT_TRUE(result.err.ends_with("\n")) << result.err;
-        EXPECT_NE(result.err.find(c.errorHas), std::string::npos) << result.err;
+        EXPECT_NE(result.err.find(substitute(c.errorHas, dir)), std::string::npos) << result.err;
         EXPECT_EQ(result.out.find("wrote"), std::string::npos) << result.out;
     }
 
@@ -288,21 +310,14 @@ TEST_P(WriterCaseTest, BehavesAsDocumented) {
     case After::removed:
         EXPECT_FALSE(fs::exists(target)) << "the partial file was left";
         break;
-    case After::damaged: {
-        // The count on the line is what the target now holds from the image.
-        const std::regex count(R"(is damaged: (\d+) of 1474560 bytes written)");
-        std::smatch match;
-        ASSERT_TRUE(std::regex_search(result.err, match, count)) << result.err;
-        const auto written = std::stoull(match[1]);
-        const auto now = contentsOf(target);
-        ASSERT_TRUE(now.has_value()) << "an old target was removed";
-        ASSERT_GE(now->size(), written);
-        EXPECT_TRUE(sameBytes(now->substr(0, written), patternBytes(floppyBytes, 1).substr(0, written)));
-        break;
-    }
     }
     if (c.after == After::untouched && c.target == std::string_view{"image.img"}) {
         EXPECT_TRUE(sameBytes(readFile(dir / "image.img"), patternBytes(floppyBytes, 1)));
+    }
+    // A file is written under a temporary name, which never outlives the run.
+    if (!fs::path(c.target).is_absolute() && fs::is_directory(target.parent_path())) {
+        for (const auto& entry : fs::directory_iterator(target.parent_path()))
+            EXPECT_FALSE(entry.path().filename().string().ends_with(".tmp")) << entry.path();
     }
 }
 

@@ -32,6 +32,7 @@ constexpr const char* twoCardIndex =
 constexpr const char* introText = "Welcome to the Tolvane";
 constexpr const char* drivesTitle = "Select Your Drives";
 constexpr const char* lettersMissing = "You MUST enter both Floppy and CD-Rom Drive Letters!";
+constexpr const char* lettersSame = "You MUST enter different Floppy and CD-Rom Drive Letters!";
 constexpr int floppyFieldX = 22 + 18, floppyFieldY = 6 + 4, cdFieldY = 6 + 6;
 
 bool haveLists() { return driverChoices().scsiList && driverChoices().ethList && driverChoices().cdList; }
@@ -192,6 +193,46 @@ TEST_P(OneLetterOnly, RefusedOnTheStatusBarAndTheLetterKeptForTheNextRun) {
 
 INSTANTIATE_TEST_SUITE_P(Fields, OneLetterOnly,
                          ::testing::Values(LetterCase{"FloppyOnly", "A", ""}, LetterCase{"CdRomOnly", "", "D"}),
+                         ByName{});
+
+// One letter for both drives would write the floppies over the CD: refused
+// as an empty letter is, the letters kept, then taken once they differ.
+class SameLetterTwice : public ::testing::TestWithParam<LetterCase> {};
+
+TEST_P(SameLetterTwice, RefusedOnTheStatusBarUntilTheLettersDiffer) {
+    const LetterCase c = GetParam();
+    FixtureCd cd(twoCardIndex);
+    ProgramRun run;
+    auto& t = run.term;
+    acceptIntro(t);
+    enterDrives(t, c.floppy, c.cd);
+    t.then([&] {
+        EXPECT_TRUE(t.contains(drivesTitle)) << "the dialog stays" << screenDump(t);
+        EXPECT_TRUE(statusShows(t, lettersSame)) << t.line(24);
+        EXPECT_STREQ(driverChoices().floppyDrive, c.floppy);
+        EXPECT_STREQ(driverChoices().cdromDrive, c.cd);
+        EXPECT_FALSE(haveLists()) << "nothing was read";
+    });
+    // The floppy field, emptied and given another letter: now taken.
+    t.key(keys::SHIFT_TAB);
+    for (int i = 0; i < 4; ++i) t.key(keys::BS);
+    t.keys("A");
+    t.key(keys::ENTER);
+    t.then([&] {
+        EXPECT_TRUE(t.contains("Do you have a SCSI card?")) << screenDump(t);
+        EXPECT_STREQ(driverChoices().floppyDrive, "A");
+    });
+    t.keys("n");
+    t.keys("n");
+    cancelCdRomDialog(t);
+    quitProgram(t);
+    EXPECT_EQ(run.run(), 0);
+    EXPECT_FALSE(t.scriptExhausted());
+}
+
+INSTANTIATE_TEST_SUITE_P(Letters, SameLetterTwice,
+                         ::testing::Values(LetterCase{"SameLetter", "D", "D"}, LetterCase{"OtherCase", "d", "D"},
+                                           LetterCase{"WithAColon", "D:", "d"}),
                          ByName{});
 
 TEST(MakeDisks, LowerCaseLettersWithAColonAreKeptAsTypedAndReadTheCd) {

@@ -32,7 +32,7 @@ struct Floppies {
 
 // Make Disks with no cards chosen, each floppy answered "y" and its report
 // expected in turn, then the program ended.
-Floppies makeThreeDisks(FixtureCd& cd, const std::array<const char*, 3>& reports) {
+Floppies makeThreeDisks(const std::string& floppy, const std::array<const char*, 3>& reports) {
     ProgramRun run;
     auto& t = run.term;
     noCardsToCdRomDialog(t);
@@ -44,13 +44,13 @@ Floppies makeThreeDisks(FixtureCd& cd, const std::array<const char*, 3>& reports
         t.then([&t, report = reports[i]] { EXPECT_TRUE(t.contains(report)) << screenDump(t); });
         t.key(keys::ENTER);
         std::string* written = i == 0 ? &floppies.afterBoot : i == 1 ? &floppies.afterRoot : nullptr;
-        if (written) t.then([&cd, written] { *written = cd.dir.read("floppy.img"); });
+        if (written) t.then([floppy, written] { *written = testfixture::readFile(floppy).value_or(""); });
     }
     t.key(keys::ESC);
     t.key(keys::ALT_F4);
     EXPECT_EQ(run.run(), 0);
     EXPECT_FALSE(t.scriptExhausted());
-    floppies.afterRescue = cd.dir.read("floppy.img");
+    floppies.afterRescue = testfixture::readFile(floppy).value_or("");
     return floppies;
 }
 
@@ -80,11 +80,13 @@ TEST_P(RealWriter, EachFloppyIsWrittenOnlyFromASoundImage) {
     if (c.boot) cd.dir.write("images/1.00/boot0001.img", *c.boot);
     if (c.root) cd.dir.write("images/rootdisk.img", *c.root);
     if (c.rescue) cd.dir.write("images/rescue.img", *c.rescue);
-    const std::string floppy = cd.dir.write("floppy.img", "untouched");
+    // Beside the CD's folder: nothing inside it is ever written.
+    const testfixture::TempDir drive;
+    const std::string floppy = drive.write("floppy.img", "untouched");
     ScopedEnv floppyDrive("DOS_DRIVE_A", floppy.c_str());
 
     const auto report = [](bool ok) { return ok ? created : notCreated; };
-    const Floppies f = makeThreeDisks(cd, {report(c.bootOk), report(c.rootOk), report(c.rescueOk)});
+    const Floppies f = makeThreeDisks(floppy, {report(c.bootOk), report(c.rootOk), report(c.rescueOk)});
 
     EXPECT_EQ(f.afterBoot, c.bootOk ? *c.boot : std::string("untouched"));
     EXPECT_EQ(f.afterRoot, c.rootOk ? *c.root : f.afterBoot);
@@ -106,10 +108,12 @@ TEST(RealWriterOnADosCd, ADamagedImageIsNotWrittenAndAnUnlistedOneIs) {
     cd.dir.write("images/rescue.img", rescue);
     cd.dir.write("MD5SUMS", testfixture::md5Hex(root) + "  images/rootdisk.img\n" + testfixture::md5Hex(rescue) +
                                 "  images/1.00/boot0001.img\n");
-    const std::string floppy = cd.dir.write("floppy.img", "untouched");
+    // Beside the CD's folder: nothing inside it is ever written.
+    const testfixture::TempDir drive;
+    const std::string floppy = drive.write("floppy.img", "untouched");
     ScopedEnv floppyDrive("DOS_DRIVE_A", floppy.c_str());
 
-    const Floppies f = makeThreeDisks(cd, {notCreated, created, created});
+    const Floppies f = makeThreeDisks(floppy, {notCreated, created, created});
     EXPECT_EQ(f.afterBoot, "untouched");
     EXPECT_TRUE(f.afterRoot == root);
     EXPECT_TRUE(f.afterRescue == rescue);
