@@ -87,6 +87,8 @@ protected:
     std::unique_ptr<LoopDevice> loop_;
 };
 
+const std::string noListNamesIt = "rawrite: no checksum list names this image\n";
+
 std::string replaced(std::string text, const std::string& name, const std::string& value) {
     for (auto at = text.find(name); at != std::string::npos; at = text.find(name)) text.replace(at, name.size(), value);
     return text;
@@ -108,8 +110,9 @@ TEST_P(FloppyCheck, SaysWhetherTheFloppyHoldsTheImage) {
     EXPECT_EQ(result.exitCode, c.exitCode) << result.err;
     std::string said = replaced(c.said, "{image}", "D:\\images\\rescue.img");
     said = replaced(said, "{target}", "A: (" + inFolder + ")");
-    EXPECT_EQ(c.exitCode == 0 ? result.out : result.err, said);
-    EXPECT_EQ(c.exitCode == 0 ? result.err : result.out, "");
+    // The image is checked against the CD's lists first, as before a write.
+    EXPECT_EQ(result.out, noListNamesIt + (c.exitCode == 0 ? said : ""));
+    EXPECT_EQ(result.err, c.exitCode == 0 ? "" : said);
     if (fs::exists(inFolder)) {
         EXPECT_TRUE(sameBytes(readFile(inFolder), bytesBefore)) << "the check wrote";
         if (c.kind != Kind::loopDevice) {
@@ -135,7 +138,7 @@ TEST(FloppyCheckRules, OnlyTheLetterRuleApplies) {
     run.env = {{"DOS_DRIVE_A", dir.file("cd/images")}, {"DOS_DRIVE_D", dir.file("cd")}};
     ChildResult result = runChild(run);
     EXPECT_EQ(result.exitCode, 0) << result.err;
-    EXPECT_EQ(result.out, "rawrite: A: holds D:\\images\\rescue.img\n");
+    EXPECT_EQ(result.out, noListNamesIt + "rawrite: A: holds D:\\images\\rescue.img\n");
 
     run.args = {TOLVANE_RAWRITE, "--check", "-f", "D:\\images\\rescue.img", "-d", "C:", "-n"};
     run.env = {{"DOS_DRIVE_C", dir.file("cd/images")}, {"DOS_DRIVE_D", dir.file("cd")}};
@@ -173,7 +176,7 @@ TEST(FloppyCheckRules, AsksForTheDisketteToCheckWithoutN) {
     run.inputText = "\n";
     const ChildResult result = runChild(run);
     EXPECT_EQ(result.exitCode, 0) << result.err;
-    EXPECT_EQ(result.out, "Insert the diskette to check into drive A: and press Enter...rawrite: A: holds " +
+    EXPECT_EQ(result.out, noListNamesIt + "Insert the diskette to check into drive A: and press Enter...rawrite: A: holds " +
                               dir.file("image.img") + "\n");
 }
 
