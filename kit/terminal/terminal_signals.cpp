@@ -218,6 +218,11 @@ void drainWake() {
 
 bool quitRequested() { return quitFlag != 0; }
 
+void requestQuit() {
+    quitFlag = 1;
+    if (wakePipe[1] >= 0) wake();
+}
+
 bool takeResize() {
     if (!resizeFlag) return false;
     resizeFlag = 0;

@@ -29,6 +29,8 @@ int wakeFd();
 void drainWake();
 
 bool quitRequested();
+// Ctrl+C read as a key on our screen: the same request as SIGINT's.
+void requestQuit();
 // True once per SIGWINCH.
 bool takeResize();
 
