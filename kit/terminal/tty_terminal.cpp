@@ -27,6 +27,7 @@
 #include "kit/terminal/terminal_signals.h"
 #include "kit/terminal/terminal_type.h"
 #include "kit/terminal/terminfo.h"
+#include "kit/terminal/tty_modes.h"
 #include "kit/terminal/vga_colours.h"
 #include "platform/signal_end.h"
 
@@ -98,14 +99,13 @@ termios programModesFrom(const termios& user) {
     return m;
 }
 
-// The size from the terminal itself, else from the environment, else from
-// the description, else the PC's screen.
-std::pair<int, int> measuredSize() {
-    winsize ws{};
+// The size from the terminal itself (ws, when it could be asked), else from
+// the environment, else from the description, else the PC's screen.
+std::pair<int, int> measuredSize(const winsize* ws) {
     int rows = 0, cols = 0;
-    if (::ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) == 0) {
-        rows = ws.ws_row;
-        cols = ws.ws_col;
+    if (ws != nullptr) {
+        rows = ws->ws_row;
+        cols = ws->ws_col;
     }
     const auto fromEnv = [](const char* name) {
         const char* v = std::getenv(name);
@@ -218,7 +218,7 @@ struct TtyTerminal::State {
         for (const ScreenMode& mode : screenSetUp) out.put(terminfo::text(mode.on));
     }
     void screenModesOff() { out.putRaw(kit::screenModesOff(true)); }
-    void setModes(const termios& modes) { ::tcsetattr(STDIN_FILENO, TCSADRAIN, &modes); }
+    void setModes(const termios& modes) { ttymodes::setAfterOutput(STDIN_FILENO, modes); }
     void mouseOn();
     void mouseOff();
     void forgetScreen();
@@ -339,23 +339,33 @@ bool TtyTerminal::start() {
     State& s = *s_;
     if (s.active) return true;
     s.failure.clear();
+    // The user's modes, read once: a standard input they cannot be read
+    // from is no terminal.
+    const bool inputIsTerminal = ::tcgetattr(STDIN_FILENO, &s.savedModes) == 0;
+    // The signals first (the faults' handlers, the others held back), so
+    // that a resize after the size is asked below is seen; what a crash
+    // writes follows once the terminal's description is read.
+    if (!termsignals::install({}, s.savedModes)) return false;
+    // Only a terminal has a window size: asking it tells that and the size.
+    winsize size{};
+    const bool outputIsTerminal = ::ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0;
     // Started from a pipe, a file or a job without a terminal, the run would
     // end unseen: it says so instead.
-    if (!::isatty(STDIN_FILENO) || !::isatty(STDOUT_FILENO)) {
-        s.failure = std::string{"needs a terminal: standard "} + (::isatty(STDIN_FILENO) ? "output" : "input") +
+    if (!inputIsTerminal || !outputIsTerminal) {
+        s.failure = std::string{"needs a terminal: standard "} + (inputIsTerminal ? "output" : "input") +
                     " is not a terminal; run it in a terminal window or on a console";
+        termsignals::uninstall();
         return false;
     }
     s.failure = whyNotDrivable(STDOUT_FILENO);
-    if (!s.failure.empty()) return false;
+    if (!s.failure.empty()) {
+        termsignals::uninstall();
+        return false;
+    }
     // Only the character set comes from the environment (UTF-8 or not); the
     // program itself runs in the C locale, where its own code pages are
     // never case-folded by another character set's rules.
     s.utf8 = environmentIsUtf8();
-    if (::tcgetattr(STDIN_FILENO, &s.savedModes) != 0) {
-        terminfo::release();
-        return false;
-    }
 
     s.programModes = programModesFrom(s.savedModes);
     // What a crash or a stop writes before the program dies or stops
@@ -369,13 +379,11 @@ bool TtyTerminal::start() {
     resume = terminfo::withoutDelays(terminfo::text("smcup"));
     for (const ScreenMode& mode : screenSetUp) resume += terminfo::withoutDelays(terminfo::text(mode.on));
     if (!terminfo::text("kmous").empty()) resume += dragTrackingOn;
-    if (!termsignals::install(restore, s.savedModes)) {
-        terminfo::release();
-        return false;
-    }
+    termsignals::setRestoreBytes(restore);
     termsignals::setResume(resume, s.programModes);
     s.setModes(s.programModes);
-    const auto [rows, cols] = measuredSize();
+    // A change of size since is reported as a resize (its signal was held).
+    const auto [rows, cols] = measuredSize(&size);
     s.rows = rows;
     s.cols = cols;
     s.out.setSize(rows, cols);
@@ -476,6 +484,8 @@ void TtyTerminal::present(const ScreenBuffer& screen) {
         s.dragTrackingPending = false;
     }
     s.out.flush();
+    // The screen is up: the signals held back until now get their handlers.
+    termsignals::completeInstall();
 }
 
 void TtyTerminal::invalidate() {
@@ -484,6 +494,7 @@ void TtyTerminal::invalidate() {
 
 Event TtyTerminal::nextEvent(int timeoutMs) {
     State& s = *s_;
+    termsignals::completeInstall();
     const long long deadline = timeoutMs < 0 ? -1 : clockMs() + timeoutMs;
     for (;;) {
         if (!s.pending.empty()) {
@@ -543,6 +554,7 @@ TimeOfDay TtyTerminal::timeOfDay() {
 void TtyTerminal::leaveForShell() {
     State& s = *s_;
     if (!s.active) return;
+    termsignals::completeInstall();
     s.mouseOff();
     s.handBack();
     s.leaveScreen();  // the user's own screen, normal modes, cursor on
@@ -567,6 +579,7 @@ void TtyTerminal::returnFromShell() {
 void TtyTerminal::handOverToChild() {
     State& s = *s_;
     if (!s.active) return;
+    termsignals::completeInstall();
     s.mouseOff();
     s.handBack();
     s.screenModesOff();
