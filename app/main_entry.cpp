@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "app/app_proc.h"
+#include "app/main_options.h"
 #include "disks/driver_state.h"
 #include "kitfiles/config.h"
 #include "platform/display.h"
@@ -27,6 +28,8 @@ void resetRunState() {
 }  // namespace
 
 int tolvaneMain(int argc, char** argv) {
+    // Asked what it is, it says so and leaves the screen alone.
+    if (const auto answered = answerInformationOption(argc, argv)) return *answered;
     resetRunState();
     // The first Make Disks run comes by itself, once.
     std::int16_t autoMakeDisks = 1;

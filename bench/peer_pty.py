@@ -39,3 +39,20 @@ def start(argv, home):
             os._exit(127)  # never back into the parent's code
     os.close(slave)
     return pid, master, started
+
+
+def start_lean(argv, home):
+    """argv in a new pseudo-terminal of 80x25 as a shell would start it:
+    spawned directly (a new session that takes the terminal as its own),
+    nothing of this interpreter running in the child before the exec; it
+    works in the caller's folder, which the caller sets to home once. Its
+    pid, the master side, and time.perf_counter() just before the spawn."""
+    master, slave = os.openpty()
+    fcntl.ioctl(slave, termios.TIOCSWINSZ, struct.pack("HHHH", 25, 80, 0, 0))
+    name = os.ttyname(slave)
+    actions = [(os.POSIX_SPAWN_OPEN, 0, name, os.O_RDWR, 0),
+               (os.POSIX_SPAWN_DUP2, 0, 1), (os.POSIX_SPAWN_DUP2, 0, 2)]
+    started = time.perf_counter()
+    pid = os.posix_spawn(argv[0], argv, environment(home), file_actions=actions, setsid=True)
+    os.close(slave)
+    return pid, master, started

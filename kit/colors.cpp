@@ -55,14 +55,15 @@ constexpr Table colourTable = [] {
 
 // The two-colour schemes differ only in their plain, standing-out and error
 // colours; every class but the error box and text takes one of the first two.
+// What takes the focus (buttons, list lines, menu titles and items) is
+// plain and stands out by its selected colours when it has the focus, so
+// that on a screen without colours the focus is the one thing inverted.
 constexpr Table twoToneTable(ClassColors plain, ClassColors inverse, ClassColors error) {
     Table t{};
     for (auto& c : t) c = plain;
     t[EDITBOX] = inverse;
     t[COMBOBOX] = inverse;
-    t[MENUBAR] = inverse;
     t[STATUSBAR] = inverse;
-    t[BUTTON] = inverse;
     t[ERRORBOX] = error;
     t[TEXT] = inherit;
     return t;

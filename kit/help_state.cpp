@@ -59,10 +59,10 @@ void LoadHelp() {
     kit::guardMemory([&] {
         help.index.clear();
         help.indexDueFrom.reset();
-        // Only the form is decided now (the compressed form's tree is read
-        // and kept for the run); the topics wait until they are needed.
+        // Only whether there is a help file is asked now; it is opened (and
+        // the compressed form's tree read and kept for the run) with its
+        // topics, when they are first needed or at the first idle moment.
         std::string base = kit::helpBasePath();
-        kitfiles::HelpReader reader;
-        if (reader.open(base) != kitfiles::HelpForm::None) help.indexDueFrom = std::move(base);
+        if (kitfiles::helpFilePresent(base)) help.indexDueFrom = std::move(base);
     });
 }

@@ -67,6 +67,12 @@ struct HelpReader::State {
     void skipRestOfPlainLine();
 };
 
+bool helpFilePresent(const std::string& basePath) {
+    const std::string compressedName = basePath + ".hlp";
+    return platform::hostFileIsRegular(compressedName.c_str()) ||
+           platform::hostFileIsRegular(plainTextName(compressedName).c_str());
+}
+
 HelpReader::HelpReader() : state_(std::make_unique<State>()) {}
 HelpReader::~HelpReader() = default;
 

@@ -46,6 +46,10 @@ private:
     std::unique_ptr<State> state_;
 };
 
+// Whether either form of the help file stands there, without opening it:
+// start-up notes the file and reads it once the first frame is up.
+bool helpFilePresent(const std::string& basePath);
+
 // The compressed form's code tree is read once per run and kept; this drops
 // it (called when the application window closes) so a later run reads anew.
 void releaseHelpTree();

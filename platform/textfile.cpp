@@ -239,6 +239,11 @@ bool DosFile::seek(std::uint64_t offset) {
     return true;
 }
 
+bool hostFileIsRegular(const char* hostPath) {
+    struct stat st {};
+    return hostPath != nullptr && ::stat(hostPath, &st) == 0 && S_ISREG(st.st_mode);
+}
+
 bool deleteHostFile(const char* hostPath) {
     if (!hostPath) return false;
     struct stat st {};

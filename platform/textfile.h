@@ -63,6 +63,10 @@ private:
     std::uint64_t length_ = UINT64_MAX;
 };
 
+// A regular file stands at the host path (followed through links), as
+// openHost would take it; asked without opening it.
+bool hostFileIsRegular(const char* hostPath);
+
 // Deletes a host path (the configuration file). A symbolic link is removed
 // itself, never followed; a directory is not removed. True when removed.
 bool deleteHostFile(const char* hostPath);

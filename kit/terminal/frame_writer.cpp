@@ -116,6 +116,13 @@ void FrameWriter::load(bool utf8, bool mono, int colours) {
     erasesInColour_ = terminfo::flag("bce");
     autoMargin_ = terminfo::flag("am");
     eatNewline_ = terminfo::flag("xenl");
+    ich1_ = terminfo::text("ich1");
+    ich_ = terminfo::expand(terminfo::text("ich"), 1);
+    smir_ = terminfo::text("smir");
+    rmir_ = terminfo::text("rmir");
+    ip_ = terminfo::text("ip");
+    insertsLastCell_ = autoMargin_ && !eatNewline_ && (rmam_.empty() || smam_.empty()) &&
+                       (!ich1_.empty() || !ich_.empty() || (!smir_.empty() && !rmir_.empty()));
     ansiCup_ = cup_ == "\033[%i%p1%d;%p2%dH";
     ansiHpa_ = hpa_ == "\033[%i%p1%dG";
     ansiCuf_ = cuf_ == "\033[%p1%dC";
@@ -302,7 +309,8 @@ void FrameWriter::glyph(int x, int y, Cell c) {
     const Glyph& g = glyphs_[c.ch];
     const bool lastCell = x == cols_ - 1 && y == rows_ - 1;
     const bool marginOff = lastCell && autoMargin_ && !rmam_.empty() && !smam_.empty();
-    // Without a way to keep the terminal from scrolling, the last cell stays.
+    // Without a way to keep the terminal from scrolling, the last cell stays
+    // (the frame pushes it there by an insertion where the terminal can).
     if (lastCell && autoMargin_ && !marginOff && !eatNewline_) return;
     moveTo(x, y);
     penFor(c.attr, g.alternate);
@@ -314,6 +322,24 @@ void FrameWriter::glyph(int x, int y, Cell c) {
     } else {
         cx_ = x + 1;
     }
+}
+
+void FrameWriter::lastCellByInsertion(int x, int y, Cell before, Cell last) {
+    const Glyph& lastGlyph = glyphs_[last.ch];
+    const Glyph& beforeGlyph = glyphs_[before.ch];
+    moveTo(x - 1, y);
+    penFor(last.attr, lastGlyph.alternate);
+    out_.append(lastGlyph.bytes.data(), lastGlyph.size);
+    cx_ = x;  // short of the margin: nothing wrapped
+    moveTo(x - 1, y);
+    const bool insertMode = ich1_.empty() && ich_.empty();
+    if (!insertMode) put(ich1_.empty() ? ich_ : ich1_);
+    penFor(before.attr, beforeGlyph.alternate);
+    if (insertMode) put(smir_);
+    out_.append(beforeGlyph.bytes.data(), beforeGlyph.size);
+    put(ip_);
+    if (insertMode) put(rmir_);
+    cx_ = cy_ = -1;  // on the last cell, where terminals differ
 }
 
 int FrameWriter::erasure(const Cell* row, int x, int w, Sequence& how) const {
@@ -419,6 +445,10 @@ void FrameWriter::frame(const std::vector<Cell>& shown, const ScreenBuffer& next
             if (x == cx_ && y == cy_ && x + 1 < cols_ && penKnown_ && penAttr_ == c.attr && alternateKnown_ &&
                 alternateOn_ == g.alternate) {
                 x = run(row, was, x, w, cleared) - 1;
+                continue;
+            }
+            if (insertsLastCell_ && x == cols_ - 1 && y == rows_ - 1 && x > 0) {
+                lastCellByInsertion(x, y, row[x - 1], c);
                 continue;
             }
             glyph(x, y, c);

@@ -63,6 +63,10 @@ private:
 
     void penFor(std::uint8_t attr, bool alternate);
     void glyph(int x, int y, Cell c);
+    // The screen's last cell on a terminal that scrolls when it is written
+    // and cannot switch its margins off: written in the cell before it, then
+    // pushed there by inserting that cell's own character in front of it.
+    void lastCellByInsertion(int x, int y, Cell before, Cell last);
     void reset();
     // The shortest way there from where the cursor stands.
     Sequence movement(int x, int y) const;
@@ -102,6 +106,8 @@ private:
     std::array<std::string, 16> foregrounds_{}, backgrounds_{};
     bool sgr0EndsAlternate_ = false;
     bool autoMargin_ = false, eatNewline_ = false;
+    std::string ich1_, ich_, smir_, rmir_, ip_;
+    bool insertsLastCell_ = false;
 };
 
 }  // namespace kit

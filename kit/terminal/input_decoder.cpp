@@ -297,6 +297,14 @@ void InputDecoder::addSequence(std::string_view bytes, int key) {
     sequences_.emplace_back(std::string(bytes), key);
 }
 
+bool InputDecoder::sequenceBegun() const {
+    if (skipping_) return true;
+    if (buffer_.empty()) return false;
+    if (buffer_[0] != esc) return true;
+    const std::size_t at = buffer_.size() >= 2 && buffer_[1] == esc ? 2 : 1;
+    return buffer_.size() > at;
+}
+
 void InputDecoder::feed(std::string_view bytes, std::vector<Event>& out) {
     buffer_.append(bytes);
     std::size_t pos = 0;

@@ -31,6 +31,10 @@ public:
     // is waiting too, so that the delay ends it before a key is taken for its
     // final byte.
     bool waiting() const { return !buffer_.empty() || skipping_; }
+    // What waits is more than a lone Esc (or Esc Esc): a sequence begun
+    // (Esc [, Esc O), a sequence of the terminal's description, or a
+    // character's first bytes; only its own bytes can follow.
+    bool sequenceBegun() const;
 
 private:
     // Each returns how many bytes of s it used; 0 when s may be the start

@@ -36,6 +36,10 @@ volatile sig_atomic_t quitFlag = 0;
 volatile sig_atomic_t resizeFlag = 0;
 volatile sig_atomic_t childRunning = 0;
 bool installed = false;
+// Between install and completeInstall: the held signals blocked, their
+// handlers not yet in place; maskBefore is the mask to go back to.
+bool holding = false;
+sigset_t maskBefore{};
 
 constexpr std::array<int, 3> quitSignals = {SIGTERM, SIGHUP, SIGINT};
 // Faults of the program itself: always caught.
@@ -91,6 +95,31 @@ void catchSignal(int sig, void (*handler)(int), int flags, struct sigaction& old
     sigemptyset(&sa.sa_mask);
     sa.sa_flags = flags;  // no SA_RESTART: a blocking wait must wake up
     ::sigaction(sig, &sa, &old);
+}
+
+void take(int sig, void (*handler)(int)) {
+    catchSignal(sig, handler, 0, previous[static_cast<std::size_t>(sig)]);
+    caught[static_cast<std::size_t>(sig)] = true;
+}
+
+// Every other signal whose default action ends the process, the real-time
+// ones included.
+template <typename F>
+void forEachEndingSignal(F f) {
+    for (int sig : endingSignals) f(sig);
+#ifdef SIGSTKFLT
+    f(SIGSTKFLT);
+#endif
+    for (int sig = SIGRTMIN; sig <= SIGRTMAX && sig < NSIG; ++sig) f(sig);
+}
+
+// What waits for the screen: all but the faults.
+template <typename F>
+void forEachHeldSignal(F f) {
+    for (int sig : quitSignals) f(sig);
+    forEachEndingSignal(f);
+    f(SIGWINCH);
+    f(SIGTSTP);
 }
 
 // A stop from outside (the keyboard's own Ctrl+Z is off in our modes): the
@@ -152,28 +181,39 @@ bool install(std::string_view restoreBytes, const termios& modes) {
     programModesKnown = 0;
 
     caught.fill(false);
-    const auto take = [](int sig, void (*handler)(int)) {
-        catchSignal(sig, handler, 0, previous[static_cast<std::size_t>(sig)]);
-        caught[static_cast<std::size_t>(sig)] = true;
-    };
-    const auto takeUnlessIgnored = [&take](int sig) {
-        struct sigaction now {};
-        if (::sigaction(sig, nullptr, &now) != 0 || now.sa_handler == SIG_IGN) return;
-        take(sig, onDeadly);
-    };
-    for (int sig : quitSignals) take(sig, onQuit);
+    // A fault cannot wait: its handlers go in at once. Every other signal is
+    // held back, in one call, until the screen is up (completeInstall): what
+    // arrives meanwhile is handled then, by the same handler.
     for (int sig : crashSignals) take(sig, onDeadly);
-    for (int sig : endingSignals) takeUnlessIgnored(sig);
-#ifdef SIGSTKFLT
-    takeUnlessIgnored(SIGSTKFLT);
-#endif
-    for (int sig = SIGRTMIN; sig <= SIGRTMAX && sig < NSIG; ++sig) takeUnlessIgnored(sig);
-    take(SIGWINCH, onResize);
-    // A shell without job control starts us with stops ignored: so they stay.
-    struct sigaction stopNow {};
-    if (::sigaction(SIGTSTP, nullptr, &stopNow) == 0 && stopNow.sa_handler == SIG_DFL) take(SIGTSTP, onStop);
+    sigset_t held;
+    sigemptyset(&held);
+    forEachHeldSignal([&held](int sig) { sigaddset(&held, sig); });
+    ::sigprocmask(SIG_BLOCK, &held, &maskBefore);
+    holding = true;
     installed = true;
     return true;
+}
+
+void completeInstall() {
+    if (!holding) return;
+    for (int sig : quitSignals) take(sig, onQuit);
+    // A signal the program was started with ignored stays ignored: the old
+    // disposition comes back with the call that puts ours in, and only
+    // then is it put back.
+    const auto takeUnless = [](int sig, void (*handler)(int), bool (*keep)(const struct sigaction&)) {
+        take(sig, handler);
+        if (keep(previous[static_cast<std::size_t>(sig)])) {
+            ::sigaction(sig, &previous[static_cast<std::size_t>(sig)], nullptr);
+            caught[static_cast<std::size_t>(sig)] = false;
+        }
+    };
+    const auto ignored = [](const struct sigaction& old) { return old.sa_handler == SIG_IGN; };
+    forEachEndingSignal([&](int sig) { takeUnless(sig, onDeadly, ignored); });
+    take(SIGWINCH, onResize);
+    // A shell without job control starts us with stops ignored: so they stay.
+    takeUnless(SIGTSTP, onStop, [](const struct sigaction& old) { return old.sa_handler != SIG_DFL; });
+    holding = false;
+    ::sigprocmask(SIG_SETMASK, &maskBefore, nullptr);
 }
 
 void setRestoreBytes(std::string_view restoreBytes) { copyForHandler(restoreBuffer, restoreLength, restoreBytes); }
@@ -189,6 +229,8 @@ void setResume(std::string_view resumeBytes, const termios& modes) {
 
 void uninstall() {
     if (!installed) return;
+    // Whatever was held back is answered first, as it would have been.
+    completeInstall();
     // The terminal is given back and the program is on its way out: a Ctrl+C
     // typed now (or a TERM or HUP) asks for what is already happening, so it
     // keeps its clean close instead of killing the exit half way.
@@ -217,6 +259,11 @@ void drainWake() {
 }
 
 bool quitRequested() { return quitFlag != 0; }
+
+void requestQuit() {
+    quitFlag = 1;
+    if (wakePipe[1] >= 0) wake();
+}
 
 bool takeResize() {
     if (!resizeFlag) return false;

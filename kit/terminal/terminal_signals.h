@@ -13,8 +13,13 @@ namespace kit::termsignals {
 
 // Installs the handlers. restoreBytes is what a crash writes to the terminal
 // (leave the alternate screen, cursor on, mouse off); modes are the terminal
-// modes to put back. False when the wake-up pipe cannot be had.
+// modes to put back. False when the wake-up pipe cannot be had. Only the
+// faults' handlers go in at once; the other signals are held back until
+// completeInstall, so that the first frame waits for no more than it needs.
 bool install(std::string_view restoreBytes, const termios& modes);
+// The remaining handlers in place, then the held signals let through (those
+// that came meanwhile are handled now). Once; uninstall does it too.
+void completeInstall();
 // Replaces what a crash writes (once the terminal's own strings are known).
 // A stop (SIGTSTP) writes it too before the program stops.
 void setRestoreBytes(std::string_view restoreBytes);
@@ -29,6 +34,8 @@ int wakeFd();
 void drainWake();
 
 bool quitRequested();
+// Ctrl+C read as a key on our screen: the same request as SIGINT's.
+void requestQuit();
 // True once per SIGWINCH.
 bool takeResize();
 

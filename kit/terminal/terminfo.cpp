@@ -63,6 +63,9 @@ int lineSpeed() {
 std::string load(const std::string& type, int fd) {
     release();
     int error = 0;
+    // The size comes from the terminal itself (the backend asks it once):
+    // the library need not ask it or the environment.
+    use_env(FALSE);
     if (setupterm(type.c_str(), fd, &error) == OK) return {};
     return error == -1 ? "no terminfo database was found" : "no terminfo entry";
 }

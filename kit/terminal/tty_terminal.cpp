@@ -1,6 +1,7 @@
 #include "kit/terminal/tty_terminal.h"
 
 #include <poll.h>
+#include <sys/epoll.h>
 #include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
@@ -26,6 +27,7 @@
 #include "kit/terminal/terminal_signals.h"
 #include "kit/terminal/terminal_type.h"
 #include "kit/terminal/terminfo.h"
+#include "kit/terminal/tty_modes.h"
 #include "kit/terminal/vga_colours.h"
 #include "platform/signal_end.h"
 
@@ -33,9 +35,16 @@ namespace kit {
 
 namespace {
 
-// How long the rest of an escape sequence may take to follow its Esc: a
-// lone Esc answers at once for the user, yet a sequence is not cut in two.
-constexpr int escapeDelayMs = 25;
+// How long the rest of a key's sequence may take to follow its Esc: a lone
+// Esc answers soon for the user, yet a key from a slow link is not cut in
+// two. ESCDELAY sets it, in milliseconds, as for curses programs.
+constexpr int defaultEscapeDelayMs = 100;
+constexpr int longestEscapeDelayMs = 60000;
+// Once a sequence has begun (Esc [ or Esc O), its end is waited for longer:
+// only a key's own bytes can follow there.
+constexpr int begunSequenceDelayMs = 1000;
+// Ctrl+C as raw keys deliver it: the interrupt, as SIGINT would be.
+constexpr int interruptKey = 0x03;
 constexpr std::size_t readChunk = 4096;
 // Button-event tracking (presses, releases, and motion only while a button
 // is held, which dragging needs) in SGR form, which has no limit of 223
@@ -59,12 +68,20 @@ long long clockMs() {
 }
 
 // What our screen is entered with after the switch to it (and, for the whole
-// screen, its scroll region): the pen plain; characters overwrite and the
-// margins wrap, as the frames are drawn for, whatever a program before us
-// left set; the line-drawing set named where it has to be before it can be
-// switched to (VT100, the console, screen, tmux); the keypad's application
-// sequences; all eight bits of a key, for 8-bit meta.
-constexpr std::array<const char*, 6> screenSetUp = {"sgr0", "rmir", "smam", "enacs", "smkx", "smm"};
+// screen, its scroll region), each with what undoes it on leaving, before a
+// child and at the end: the pen plain; characters overwrite and the margins
+// wrap, as the frames are drawn for, whatever a program before us left set
+// (both the terminal's usual state, so nothing to undo); the line-drawing
+// set named where it has to be before it can be switched to (VT100, the
+// console, screen, tmux); the keypad's application sequences; all eight bits
+// of a key, for 8-bit meta.
+struct ScreenMode {
+    const char* on;
+    const char* off;  // nullptr: "on" is the terminal's usual state
+};
+constexpr std::array<ScreenMode, 6> screenSetUp = {{
+    {"sgr0", nullptr}, {"rmir", nullptr}, {"smam", nullptr}, {"enacs", nullptr}, {"smkx", "rmkx"}, {"smm", "rmm"},
+}};
 
 // Raw input, as a full-screen program wants it: every byte as it comes, no
 // signals from the keyboard, no echo, no translation of line ends either
@@ -82,14 +99,13 @@ termios programModesFrom(const termios& user) {
     return m;
 }
 
-// The size from the terminal itself, else from the environment, else from
-// the description, else the PC's screen.
-std::pair<int, int> measuredSize() {
-    winsize ws{};
+// The size from the terminal itself (ws, when it could be asked), else from
+// the environment, else from the description, else the PC's screen.
+std::pair<int, int> measuredSize(const winsize* ws) {
     int rows = 0, cols = 0;
-    if (::ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) == 0) {
-        rows = ws.ws_row;
-        cols = ws.ws_col;
+    if (ws != nullptr) {
+        rows = ws->ws_row;
+        cols = ws->ws_col;
     }
     const auto fromEnv = [](const char* name) {
         const char* v = std::getenv(name);
@@ -115,6 +131,48 @@ bool noColourWanted() {
     return v != nullptr && *v != '\0';
 }
 
+// ESCDELAY as curses reads it: milliseconds, digits only; else our own.
+int escapeDelayFromEnvironment() {
+    const char* v = std::getenv("ESCDELAY");
+    if (v == nullptr || *v == '\0') return defaultEscapeDelayMs;
+    long ms = 0;
+    for (const char* c = v; *c != '\0'; ++c) {
+        if (*c < '0' || *c > '9') return defaultEscapeDelayMs;
+        ms = std::min<long>(ms * 10 + (*c - '0'), longestEscapeDelayMs);
+    }
+    return static_cast<int>(ms);
+}
+
+// What undoes the screen's modes, the keypad's first, as the terminal's
+// description has it.
+std::string screenModesOff(bool withDelays) {
+    std::string out;
+    for (auto mode = screenSetUp.rbegin(); mode != screenSetUp.rend(); ++mode) {
+        if (mode->off == nullptr) continue;
+        const std::string_view value = terminfo::text(mode->off);
+        if (withDelays) terminfo::appendWithDelays(value, out);
+        else out += terminfo::withoutDelays(value);
+    }
+    return out;
+}
+
+// A descriptor owned alone.
+class OwnedDescriptor {
+public:
+    OwnedDescriptor() = default;
+    OwnedDescriptor(const OwnedDescriptor&) = delete;
+    OwnedDescriptor& operator=(const OwnedDescriptor&) = delete;
+    ~OwnedDescriptor() { reset(); }
+    int get() const { return fd_; }
+    void reset(int fd = -1) {
+        if (fd_ >= 0) ::close(fd_);
+        fd_ = fd;
+    }
+
+private:
+    int fd_ = -1;
+};
+
 }  // namespace
 
 struct TtyTerminal::State {
@@ -139,6 +197,9 @@ struct TtyTerminal::State {
     terminput::InputDecoder decoder;
     terminput::ClickTimer clicks;
     long long escapeDeadline = 0;   // when a pending Esc counts as complete
+    int escapeDelayMs = defaultEscapeDelayMs;
+    // Readable on a signal for us or on input, while our own writer runs.
+    OwnedDescriptor childWake;
     bool hungUp = false;
     std::deque<Event> pending;
 
@@ -153,8 +214,11 @@ struct TtyTerminal::State {
     // Our screen and the keypad's application mode, and the way back out.
     void enterScreen();
     void leaveScreen();
-    void keypadMode(bool on) { out.put(terminfo::text(on ? "smkx" : "rmkx")); }
-    void setModes(const termios& modes) { ::tcsetattr(STDIN_FILENO, TCSADRAIN, &modes); }
+    void screenModesOn() {
+        for (const ScreenMode& mode : screenSetUp) out.put(terminfo::text(mode.on));
+    }
+    void screenModesOff() { out.putRaw(kit::screenModesOff(true)); }
+    void setModes(const termios& modes) { ttymodes::setAfterOutput(STDIN_FILENO, modes); }
     void mouseOn();
     void mouseOff();
     void forgetScreen();
@@ -181,14 +245,14 @@ void TtyTerminal::State::enterScreen() {
     out.put(terminfo::text("smcup"));
     // The whole screen scrolls, whatever a program before us left set.
     out.put(terminfo::format("csr", 0, rows - 1));
-    for (const char* cap : screenSetUp) out.put(terminfo::text(cap));
+    screenModesOn();
 }
 
 void TtyTerminal::State::leaveScreen() {
     // The user's prompt goes to the last line, where a terminal without a
     // screen of its own for us leaves it.
     out.put(terminfo::format("cup", rows - 1, 0));
-    keypadMode(false);
+    screenModesOff();
     out.put(terminfo::text("rmcup"));
     out.flush();
 }
@@ -236,7 +300,16 @@ void TtyTerminal::State::followTerminalSize() {
 
 void TtyTerminal::State::take(std::vector<Event>& events) {
     const long long now = clockMs();
-    for (const Event& e : events) pending.push_back(clicks.classify(e, now));
+    for (const Event& e : events) {
+        // Our modes keep the keyboard from sending signals (Ctrl+\ and Ctrl+Z
+        // are keys here); Ctrl+C still asks the run to end as SIGINT does,
+        // after what was typed before it, and with a child of ours running.
+        if (e.kind == Event::Kind::Key && e.key == interruptKey) {
+            termsignals::requestQuit();
+            continue;
+        }
+        pending.push_back(clicks.classify(e, now));
+    }
     events.clear();
 }
 
@@ -251,7 +324,9 @@ void TtyTerminal::State::readInput() {
     std::vector<Event> events;
     decoder.feed(std::string_view(bytes.data(), static_cast<std::size_t>(n)), events);
     take(events);
-    if (decoder.waiting()) escapeDeadline = clockMs() + escapeDelayMs;
+    if (decoder.waiting())
+        escapeDeadline = clockMs() + (decoder.sequenceBegun() ? std::max(escapeDelayMs, begunSequenceDelayMs)
+                                                              : escapeDelayMs);
 }
 
 // ---------------------------------------------------------------------------
@@ -264,23 +339,33 @@ bool TtyTerminal::start() {
     State& s = *s_;
     if (s.active) return true;
     s.failure.clear();
+    // The user's modes, read once: a standard input they cannot be read
+    // from is no terminal.
+    const bool inputIsTerminal = ::tcgetattr(STDIN_FILENO, &s.savedModes) == 0;
+    // The signals first (the faults' handlers, the others held back), so
+    // that a resize after the size is asked below is seen; what a crash
+    // writes follows once the terminal's description is read.
+    if (!termsignals::install({}, s.savedModes)) return false;
+    // Only a terminal has a window size: asking it tells that and the size.
+    winsize size{};
+    const bool outputIsTerminal = ::ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0;
     // Started from a pipe, a file or a job without a terminal, the run would
     // end unseen: it says so instead.
-    if (!::isatty(STDIN_FILENO) || !::isatty(STDOUT_FILENO)) {
-        s.failure = std::string{"needs a terminal: standard "} + (::isatty(STDIN_FILENO) ? "output" : "input") +
+    if (!inputIsTerminal || !outputIsTerminal) {
+        s.failure = std::string{"needs a terminal: standard "} + (inputIsTerminal ? "output" : "input") +
                     " is not a terminal; run it in a terminal window or on a console";
+        termsignals::uninstall();
         return false;
     }
     s.failure = whyNotDrivable(STDOUT_FILENO);
-    if (!s.failure.empty()) return false;
+    if (!s.failure.empty()) {
+        termsignals::uninstall();
+        return false;
+    }
     // Only the character set comes from the environment (UTF-8 or not); the
     // program itself runs in the C locale, where its own code pages are
     // never case-folded by another character set's rules.
     s.utf8 = environmentIsUtf8();
-    if (::tcgetattr(STDIN_FILENO, &s.savedModes) != 0) {
-        terminfo::release();
-        return false;
-    }
 
     s.programModes = programModesFrom(s.savedModes);
     // What a crash or a stop writes before the program dies or stops
@@ -288,17 +373,17 @@ bool TtyTerminal::start() {
     // put together before anything is taken, since the handlers that write
     // them may run no terminal library, their delays dropped.
     std::string restore(mouseTrackingOff), resume;
-    for (const char* cap : {"sgr0", "cnorm", "rmkx", "rmcup"}) restore += terminfo::withoutDelays(terminfo::text(cap));
+    for (const char* cap : {"sgr0", "cnorm"}) restore += terminfo::withoutDelays(terminfo::text(cap));
+    restore += screenModesOff(false);
+    restore += terminfo::withoutDelays(terminfo::text("rmcup"));
     resume = terminfo::withoutDelays(terminfo::text("smcup"));
-    for (const char* cap : screenSetUp) resume += terminfo::withoutDelays(terminfo::text(cap));
+    for (const ScreenMode& mode : screenSetUp) resume += terminfo::withoutDelays(terminfo::text(mode.on));
     if (!terminfo::text("kmous").empty()) resume += dragTrackingOn;
-    if (!termsignals::install(restore, s.savedModes)) {
-        terminfo::release();
-        return false;
-    }
+    termsignals::setRestoreBytes(restore);
     termsignals::setResume(resume, s.programModes);
     s.setModes(s.programModes);
-    const auto [rows, cols] = measuredSize();
+    // A change of size since is reported as a resize (its signal was held).
+    const auto [rows, cols] = measuredSize(&size);
     s.rows = rows;
     s.cols = cols;
     s.out.setSize(rows, cols);
@@ -317,6 +402,7 @@ bool TtyTerminal::start() {
     for (const auto& [bytes, key] : terminalkeys::terminfoKeySequences()) s.decoder.addSequence(bytes, key);
     s.originalLines = 0;
     s.requestedLines = 0;
+    s.escapeDelayMs = escapeDelayFromEnvironment();
     s.mouseOn();
     return true;
 }
@@ -334,6 +420,7 @@ void TtyTerminal::stop() {
     s.handBack();
     s.leaveScreen();
     s.setModes(s.savedModes);
+    s.childWake.reset();
     termsignals::uninstall();
     terminfo::release();
     s.active = false;
@@ -397,6 +484,8 @@ void TtyTerminal::present(const ScreenBuffer& screen) {
         s.dragTrackingPending = false;
     }
     s.out.flush();
+    // The screen is up: the signals held back until now get their handlers.
+    termsignals::completeInstall();
 }
 
 void TtyTerminal::invalidate() {
@@ -405,6 +494,7 @@ void TtyTerminal::invalidate() {
 
 Event TtyTerminal::nextEvent(int timeoutMs) {
     State& s = *s_;
+    termsignals::completeInstall();
     const long long deadline = timeoutMs < 0 ? -1 : clockMs() + timeoutMs;
     for (;;) {
         if (!s.pending.empty()) {
@@ -464,6 +554,7 @@ TimeOfDay TtyTerminal::timeOfDay() {
 void TtyTerminal::leaveForShell() {
     State& s = *s_;
     if (!s.active) return;
+    termsignals::completeInstall();
     s.mouseOff();
     s.handBack();
     s.leaveScreen();  // the user's own screen, normal modes, cursor on
@@ -488,9 +579,10 @@ void TtyTerminal::returnFromShell() {
 void TtyTerminal::handOverToChild() {
     State& s = *s_;
     if (!s.active) return;
+    termsignals::completeInstall();
     s.mouseOff();
     s.handBack();
-    s.keypadMode(false);
+    s.screenModesOff();
     s.out.flush();
     s.setModes(s.savedModes);  // normal modes, our screen stays
     termsignals::setChildRunning(true);
@@ -502,8 +594,7 @@ void TtyTerminal::takeBackFromChild() {
     termsignals::setChildRunning(false);
     s.dropPartialInput();
     s.setModes(s.programModes);
-    s.out.put(terminfo::text("enacs"));  // the child may have named other sets
-    s.keypadMode(true);
+    s.screenModesOn();  // the child may have left others set, or named other sets
     s.mouseOn();
     // The child may have written anywhere.
     s.forgetScreen();
@@ -512,14 +603,39 @@ void TtyTerminal::takeBackFromChild() {
     s.cursorShown = false;
 }
 
-int TtyTerminal::signalFd() const { return s_->active ? termsignals::wakeFd() : -1; }
+int TtyTerminal::signalFd() const {
+    State& s = *s_;
+    if (!s.active) return -1;
+    // While our own writer runs the kit reads no keys, yet Ctrl+C has to
+    // end the run then too: the descriptor waits for input as well.
+    if (s.childWake.get() < 0) {
+        s.childWake.reset(::epoll_create1(EPOLL_CLOEXEC));
+        bool watching = s.childWake.get() >= 0;
+        for (const int fd : {termsignals::wakeFd(), int{STDIN_FILENO}}) {
+            epoll_event watched{};
+            watched.events = EPOLLIN;
+            watched.data.fd = fd;
+            watching = watching && ::epoll_ctl(s.childWake.get(), EPOLL_CTL_ADD, fd, &watched) == 0;
+        }
+        if (!watching) {
+            s.childWake.reset();
+            return termsignals::wakeFd();
+        }
+    }
+    return s.childWake.get();
+}
 
 bool TtyTerminal::endRequested() const { return termsignals::quitRequested(); }
 
 void TtyTerminal::dropTypedAhead() {
     State& s = *s_;
     if (!s.active) return;
-    ::tcflush(STDIN_FILENO, TCIFLUSH);
+    // Read rather than flushed: a Ctrl+C among them still ends the run.
+    for (int i = 0; i < 64 && !s.hungUp; ++i) {
+        pollfd in{STDIN_FILENO, POLLIN, 0};
+        if (::poll(&in, 1, 0) <= 0 || (in.revents & POLLIN) == 0) break;
+        s.readInput();
+    }
     s.dropPartialInput();
     // What the kit had read already: keys and the mouse go, a resize or a
     // request to end stays.

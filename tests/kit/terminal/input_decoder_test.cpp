@@ -155,6 +155,23 @@ TEST(InputDecoder, ASequenceSplitAcrossReadsWaitsForItsRest) {
     EXPECT_EQ(keysOf(out), (std::vector<int>{keys::ctrlF(5), keys::ESC}));
 }
 
+// Only a lone Esc (or Esc Esc) may still be the Esc key: everything else
+// that waits is a sequence begun, which is given longer for its end.
+TEST(InputDecoder, TellsABegunSequenceFromALoneEsc) {
+    struct Case {
+        const char* bytes;
+        bool begun;
+    };
+    for (const Case& c : {Case{"\x1b", false}, Case{"\x1b\x1b", false}, Case{"\x1b[", true}, Case{"\x1bO", true},
+                          Case{"\x1b[1;", true}, Case{"\x1b\x1b[", true}, Case{"\xc3", true}}) {
+        InputDecoder d;
+        std::vector<Event> out;
+        d.feed(c.bytes, out);
+        EXPECT_TRUE(d.waiting()) << testing::PrintToString(c.bytes);
+        EXPECT_EQ(d.sequenceBegun(), c.begun) << testing::PrintToString(c.bytes);
+    }
+}
+
 TEST(InputDecoder, AnOverlongParameterStringIsSkippedWithoutBeingKept) {
     InputDecoder d;
     std::vector<Event> out;

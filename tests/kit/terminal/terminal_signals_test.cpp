@@ -59,4 +59,39 @@ INSTANTIATE_TEST_SUITE_P(Signals, AfterUninstall,
                                          LateSignal{SIGHUP, true}, LateSignal{SIGUSR1, false},
                                          LateSignal{SIGALRM, false}));
 
+// Until the first frame is up only the faults have their handlers: the
+// other signals are held back, and what came meanwhile is answered once the
+// rest are in place, as it would have been; one the program was started
+// with ignored stays ignored.
+TEST(HeldUntilTheScreen, ARequestToEndThatCameMeanwhileIsAnsweredThen) {
+    const int status = inChild([] {
+        termios modes{};
+        if (!kit::termsignals::install("", modes)) ::_exit(2);
+        ::raise(SIGTERM);  // held: neither ends the child nor is lost
+        if (kit::termsignals::quitRequested()) ::_exit(3);
+        kit::termsignals::completeInstall();
+        ::_exit(kit::termsignals::quitRequested() ? 0 : 4);
+    });
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+}
+
+TEST(HeldUntilTheScreen, ASignalIgnoredAtTheStartStaysIgnored) {
+    const int status = inChild([] {
+        struct sigaction ignore {};
+        ignore.sa_handler = SIG_IGN;
+        ::sigaction(SIGUSR2, &ignore, nullptr);
+        termios modes{};
+        if (!kit::termsignals::install("", modes)) ::_exit(2);
+        kit::termsignals::completeInstall();
+        struct sigaction now {};
+        ::sigaction(SIGUSR2, nullptr, &now);
+        if (now.sa_handler != SIG_IGN) ::_exit(3);
+        sigset_t mask;
+        ::sigprocmask(SIG_SETMASK, nullptr, &mask);
+        // Nothing stays held once the handlers are in.
+        ::_exit(sigismember(&mask, SIGTERM) || sigismember(&mask, SIGRTMIN) ? 4 : 0);
+    });
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+}
+
 }  // namespace
