@@ -57,16 +57,10 @@ TEST(DebianPackage, HoldsTheInstallLayoutWithItsControlFields) {
         const auto shown = run({std::string(dpkgDeb), "-f", deb.string(), field});
         EXPECT_EQ(trimmed(shown.out), value) << field;
     }
-    // Worked out from the binaries: the C library (the writer's), and the
-    // terminfo library where the program is not linked statically.
+    // Worked out from the binaries: the C library and the terminfo library.
     const auto depends = trimmed(run({std::string(dpkgDeb), "-f", deb.string(), "Depends"}).out);
     EXPECT_NE(depends.find("libc6"), std::string::npos) << depends;
-    const fs::path programFile = unpacked / "usr/lib/tolvane-disk-utility/tolvane-disk-utility";
-    const auto program = run({"/usr/bin/objdump", "-p", programFile.string()});
-    ASSERT_EQ(program.exitCode, 0) << program.err;
-    if (program.out.find("libtinfo") != std::string::npos) {
-        EXPECT_NE(depends.find("libtinfo6"), std::string::npos) << depends;
-    }
+    EXPECT_NE(depends.find("libtinfo6"), std::string::npos) << depends;
     const auto maintainer = trimmed(run({std::string(dpkgDeb), "-f", deb.string(), "Maintainer"}).out);
     EXPECT_FALSE(maintainer.empty());
     // A short description and a long one below it.
