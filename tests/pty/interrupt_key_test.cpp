@@ -61,14 +61,14 @@ TEST(CtrlC, DuringAWriteEndsTheWriterFirstAndRemovesItsFile) {
     p.send("y");
     ASSERT_TRUE(p.waitFor([&] { return progressShown(p).has_value(); }, stepMs)) << run.dump();
     std::vector<pid_t> writers;
-    ASSERT_TRUE(waitUntil(p, [&] { return fs::exists(floppy) && !(writers = childrenOf(p.pid())).empty(); }))
+    ASSERT_TRUE(waitUntil(p, [&] { return writersFileIn(scratch.path(), "floppy.img") && !(writers = childrenOf(p.pid())).empty(); }))
         << run.dump();
     ASSERT_EQ(writers.size(), 1u);
 
     p.send(ctrlC);
     run.expectRestoredExit();
     EXPECT_FALSE(running(writers[0])) << "the writer still runs";
-    EXPECT_FALSE(fs::exists(floppy)) << "the writer's partial file stayed";
+    EXPECT_FALSE(writersFileIn(scratch.path(), "floppy.img")) << "the writer's partial file stayed";
     EXPECT_EQ(p.output().find("Disk NOT created successfully"), std::string::npos) << run.dump();
 }
 

@@ -49,14 +49,7 @@ TEST_P(ProgramSignal, EndsTheWriterFirstAndGivesBackTheTerminal) {
     ProgramRun run(settings);
     auto& p = run.pty();
     makeCd(run.dir() / "cd", std::string(floppyBytes, 'b'), writer);
-    // Our writer writes the floppy file under a temporary name beside it.
-    const auto writersFile = [&] {
-        for (const auto& entry : fs::directory_iterator(scratch.path())) {
-            const std::string name = entry.path().filename().string();
-            if (name == "floppy.img" || name.starts_with(".floppy.img.")) return true;
-        }
-        return false;
-    };
+    const auto writersFile = [&] { return writersFileIn(scratch.path(), "floppy.img"); };
 
     walkToBootQuestion(run);
     p.send("y");

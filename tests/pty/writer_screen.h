@@ -29,6 +29,16 @@ using termtest::stepMs;
 
 inline constexpr std::size_t floppyBytes = 1474560;
 
+// Our writer writes a floppy file under a temporary name beside it and
+// renames it at the end: either name is the writer's file.
+inline bool writersFileIn(const fs::path& folder, const std::string& name) {
+    for (const auto& entry : fs::directory_iterator(folder)) {
+        const std::string found = entry.path().filename().string();
+        if (found == name || found.starts_with("." + name + ".")) return true;
+    }
+    return false;
+}
+
 using termtest::copyProgram;
 
 // The program and our writer side by side, as the build tree and the

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <string>
 
+#include "fixture/temp_dir.h"
 #include "scenario/program_script.h"
 #include "support/scripted_run.h"
 
@@ -66,11 +67,13 @@ TEST(WriterArguments, OurWriterGivenABlankVersionWritesThatVersionsImage) {
     std::filesystem::copy_file(TOLVANE_RAWRITE, cd.dir.file("dos/rawrite.exe"));
     const std::string boot(1474560, 'v');
     cd.dir.write(std::string(blankFolder) + "boot0001.img", boot);
-    const std::string floppy = cd.dir.write("floppy.img", "untouched");
+    // The floppy outside the CD: the writer never writes into the CD.
+    testfixture::TempDir floppies;
+    const std::string floppy = floppies.write("floppy.img", "untouched");
     ScopedEnv floppyDrive("DOS_DRIVE_A", floppy.c_str());
     ProgramRun run;
     writeBootOnly(run, "Disk Created Successfully");
-    EXPECT_TRUE(cd.dir.read("floppy.img") == boot) << "the floppy does not hold the version's boot image";
+    EXPECT_TRUE(floppies.read("floppy.img") == boot) << "the floppy does not hold the version's boot image";
 }
 
 }  // namespace
