@@ -35,6 +35,9 @@ struct KitState {
     ScreenBuffer screen;
     int linesWhenMade = 0;         // the display's lines when the application window was made
     bool shadows = true;
+    // A scheme of two tones (monochrome, reverse): the focus is told by
+    // inversion alone.
+    bool twoTones = false;
 
     std::string appName = "";
     std::vector<std::string> arguments;

@@ -95,6 +95,7 @@ void applyConfig(int& attrib) {
     if ((mode == 2 || mode == 7) && scheme == COLOR_SCHEME) scheme = MONO_SCHEME;
     loadBuiltInColors(scheme);
     state().shadows = scheme == COLOR_SCHEME;
+    state().twoTones = scheme != COLOR_SCHEME;
     auto setBit = [&attrib](int bit, bool on) { attrib = on ? (attrib | bit) : (attrib & ~bit); };
     setBit(HASBORDER, cfg.border());
     setBit(HASTITLEBAR, cfg.titleBar());

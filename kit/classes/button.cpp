@@ -34,6 +34,9 @@ void paintButton(Window* wnd, Canvas& canvas) {
     const bool focused = state().focus == wnd;
     auto attr = wnd->colors.attr(focused ? SELECT_COLOR : STD_COLOR);
     auto hot = wnd->colors.attr(HILITE_COLOR);
+    // Two tones have no colour to mark the hot letter inside an inverted
+    // button: it is inverted with the rest, so the focus reads as one block.
+    if (focused && state().twoTones) hot = attr;
     if (!wnd->enabled) hot = attr = static_cast<unsigned char>((attr & 0xF0) | 0x08);
     canvas.fill(r, ' ', attr);
     canvas.hotText(r.left, r.top, wnd->text, attr, hot);

@@ -104,7 +104,8 @@ TEST_P(MonochromeFocus, ButtonsAndListLinesAreReversedOnlyWithTheFocus) {
     // On to OK: the list keeps its line marked, but not reversed.
     p.send(ptytest::xterm::tab);
     EXPECT_TRUE(p.waitFor([&] { return listLines() == std::pair{0, 0}; }, stepMs)) << run.dump();
-    EXPECT_EQ(reversedCells(p, {"Cancel", 1, 8}), 0) << run.dump();
+    // OK has the focus, its hot letter inverted with the rest of it.
+    EXPECT_TRUE(focusOn(p, {"OK ", 3, 8}, {"Cancel", 1, 8}));
     p.send(ptytest::xterm::esc);
     ASSERT_TRUE(p.waitForNoText("Select CD-Rom Device", stepMs)) << run.dump();
 }
