@@ -77,11 +77,10 @@ std::string_view signalName(int sig, std::span<char, 16> out) noexcept {
     if (const char* name = ::sigabbrev_np(sig)) {
         at = put(out, 0, name);
     } else {
-        int n = sig;
-        if (sig >= SIGRTMIN && sig <= SIGRTMAX) {
-            at = put(out, 0, "RTMIN+");
-            n = sig - SIGRTMIN;
-        }
+        // Never a bare number: that would read as an exit code.
+        const bool realTime = sig >= SIGRTMIN && sig <= SIGRTMAX;
+        at = put(out, 0, realTime ? "RTMIN+" : "SIG");
+        const int n = realTime ? sig - SIGRTMIN : sig;
         std::array<char, 12> digits{};
         const auto end = std::to_chars(digits.data(), digits.data() + digits.size(), n).ptr;
         at = put(out, at, std::string_view(digits.data(), static_cast<std::size_t>(end - digits.data())));
@@ -111,8 +110,9 @@ std::optional<Line> parse(std::string_view text) {
     Line line;
     if (word == phaseWord) {
         line.kind = Kind::phase;
+        const std::string_view name = rest;
         const auto known = std::find_if(phaseNames.begin(), phaseNames.end(),
-                                        [&rest](const PhaseName& p) { return p.name == rest; });
+                                        [name](const PhaseName& p) { return p.name == name; });
         if (known == phaseNames.end()) return std::nullopt;
         line.phase = known->phase;
         return line;

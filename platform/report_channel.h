@@ -60,9 +60,9 @@ std::string vouchLine(std::string_view text);
 std::string endLine(int code, std::string_view reason);
 
 // For a signal handler, which may take no memory: the name a signal goes by
-// in an end line ("TERM"; "RTMIN+2" for a real-time signal, which has no
-// abbreviation, so that no number stands where an exit code would), and the
-// whole end line with its line feed, cut to fit out.
+// in an end line ("TERM"; "RTMIN+2" for a real-time signal and "SIG32" for
+// another without an abbreviation, so that no number stands where an exit
+// code would), and the whole end line with its line feed, cut to fit out.
 std::string_view signalName(int sig, std::span<char, 16> out) noexcept;
 std::string_view signalEndLine(int sig, std::string_view reason, std::span<char> out) noexcept;
 
