@@ -144,8 +144,6 @@ void reportEnd(bool created, std::string_view why) {
     else reportFailure(why);
 }
 
-// Our writer's last line when the floppy holds the image.
-constexpr std::string_view verifiedEnd = "end 0 wrote and verified ";
 constexpr std::string_view unconfirmed = "it ended without saying it wrote and verified the floppy";
 
 // Our own writer keeps off the screen and tells how far it is: the notice's
@@ -155,12 +153,10 @@ constexpr std::string_view unconfirmed = "it ended without saying it wrote and v
 void runOwnWriter(const platform::ProgramChoice& writer, std::span<const std::string_view> args,
                   const Momentary& notice) {
     WriterReport report;
-    bool verified = false;
     const auto end = platform::runReportingProgram(writer, args, [&](std::string_view line) {
-        if (line.starts_with("end ")) verified = line.starts_with(verifiedEnd);
         if (report.take(line)) SetMomentaryLine(notice.window(), 2, progressLine(report).c_str());
     });
-    const bool created = end.status == 0 && verified;
+    const bool created = end.status == 0 && report.verified;
     const std::string_view how = end.status == 0 ? unconfirmed : std::string_view{end.how};
     const std::string_view why = report.reason.empty() ? how : std::string_view{report.reason};
     reportEnd(created, why);

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <charconv>
 #include <cstdio>
 
 namespace disks {
@@ -12,29 +11,25 @@ namespace {
 constexpr char fullCell = '\xDB';   // the full block
 constexpr char emptyCell = '\xB0';  // the light shade
 
+using platform::report::Phase;
+
+// The phases the notice shows; the floppy check is none of ours.
 struct PhaseText {
-    std::string_view reported;
-    WriterPhase phase;
+    Phase phase;
     std::string_view shown;
 };
 constexpr std::array phaseTexts{
-    PhaseText{"check", WriterPhase::Check, "Checking"},
-    PhaseText{"write", WriterPhase::Write, "Writing"},
-    PhaseText{"verify", WriterPhase::Verify, "Verifying"},
+    PhaseText{Phase::check, "Checking"},
+    PhaseText{Phase::write, "Writing"},
+    PhaseText{Phase::verify, "Verifying"},
 };
 // "Verifying 100%" is the longest label.
 constexpr int labelWidth = 14;
 
-std::string_view shownName(WriterPhase phase) {
+std::string_view shownName(Phase phase) {
     for (const auto& p : phaseTexts)
         if (p.phase == phase) return p.shown;
     return {};
-}
-
-std::pair<std::string_view, std::string_view> firstWord(std::string_view line) {
-    const auto blank = line.find(' ');
-    if (blank == std::string_view::npos) return {line, {}};
-    return {line.substr(0, blank), line.substr(blank + 1)};
 }
 
 // The text in exactly width characters: padded with blanks, or, when it is
@@ -58,32 +53,26 @@ std::string fittedText(std::string_view text, int width) {
 
 }  // namespace
 
-bool WriterReport::take(std::string_view line) {
-    const auto [word, rest] = firstWord(line);
-    if (word == "phase") {
-        for (const auto& p : phaseTexts) {
-            if (p.reported != rest) continue;
-            phase = p.phase;
-            percent = 0;
-            return true;
-        }
-        return false;
-    }
-    if (word == "percent") {
-        int value = 0;
-        const auto [end, error] = std::from_chars(rest.data(), rest.data() + rest.size(), value);
-        if (error != std::errc{} || end != rest.data() + rest.size() || value < 0 || value > 100) return false;
-        percent = value;
+bool WriterReport::take(std::string_view text) {
+    const auto line = platform::report::parse(text);
+    if (!line) return false;
+    using platform::report::Kind;
+    switch (line->kind) {
+    case Kind::phase:
+        if (shownName(line->phase).empty()) return false;
+        phase = line->phase;
+        percent = 0;
         return true;
-    }
-    if (word == "vouch") {
-        if (rest.empty()) return false;
-        vouch = std::string{rest};
+    case Kind::percent:
+        percent = line->percent;
         return true;
-    }
-    if (word == "end") {
+    case Kind::vouch:
+        vouch = std::string{line->text};
+        return true;
+    case Kind::end:
         ended = true;
-        reason = firstWord(rest).second;
+        verified = platform::report::saysWrittenAndVerified(*line);
+        reason = std::string{line->text};
         return true;
     }
     return false;
@@ -92,7 +81,7 @@ bool WriterReport::take(std::string_view line) {
 int progressLineWidth() { return progressBarCells + 2 + labelWidth; }
 
 std::string progressLine(const WriterReport& report) {
-    if (report.phase == WriterPhase::Check && !report.vouch.empty()) return fittedText(report.vouch, progressLineWidth());
+    if (report.phase == Phase::check && !report.vouch.empty()) return fittedText(report.vouch, progressLineWidth());
     const int filled = report.percent * progressBarCells / 100;
     std::string line(static_cast<std::size_t>(filled), fullCell);
     line.append(static_cast<std::size_t>(progressBarCells - filled), emptyCell);

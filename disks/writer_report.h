@@ -1,21 +1,23 @@
 #pragma once
-// What our own writer tells while it runs (its report lines), and how the
-// Make Disks run shows it: the progress line under the "Writing disk..."
-// notice and the reason under "Disk NOT created successfully".
+// What our own writer tells while it runs (its report lines, read through
+// platform/report_channel.h), and how the Make Disks run shows it: the
+// progress line under the "Writing disk..." notice and the reason under
+// "Disk NOT created successfully".
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "platform/report_channel.h"
+
 namespace disks {
 
-enum class WriterPhase { Check, Write, Verify };
-
 struct WriterReport {
-    WriterPhase phase = WriterPhase::Check;
+    platform::report::Phase phase = platform::report::Phase::check;
     int percent = 0;
     bool ended = false;
-    std::string reason;  // the end line's reason, empty before it
-    std::string vouch;   // what vouched for the image, once the check knows
+    bool verified = false;  // the end line says the floppy holds the image
+    std::string reason;     // the end line's reason, empty before it
+    std::string vouch;      // what vouched for the image, once the check knows
 
     // Takes one report line; false when it is none (then nothing changed).
     bool take(std::string_view line);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/program_choice.h"
+#include "platform/report_channel.h"
 
 namespace platform {
 
@@ -38,10 +39,11 @@ struct ProgramEnd {
 };
 ProgramEnd runProgramTold(std::string_view dosProgram, std::span<const std::string_view> args);
 
-// Runs a program that speaks the report channel (the project's own writer)
-// while the caller keeps the terminal: its standard input, output and error
-// are /dev/null, and it writes its report lines to descriptor 3, which the
-// environment variable TOLVANE_REPORT_FD names. Each whole line goes to
+// Runs a program that speaks the report channel (the project's own writer,
+// platform/report_channel.h) while the caller keeps the terminal: its
+// standard input, output and error are /dev/null, and it writes its report
+// lines to descriptor 3, which the environment variable TOLVANE_REPORT_FD
+// names. Each whole line goes to
 // onReport, without its line feed, as it arrives. Once the program has ended
 // the pipe is read for half a second at most: a process it left behind
 // holding the pipe does not hold the caller. Meanwhile the hooks'
@@ -51,9 +53,10 @@ ProgramEnd runProgramTold(std::string_view dosProgram, std::span<const std::stri
 ProgramEnd runReportingProgram(const std::optional<ProgramChoice>& choice, std::span<const std::string_view> args,
                                const std::function<void(std::string_view)>& onReport);
 
-// The environment variable that names the report descriptor.
-inline constexpr const char* reportVariable = "TOLVANE_REPORT_FD";
-inline constexpr int reportDescriptor = 3;
+// The environment variable that names the report descriptor, and the
+// descriptor (the report channel's own).
+inline constexpr const char* reportVariable = report::variable;
+inline constexpr int reportDescriptor = report::descriptor;
 
 // Ends the child that runs now, if there is one: SIGTERM, then SIGKILL
 // when it has not ended within a second, and reaps it. Safe in a signal

@@ -5,9 +5,9 @@
 
 #include <algorithm>
 #include <array>
-#include <cerrno>
 #include <cstring>
 
+#include "platform/report_channel.h"
 #include "platform/signal_end.h"
 #include "report.h"
 
@@ -30,27 +30,12 @@ constexpr std::array<int, 21> endingSignals = {
 // A line put together without taking memory.
 class Line {
 public:
-    void add(const char* text) {
-        while (*text && length_ < text_.size()) text_[length_++] = *text++;
+    void add(std::string_view text) {
+        const std::size_t n = std::min(text.size(), text_.size() - length_);
+        std::memcpy(text_.data() + length_, text.data(), n);
+        length_ += n;
     }
-    void addNumber(int n) {
-        std::array<char, 12> digits{};
-        std::size_t k = 0;
-        do {
-            digits[k++] = static_cast<char>('0' + n % 10);
-            n /= 10;
-        } while (n > 0 && k < digits.size());
-        while (k > 0 && length_ < text_.size()) text_[length_++] = digits[--k];
-    }
-    void writeTo(int fd) const {
-        std::size_t done = 0;
-        while (done < length_) {
-            const ssize_t n = ::write(fd, text_.data() + done, length_ - done);
-            if (n < 0 && errno == EINTR) continue;
-            if (n <= 0) return;
-            done += static_cast<std::size_t>(n);
-        }
-    }
+    std::string_view text() const { return {text_.data(), length_}; }
 
 private:
     std::array<char, 256> text_{};
@@ -58,8 +43,8 @@ private:
 };
 
 void addSignalName(Line& line, int sig) {
-    if (const char* name = ::sigabbrev_np(sig)) line.add(name);
-    else line.addNumber(sig);
+    std::array<char, 16> name{};
+    line.add(platform::report::signalName(sig, name));
 }
 
 const char* removeMadeFile() {
@@ -74,21 +59,21 @@ const char* removeMadeFile() {
 void onEnding(int sig) {
     const char* removed = removeMadeFile();
     haveMade = 0;
-    Line line;
-    const int fd = report::descriptor();
-    if (fd >= 0) {
-        line.add("end ");
-        addSignalName(line, sig);
-        line.add(" ");
+    Line reason;
+    reason.add("ended by signal ");
+    addSignalName(reason, sig);
+    reason.add(removed);
+    if (const int fd = report::descriptor(); fd >= 0) {
+        std::array<char, 256> line{};
+        platform::writeFully(fd, platform::report::signalEndLine(sig, reason.text(), line));
     } else {
+        Line line;
         line.add(calledName.data());
         line.add(": ");
+        line.add(reason.text());
+        line.add("\n");
+        platform::writeFully(STDERR_FILENO, line.text());
     }
-    line.add("ended by signal ");
-    addSignalName(line, sig);
-    line.add(removed);
-    line.add("\n");
-    line.writeTo(fd >= 0 ? fd : STDERR_FILENO);
     platform::endBySignal(sig);
 }
 

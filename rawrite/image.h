@@ -7,39 +7,17 @@
 #include <sys/types.h>
 
 #include <cstdint>
-#include <memory>
-#include <new>
 #include <string>
 #include <string_view>
-#include <utility>
 #include <vector>
 
 #include "failure.h"
 
 namespace rawrite {
 
-// Grows a buffer without zeroing it first: the image's bytes are read over
-// it at once, and zeroing a floppy's worth first is a good part of the read.
-template <typename T>
-struct UnzeroedAllocator : std::allocator<T> {
-    template <typename U>
-    struct rebind {
-        using other = UnzeroedAllocator<U>;
-    };
-    template <typename U>
-    void construct(U* place) noexcept {
-        ::new (static_cast<void*>(place)) U;
-    }
-    template <typename U, typename... Args>
-    void construct(U* place, Args&&... args) {
-        ::new (static_cast<void*>(place)) U(std::forward<Args>(args)...);
-    }
-};
-
-using ImageBytes = std::vector<unsigned char, UnzeroedAllocator<unsigned char>>;
-
 struct Image {
-    ImageBytes bytes;
+    // Zeroed on resize: skipping that saved 0.06 of the 17 ms a 2.88 MB write takes (bench_image_read).
+    std::vector<unsigned char> bytes;
     std::string given;  // the name as given (a DOS path or a host path)
     bool dosPath = false;
     std::string label;  // for messages: the name as given, and its host path

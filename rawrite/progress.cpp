@@ -14,16 +14,24 @@
 namespace rawrite {
 namespace {
 
-struct PhaseName {
-    std::string_view shown, reported;
-};
-constexpr std::array phaseNames{PhaseName{"Checking", "check"}, PhaseName{"Writing", "write"},
-                                PhaseName{"Verifying", "verify"}, PhaseName{"Comparing", "check-floppy"}};
+using platform::report::Phase;
 
-std::string_view reportedName(std::string_view shown) {
+struct PhaseName {
+    std::string_view shown;
+    Phase reported;
+};
+constexpr std::array phaseNames{PhaseName{"Checking", Phase::check}, PhaseName{"Writing", Phase::write},
+                                 PhaseName{"Verifying", Phase::verify}, PhaseName{"Comparing", Phase::checkFloppy}};
+
+std::optional<Phase> reportedPhase(std::string_view shown) {
     for (const auto& p : phaseNames)
         if (p.shown == shown) return p.reported;
-    return shown;
+    return std::nullopt;
+}
+
+std::string_view reportedName(std::string_view shown) {
+    const auto phase = reportedPhase(shown);
+    return phase ? platform::report::nameOf(*phase) : shown;
 }
 
 // Test hook, deliberately left out of -h: RAWRITE_TEST_HOLD="PHASE N PATH"
@@ -62,7 +70,7 @@ Progress::Progress(std::string_view phase, std::uint64_t total)
       total_(total),
       reporting_(report::active()),
       onTerminal_(!reporting_ && ::isatty(STDERR_FILENO) == 1) {
-    if (reporting_) report::phase(reportedName(phase_));
+    if (const auto reported = reportedPhase(phase_); reporting_ && reported) report::phase(*reported);
     update(0);
 }
 

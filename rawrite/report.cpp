@@ -15,8 +15,6 @@ int channel = -1;
 
 void send(std::string line) {
     if (channel < 0) return;
-    for (char& c : line)
-        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = ' ';
     line += '\n';
     std::size_t done = 0;
     while (done < line.size()) {
@@ -33,7 +31,7 @@ void send(std::string line) {
 }  // namespace
 
 bool open() {
-    const char* value = std::getenv(variable);
+    const char* value = std::getenv(platform::report::variable);
     if (value == nullptr) return false;
     const std::string_view text{value};
     int fd = -1;
@@ -50,9 +48,9 @@ bool open() {
 bool active() { return channel >= 0; }
 int descriptor() { return channel; }
 
-void phase(std::string_view name) { send("phase " + std::string{name}); }
-void percent(int value) { send("percent " + std::to_string(value)); }
-void vouch(std::string_view text) { send("vouch " + std::string{text}); }
-void end(int code, std::string_view reason) { send("end " + std::to_string(code) + " " + std::string{reason}); }
+void phase(platform::report::Phase phase) { send(platform::report::phaseLine(phase)); }
+void percent(int value) { send(platform::report::percentLine(value)); }
+void vouch(std::string_view text) { send(platform::report::vouchLine(text)); }
+void end(int code, std::string_view reason) { send(platform::report::endLine(code, reason)); }
 
 }  // namespace rawrite::report

@@ -123,6 +123,7 @@ void FrameWriter::load(bool utf8, bool mono, int colours) {
     ip_ = terminfo::text("ip");
     insertsLastCell_ = autoMargin_ && !eatNewline_ && (rmam_.empty() || smam_.empty()) &&
                        (!ich1_.empty() || !ich_.empty() || (!smir_.empty() && !rmir_.empty()));
+    // Straight, not through tiparm: a screen in 15 us, not 41-68; scattered moves 50 us, not 500-735 (bench_frame_writer).
     ansiCup_ = cup_ == "\033[%i%p1%d;%p2%dH";
     ansiHpa_ = hpa_ == "\033[%i%p1%dG";
     ansiCuf_ = cuf_ == "\033[%p1%dC";
