@@ -5,7 +5,9 @@
 // tells the kit that more input waits while events follow one another, so
 // that the screen is drawn where the input pauses, at a resize, after every
 // sixteenth event in a row and at the end: every state can still be drawn
-// (a pause marker draws it), without a whole frame for every byte.
+// (a pause marker draws it), without a whole frame for every byte. Once the
+// input has run out the program is told to quit, and what it draws on its
+// way out is not drawn.
 #include <cstddef>
 #include <deque>
 #include <string>
@@ -26,6 +28,7 @@ public:
         resizePending_ = false;
         nowMs_ = 0;
         sinceFrame_ = 0;
+        quitting_ = false;
     }
 
     void event(const kit::Event& e) { steps_.push_back(Step{Step::Kind::Event, e, 0, 0}); }
@@ -50,7 +53,8 @@ public:
     }
     void invalidate() override {}
     bool inputPending() const override {
-        return !steps_.empty() && steps_.front().kind == Step::Kind::Event && sinceFrame_ < eventsPerFrame;
+        return quitting_ ||
+               (!steps_.empty() && steps_.front().kind == Step::Kind::Event && sinceFrame_ < eventsPerFrame);
     }
 
     kit::Event nextEvent(int) override {
@@ -59,7 +63,10 @@ public:
             rows_ = deviceRows_;
             return kit::Event{kit::Event::Kind::Resize, 0, 0, 0};
         }
-        if (steps_.empty()) return kit::Event{kit::Event::Kind::Quit, 0, 0, 0};
+        if (steps_.empty()) {
+            quitting_ = true;
+            return kit::Event{kit::Event::Kind::Quit, 0, 0, 0};
+        }
         const Step s = steps_.front();
         steps_.pop_front();
         switch (s.kind) {
@@ -102,6 +109,7 @@ private:
     bool resizePending_ = false;
     long long nowMs_ = 0;
     int sinceFrame_ = 0;
+    bool quitting_ = false;
 };
 
 }  // namespace fuzzterm
