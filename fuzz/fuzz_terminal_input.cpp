@@ -57,7 +57,13 @@ public:
         term_.wait(ms);
     }
     void resize(int columns, int rows) { term_.resize(columns, rows); }
-    void end() { pause(0); }
+    // A sequence begun at the end is taken as it stands; the program is
+    // then told to quit, with no pause of its own before.
+    void end() {
+        std::vector<kit::Event> events;
+        decoder_.flush(events);
+        take(events);
+    }
     bool full() const { return count_ >= maxEvents; }
 
 private:
