@@ -81,7 +81,8 @@ found=0
     printf '%-24s %12s %9s %7s %8s %s\n' "$name" "${inputs:--}" "$(( ${inputs:-0} / seconds ))" \
       "${cov:--}" "${ft:--}" "$findings"
   done
-} | tee "$out/summary.txt"
+} >"$out/summary.txt"
+cat "$out/summary.txt"
 
 if [ "$merge" -eq 1 ]; then
   for name in "${targets[@]}"; do
