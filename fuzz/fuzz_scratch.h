@@ -21,7 +21,8 @@ inline void check(bool condition) {
     if (!condition) __builtin_trap();
 }
 
-// The input's bytes as the whole of the file at path.
+// The input's bytes as the whole of the file at path: written over the file
+// of the run before, which costs less than making a new one each time.
 inline void writeInput(const std::string& path, const std::uint8_t* data, std::size_t size) {
     if (std::FILE* out = std::fopen(path.c_str(), "wb")) {
         if (size > 0) std::fwrite(data, 1, size, out);
@@ -29,13 +30,21 @@ inline void writeInput(const std::string& path, const std::uint8_t* data, std::s
     }
 }
 
-// A fresh folder below TMPDIR (or /tmp), and optionally the DOS drives given
+// Where the scratch folders go: TMPDIR when set, else the machine's memory
+// file system when it has one (an input is written for every run, and a
+// disk file system makes that the slowest part of it), else /tmp.
+inline std::string scratchBase() {
+    if (const char* tmp = std::getenv("TMPDIR"); tmp && *tmp) return tmp;
+    if (::access("/dev/shm", W_OK | X_OK) == 0) return "/dev/shm";
+    return "/tmp";
+}
+
+// A fresh folder below scratchBase(), and optionally the DOS drives given
 // mapped to it for the process's lifetime.
 class ScratchDir {
 public:
     explicit ScratchDir(std::string_view prefix = "tolvane-fuzz", std::initializer_list<char> drives = {}) {
-        const char* tmp = std::getenv("TMPDIR");
-        path_ = std::string(tmp && *tmp ? tmp : "/tmp") + "/" + std::string(prefix) + "-XXXXXX";
+        path_ = scratchBase() + "/" + std::string(prefix) + "-XXXXXX";
         if (!::mkdtemp(path_.data())) std::abort();
         for (const char letter : drives) ::setenv((std::string("DOS_DRIVE_") + letter).c_str(), path_.c_str(), 1);
     }

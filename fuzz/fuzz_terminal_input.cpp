@@ -3,6 +3,11 @@
 // coordinates a report can carry) and, between them, resizes and the clock
 // moving on. Nothing may crash, hang or leak.
 //
+// What does not depend on the input is made once per fuzzing process: the
+// program's folder and drives, and the terminal, which is put back to its
+// first state before each input; the program itself runs from its start
+// each time, so an input does what it does whatever ran before it.
+//
 // The input is terminal bytes, with two bytes that no UTF-8 text holds as
 // markers for what is not terminal input:
 //   0xF8 c r   the terminal becomes c columns by r lines (0..255 each)
@@ -16,10 +21,10 @@
 
 #include "app/main_entry.h"
 #include "fuzz/fuzz_scratch.h"
+#include "fuzz/fuzz_terminal.h"
 #include "kit/kit.h"
 #include "kit/runtime.h"
 #include "kit/terminal/input_decoder.h"
-#include "kit/terminal/scripted_terminal.h"
 
 namespace {
 
@@ -37,7 +42,7 @@ struct FuzzDir {
 
 class Feeder {
 public:
-    explicit Feeder(kit::ScriptedTerminal& term) : term_(term) {}
+    explicit Feeder(fuzzterm::FuzzTerminal& term) : term_(term) {}
 
     void bytes(std::string_view b) {
         std::vector<kit::Event> events;
@@ -51,20 +56,26 @@ public:
         nowMs_ += ms;
         term_.wait(ms);
     }
-    void resize(int columns, int rows) { term_.resizeTo(columns, rows); }
-    void end() { pause(0); }
+    void resize(int columns, int rows) { term_.resize(columns, rows); }
+    // A sequence begun at the end is taken as it stands; the program is
+    // then told to quit, with no pause of its own before.
+    void end() {
+        std::vector<kit::Event> events;
+        decoder_.flush(events);
+        take(events);
+    }
     bool full() const { return count_ >= maxEvents; }
 
 private:
     void take(const std::vector<kit::Event>& events) {
         for (const kit::Event& e : events) {
             if (full()) return;
-            term_.send(clicks_.classify(e, nowMs_));
+            term_.event(clicks_.classify(e, nowMs_));
             ++count_;
         }
     }
 
-    kit::ScriptedTerminal& term_;
+    fuzzterm::FuzzTerminal& term_;
     kit::terminput::InputDecoder decoder_;
     kit::terminput::ClickTimer clicks_;
     long long nowMs_ = 0;
@@ -75,7 +86,8 @@ private:
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     static FuzzDir dir;
-    kit::ScriptedTerminal term(80, 25);
+    static fuzzterm::FuzzTerminal term;
+    term.reset();
     Feeder feed(term);
     std::size_t start = 0;
     const auto text = [&](std::size_t from, std::size_t to) {

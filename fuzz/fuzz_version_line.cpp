@@ -1,7 +1,6 @@
 // Any bytes as the CD's version file, read into buffers of many sizes: never
 // crash, never write past the buffer, and keep at most four characters of
 // the first line.
-#include <unistd.h>
 
 #include <cstddef>
 #include <cstdint>
@@ -29,6 +28,5 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         check(length <= 4);
         if (!read) check(length == 0);
     }
-    ::unlink(file.c_str());
     return 0;
 }

@@ -18,10 +18,10 @@ struct HelpFuzzDir {
     fuzzscratch::ScratchDir dir;
     std::string base() const { return dir.file("Tolvane Disk Utility"); }
 
-    // The input as exactly one of the two files.
+    // The input as exactly one of the two files (the other one removed, the
+    // same one written over).
     std::string write(std::string_view extension, const std::uint8_t* data, std::size_t size) const {
-        ::unlink((base() + ".hlp").c_str());
-        ::unlink((base() + ".TXT").c_str());
+        ::unlink((base() + (extension == ".hlp" ? ".TXT" : ".hlp")).c_str());
         fuzzscratch::writeInput(base() + std::string(extension), data, size);
         return base();
     }

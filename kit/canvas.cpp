@@ -68,8 +68,10 @@ int Canvas::hotText(int x, int y, std::string_view s, std::uint8_t attr, std::ui
 void Canvas::fill(Rect r, std::uint8_t ch, std::uint8_t attr) {
     const Span cols = within(r.left, r.right, clip_.left, clip_.right);
     const Span rows = within(r.top, r.bottom, clip_.top, clip_.bottom);
-    for (int y = rows.first; y <= rows.last; ++y)
-        for (int x = cols.first; x <= cols.last; ++x) screen_->at(x, y) = Cell{ch, attr};
+    if (cols.first > cols.last) return;
+    // A row at a time: the fill of the desktop is most of every frame.
+    const auto count = static_cast<std::size_t>(cols.last - cols.first + 1);
+    for (int y = rows.first; y <= rows.last; ++y) std::fill_n(&screen_->at(cols.first, y), count, Cell{ch, attr});
 }
 
 void Canvas::frame(Rect r, bool doubleLine, std::uint8_t attr) {

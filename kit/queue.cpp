@@ -18,7 +18,7 @@ void purgeMessages(const Window* wnd) {
 
 void refreshScreen() {
     Terminal* term = activeTerminal();
-    if (!term || state().stopDelivered) return;
+    if (!term || state().stopDelivered || term->inputPending()) return;
     composeScreen();
     term->present(state().screen);
 }

@@ -87,6 +87,9 @@ public:
 
     // Writes the cells that differ from what was last presented.
     virtual void present(const ScreenBuffer& screen) = 0;
+    // True while more input already waits to be read: the kit then puts the
+    // frame off until it has caught up, as no one would see it.
+    virtual bool inputPending() const { return false; }
     // The terminal's contents are unknown: the next present writes everything.
     virtual void invalidate() = 0;
 
