@@ -58,7 +58,13 @@ public:
     }
 
     bool started() const { return started_; }
-    fs::path target() const { return dir_.path() / "a.img"; }
+    // The file being verified: a file target is written under a temporary
+    // name beside it and takes its own name only once it is verified.
+    fs::path target() const {
+        for (const auto& entry : fs::directory_iterator(dir_.path()))
+            if (entry.path().filename().string().starts_with(".a.img.")) return entry.path();
+        return dir_.path() / "a.img";
+    }
 
     bool held() const {
         const auto end = Clock::now() + std::chrono::seconds(30);
