@@ -407,9 +407,15 @@ void PtySession::mouseRelease(int x, int y, int button) {
     impl_->flushReplies();
 }
 
+// Press and release in one write, as a quick click reaches a program: a
+// release written apart could arrive after the program has switched the
+// mouse off for a child, which a terminal would not send.
 void PtySession::click(int x, int y) {
-    mousePress(x, y);
-    mouseRelease(x, y);
+    if (!started()) return;
+    vterm_mouse_move(impl_->vt, y, x, VTERM_MOD_NONE);
+    vterm_mouse_button(impl_->vt, 1, true, VTERM_MOD_NONE);
+    vterm_mouse_button(impl_->vt, 1, false, VTERM_MOD_NONE);
+    impl_->flushReplies();
 }
 
 void PtySession::resize(int columns, int rows) {
