@@ -230,6 +230,12 @@ def faults_to_first_write(argv):
             faults = int(fields[7]) + int(fields[9])  # minflt, majflt
         else:
             time.sleep(0.002)
+    # Stopped, it would outlive strace and stay stopped for ever.
+    if child is not None:
+        try:
+            os.kill(child, signal.SIGKILL)
+        except OSError:
+            pass
     end_traced(pid, master)
     return faults
 
