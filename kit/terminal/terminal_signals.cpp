@@ -35,6 +35,8 @@ int wakePipe[2] = {-1, -1};
 volatile sig_atomic_t quitFlag = 0;
 volatile sig_atomic_t resizeFlag = 0;
 volatile sig_atomic_t childRunning = 0;
+// Set once the screen is given back for good: a stop then stays out of it.
+volatile sig_atomic_t leaving = 0;
 bool installed = false;
 // Between install and completeInstall: the held signals blocked, their
 // handlers not yet in place; maskBefore is the mask to go back to.
@@ -127,7 +129,7 @@ void forEachHeldSignal(F f) {
 // and a full repaint, since anything may have been written meanwhile.
 void onStop(int sig) {
     const int saved = errno;
-    const bool ours = !childRunning;
+    const bool ours = !childRunning && !leaving;
     if (ours) {
         writeHeld(restoreBuffer, restoreLength);
         ::tcsetattr(STDIN_FILENO, TCSADRAIN, &savedModes);
@@ -168,6 +170,7 @@ void copyForHandler(std::array<char, N>& buffer, volatile sig_atomic_t& length, 
 
 bool install(std::string_view restoreBytes, const termios& modes) {
     if (installed) return true;
+    leaving = 0;
     if (::pipe2(wakePipe, O_NONBLOCK | O_CLOEXEC) != 0) {
         wakePipe[0] = wakePipe[1] = -1;
         return false;
@@ -272,5 +275,7 @@ bool takeResize() {
 }
 
 void setChildRunning(bool running) { childRunning = running ? 1 : 0; }
+
+void setLeaving() { leaving = 1; }
 
 }  // namespace kit::termsignals

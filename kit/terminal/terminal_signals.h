@@ -41,5 +41,8 @@ bool takeResize();
 
 // While a child program has the terminal, Ctrl+C is the child's business.
 void setChildRunning(bool running);
+// The screen is being given back for good: a stop from now on neither
+// gives it back again nor takes it again after the continue.
+void setLeaving();
 
 }  // namespace kit::termsignals

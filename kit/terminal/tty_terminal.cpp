@@ -412,6 +412,7 @@ std::string TtyTerminal::startFailure() const { return s_->failure; }
 void TtyTerminal::stop() {
     State& s = *s_;
     if (!s.active) return;
+    termsignals::setLeaving();
     if (s.originalLines != 0 && s.requestedLines != s.originalLines) {
         writeAll("\033[8;" + std::to_string(s.originalLines) + ";" + std::to_string(s.cols) + "t");
         s.originalLines = 0;

@@ -20,7 +20,11 @@ const char* const pieces[] = {"\x1b", "\x1b[", "\x1b[1;", "\x1bO", "\x1b[<0;", "
 class RandomBytes : public testing::TestWithParam<unsigned> {};
 
 TEST_P(RandomBytes, NeitherCrashNorHangTheProgram) {
-    ProgramRun run;
+    // No command processor: random bytes must never reach a real shell
+    // through File, DOS.
+    RunSettings settings;
+    settings.extraEnv.push_back("COMSPEC=");
+    ProgramRun run(settings);
     ASSERT_TRUE(run.reachMainScreen()) << run.dump();
     auto& p = run.pty();
     std::mt19937 random(GetParam());

@@ -437,7 +437,13 @@ void PtySession::hangUp() {
 }
 
 bool PtySession::waitForExit(int timeoutMs) {
-    return waitFor([&] { return impl_->ended; }, timeoutMs);
+    if (!waitFor([&] { return impl_->ended; }, timeoutMs)) return false;
+    // The child may have been reaped while the last of what it wrote still
+    // waits in the terminal (the kernel hands a pty's bytes on a moment
+    // later): read until it has stayed quiet, so the screen is its last one.
+    while (impl_->readSome(20)) {
+    }
+    return true;
 }
 
 bool PtySession::exited() const { return impl_->ended; }
