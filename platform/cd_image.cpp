@@ -1,9 +1,6 @@
 #include "platform/cd_image.h"
 
-#include <archive.h>
-#include <archive_entry.h>
 #include <fcntl.h>
-#include <locale.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -12,134 +9,18 @@
 #include <cstring>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <utility>
 #include <vector>
 
+#include "platform/cd_volume.h"
 #include "platform/dos_names.h"
 
 namespace platform {
 
 namespace {
 
-struct ArchiveReader {
-    void operator()(archive* a) const noexcept { archive_read_free(a); }
-};
-
-class FileHandle {
-public:
-    explicit FileHandle(int fd) : fd_(fd) {}
-    FileHandle(const FileHandle&) = delete;
-    FileHandle& operator=(const FileHandle&) = delete;
-    ~FileHandle() {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    int get() const { return fd_; }
-
-private:
-    int fd_;
-};
-
-// The volume as libarchive reads it for the one pass over its directory:
-// blocks read with pread, so a sector that cannot be read is an error
-// return, not a bus error, and what libarchive skips (the files' bytes) is
-// never read. Each block's place on the volume is kept, so that a pointer
-// into it tells where a file's bytes start.
-class VolumeReader {
-public:
-    VolumeReader(int fd, std::uint64_t size) : fd_(fd), size_(size), block_(blockBytes) {}
-    VolumeReader(const VolumeReader&) = delete;
-    VolumeReader& operator=(const VolumeReader&) = delete;
-
-    bool open(archive* a) {
-        return archive_read_set_callback_data(a, this) == ARCHIVE_OK &&
-               archive_read_set_read_callback(a, &VolumeReader::read) == ARCHIVE_OK &&
-               archive_read_set_skip_callback(a, &VolumeReader::skip) == ARCHIVE_OK &&
-               archive_read_open1(a) == ARCHIVE_OK;
-    }
-    // The volume offset of a byte handed out from the last block read.
-    bool offsetOf(const void* p, std::uint64_t& offset) const {
-        const auto* byte = static_cast<const unsigned char*>(p);
-        if (byte < block_.data() || byte >= block_.data() + blockLength_) return false;
-        offset = blockOffset_ + static_cast<std::uint64_t>(byte - block_.data());
-        return true;
-    }
-
-private:
-    static constexpr std::size_t blockBytes = 64 * 1024;  // a whole number of 2 KiB sectors
-
-    static la_ssize_t read(archive* a, void* self, const void** buffer) {
-        auto& r = *static_cast<VolumeReader*>(self);
-        const std::uint64_t left = r.size_ - r.position_;
-        const auto want = static_cast<std::size_t>(std::min<std::uint64_t>(left, blockBytes));
-        ssize_t n = 0;
-        do {
-            n = ::pread(r.fd_, r.block_.data(), want, static_cast<off_t>(r.position_));
-        } while (n < 0 && errno == EINTR);
-        if (n < 0) {
-            archive_set_error(a, errno, "%s", std::strerror(errno));
-            return -1;
-        }
-        r.blockOffset_ = r.position_;
-        r.blockLength_ = static_cast<std::size_t>(n);
-        r.position_ += static_cast<std::uint64_t>(n);
-        *buffer = r.block_.data();
-        return n;
-    }
-    static la_int64_t skip(archive*, void* self, la_int64_t request) {
-        auto& r = *static_cast<VolumeReader*>(self);
-        const std::uint64_t left = r.size_ - r.position_;
-        const auto n = std::min<std::uint64_t>(left, static_cast<std::uint64_t>(std::max<la_int64_t>(request, 0)));
-        r.position_ += n;
-        return static_cast<la_int64_t>(n);
-    }
-
-    int fd_;
-    std::uint64_t size_;
-    std::vector<unsigned char> block_;
-    std::uint64_t position_ = 0;
-    std::uint64_t blockOffset_ = 0;
-    std::size_t blockLength_ = 0;
-};
-
 std::string systemText(int error) { return std::strerror(error); }
-
-// libarchive turns Joliet's UTF-16 names into the locale's character set and
-// drops a name that set cannot hold (all of them outside ASCII, in the C
-// locale). While the directory is read this thread's character set is
-// UTF-8, so every name arrives, as UTF-8; the process's locale is untouched.
-class Utf8Names {
-public:
-    Utf8Names() : utf8_(::newlocale(LC_CTYPE_MASK, "C.UTF-8", static_cast<locale_t>(nullptr))) {
-        if (utf8_) previous_ = ::uselocale(utf8_);
-    }
-    Utf8Names(const Utf8Names&) = delete;
-    Utf8Names& operator=(const Utf8Names&) = delete;
-    ~Utf8Names() {
-        if (!utf8_) return;
-        ::uselocale(previous_);
-        ::freelocale(utf8_);
-    }
-
-private:
-    locale_t utf8_;
-    locale_t previous_ = nullptr;
-};
-
-// Where a file's bytes start on the volume: libarchive hands out its first
-// block as a pointer into the block it was given last. Compressed files
-// (zisofs) are not raw bytes there.
-bool dataOffset(archive* a, const VolumeReader& volume, std::uint64_t& offset) {
-    const void* block = nullptr;
-    std::size_t size = 0;
-    la_int64_t at = 0;
-    if (archive_read_data_block(a, &block, &size, &at) != ARCHIVE_OK || at != 0) return false;
-    return volume.offsetOf(block, offset);
-}
-
-const char* entryName(archive_entry* entry) {
-    if (const char* utf8 = archive_entry_pathname_utf8(entry)) return utf8;
-    return archive_entry_pathname(entry);
-}
 
 void addParents(std::unordered_map<std::string, CdImage::Entry>& entries, std::string key) {
     for (auto slash = key.rfind('/'); slash != std::string::npos; slash = key.rfind('/')) {
@@ -148,88 +29,176 @@ void addParents(std::unordered_map<std::string, CdImage::Entry>& entries, std::s
     }
 }
 
+std::vector<std::string> partsOf(std::string_view key) {
+    std::vector<std::string> parts;
+    for (std::size_t start = 0; start < key.size();) {
+        const auto slash = std::min(key.find('/', start), key.size());
+        parts.emplace_back(key.substr(start, slash - start));
+        start = slash + 1;
+    }
+    return parts;
+}
+
+// A link's target taken from the folder the link stands in; nothing when it
+// leads out of the volume (an absolute path names the host's files, and a
+// ".." may not climb above the root).
+std::optional<std::vector<std::string>> insideTarget(std::vector<std::string> folder, std::string_view target) {
+    if (target.starts_with('/')) return std::nullopt;
+    for (const auto& part : partsOf(target)) {
+        if (part.empty() || part == ".") continue;
+        if (part == "..") {
+            if (folder.empty()) return std::nullopt;
+            folder.pop_back();
+            continue;
+        }
+        const std::string key = cdNameKey(part);
+        if (key.empty()) continue;
+        folder.push_back(key);
+    }
+    return folder;
+}
+
+// Links followed in one look-up at most, as the kernel follows them.
+constexpr int mostLinks = 40;
+
 }  // namespace
 
+CdFile::CdFile(std::string hostPath, std::uint64_t volumeSize, std::uint64_t size, std::uint64_t stretch,
+               std::uint32_t ordinal)
+    : fd_(::open(hostPath.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY)),
+      volumeSize_(volumeSize),
+      size_(size),
+      stretch_(stretch),
+      ordinal_(ordinal) {}
+
+CdFile::~CdFile() {
+    stream_.reset();
+    if (fd_ >= 0) ::close(fd_);
+}
+
+std::size_t CdFile::readAt(std::uint64_t at, char* into, std::size_t bytes) {
+    if (fd_ < 0 || at >= size_) return 0;
+    bytes = static_cast<std::size_t>(std::min<std::uint64_t>(bytes, size_ - at));
+    if (stretch_ != CdImage::noStretch) {
+        for (;;) {
+            const ssize_t got = ::pread(fd_, into, bytes, static_cast<off_t>(stretch_ + at));
+            if (got >= 0) return static_cast<std::size_t>(got);
+            if (errno != EINTR) return 0;
+        }
+    }
+    // Through libarchive, from where the stream stands; a read behind it
+    // starts the stream again.
+    if (!stream_ || stream_->failed() || stream_->position() > at)
+        stream_ = std::make_unique<CdEntryStream>(fd_, volumeSize_, ordinal_);
+    char skipped[16 * 1024];
+    while (stream_->position() < at) {
+        const auto want = static_cast<std::size_t>(std::min<std::uint64_t>(sizeof skipped, at - stream_->position()));
+        if (stream_->read(skipped, want) == 0) return 0;
+    }
+    return stream_->read(into, bytes);
+}
+
 CdImage::CdImage(std::string hostPath) : hostPath_(std::move(hostPath)) {
-    const FileHandle fd(::open(hostPath_.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
-    if (fd.get() < 0) {
+    const int fd = ::open(hostPath_.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    if (fd < 0) {
         problem_ = errno == ENOMEDIUM ? "no medium in " + hostPath_ : hostPath_ + ": " + systemText(errno);
         return;
     }
-    const off_t end = ::lseek(fd.get(), 0, SEEK_END);
+    const off_t end = ::lseek(fd, 0, SEEK_END);
     if (end < 0) {
         problem_ = errno == ENOMEDIUM ? "no medium in " + hostPath_ : hostPath_ + ": " + systemText(errno);
-        return;
-    }
-    const auto size = static_cast<std::uint64_t>(end);
-    if (size == 0) {
+    } else if (end == 0) {
         problem_ = hostPath_ + " is empty: no medium, or not a CD image";
-        return;
-    }
-    if (size > largestCdImageBytes) {
+    } else if (static_cast<std::uint64_t>(end) > largestCdImageBytes) {
         problem_ = hostPath_ + " is 4 GB or larger: no ISO 9660 image";
-        return;
+    } else {
+        index(fd, static_cast<std::uint64_t>(end));
     }
-    index(fd.get(), size);
+    ::close(fd);
 }
 
 void CdImage::index(int fd, std::uint64_t size) {
-    const Utf8Names utf8;
-    VolumeReader volume(fd, size);
-    std::unique_ptr<archive, ArchiveReader> a(archive_read_new());
-    if (!a || archive_read_support_format_iso9660(a.get()) != ARCHIVE_OK || !volume.open(a.get())) {
-        problem_ = hostPath_ + " is not an ISO 9660 image";
+    std::vector<CdVolumeEntry> volume;
+    std::string why;
+    if (!readCdDirectory(fd, size, volume, why)) {
+        problem_ = hostPath_ + " " + why;
         return;
     }
+    volumeSize_ = size;
     std::unordered_map<std::string, std::string> names;  // key -> the name it was taken from
     std::unordered_map<std::string, Entry> found;
-    archive_entry* entry = nullptr;
-    int status = ARCHIVE_OK;
-    while ((status = archive_read_next_header(a.get(), &entry)) == ARCHIVE_OK ||
-           status == ARCHIVE_WARN) {
-        const char* name = entryName(entry);
-        if (!name) continue;
-        const std::string key = cdNameKey(name);
+    std::unordered_map<std::string, std::string> links;
+    found.reserve(volume.size());
+    for (const CdVolumeEntry& v : volume) {
+        const std::string key = cdNameKey(v.name);
         if (key.empty()) continue;
         Entry e;
-        if (archive_entry_filetype(entry) == AE_IFDIR) {
-            e.directory = true;
-        } else if (const char* link = archive_entry_hardlink(entry)) {
-            // A second name for the bytes of a file already seen.
-            const auto target = found.find(cdNameKey(link));
+        switch (v.kind) {
+        case CdVolumeEntry::Kind::directory: e.directory = true; break;
+        case CdVolumeEntry::Kind::file: e = Entry{v.size, v.stretch, v.ordinal, false}; break;
+        case CdVolumeEntry::Kind::hardlink: {
+            // A second record of the bytes of a file already seen: libarchive
+            // gives it that file's bytes.
+            const auto target = found.find(cdNameKey(v.target));
             if (target == found.end()) continue;
             e = target->second;
-        } else if (archive_entry_filetype(entry) == AE_IFREG) {
-            e.size = static_cast<std::uint64_t>(std::max<la_int64_t>(archive_entry_size(entry), 0));
-            if (e.size > 0 && !dataOffset(a.get(), volume, e.offset)) continue;
-            if (e.offset + e.size > size) {
-                problem_ = hostPath_ + " names a file past its end: the image is truncated or damaged";
-                return;
-            }
-        } else {
-            continue;  // links and devices are no DOS files
+            break;
+        }
+        case CdVolumeEntry::Kind::symlink: break;
         }
         // Names that differ only in case: the smallest wins, as on a directory.
         const auto earlier = names.find(key);
-        if (earlier != names.end() && earlier->second <= name) continue;
-        names[key] = name;
+        if (earlier != names.end() && earlier->second <= v.name) continue;
+        names[key] = v.name;
         addParents(found, key);
-        found[key] = e;
-    }
-    if (status != ARCHIVE_EOF) {
-        const char* why = archive_error_string(a.get());
-        problem_ = hostPath_ + " cannot be read as an ISO 9660 image" + (why ? std::string(": ") + why : "");
-        return;
+        if (v.kind == CdVolumeEntry::Kind::symlink) {
+            found.erase(key);
+            links[key] = v.target;
+        } else {
+            links.erase(key);
+            found[key] = e;
+        }
     }
     entries_ = std::move(found);
+    links_ = std::move(links);
 }
 
 const CdImage::Entry* CdImage::find(std::string_view path) const {
-    static constexpr Entry root{0, 0, true};
+    static constexpr Entry root{0, noStretch, 0, true};
     const std::string key = cdNameKey(path);
     if (key.empty()) return problem_.empty() ? &root : nullptr;
+    return findKey(key, 0);
+}
+
+const CdImage::Entry* CdImage::findKey(const std::string& key, int hops) const {
+    if (!links_.empty()) {
+        const auto parts = partsOf(key);
+        std::string prefix;
+        for (std::size_t i = 0; i < parts.size(); ++i) {
+            if (i > 0) prefix += '/';
+            prefix += parts[i];
+            const auto link = links_.find(prefix);
+            if (link == links_.end()) continue;
+            if (hops >= mostLinks) return nullptr;
+            auto inside = insideTarget({parts.begin(), parts.begin() + static_cast<std::ptrdiff_t>(i)}, link->second);
+            if (!inside) return nullptr;
+            inside->insert(inside->end(), parts.begin() + static_cast<std::ptrdiff_t>(i) + 1, parts.end());
+            std::string next;
+            for (const auto& part : *inside) {
+                if (!next.empty()) next += '/';
+                next += part;
+            }
+            if (next.empty()) return nullptr;  // a link to the root is no file
+            return findKey(next, hops + 1);
+        }
+    }
     const auto it = entries_.find(key);
     return it == entries_.end() ? nullptr : &it->second;
+}
+
+std::unique_ptr<CdFile> CdImage::open(const Entry& entry) const {
+    auto file = std::make_unique<CdFile>(hostPath_, volumeSize_, entry.size, entry.stretch, entry.ordinal);
+    return file->isOpen() ? std::move(file) : nullptr;
 }
 
 namespace {

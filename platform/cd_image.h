@@ -1,8 +1,8 @@
 #pragma once
 // A drive that is an ISO 9660 image file or a CD device, read only. Its
-// directory is read once (through libarchive) into a small index of names,
-// sizes and where each file's bytes lie on the volume; files are then read
-// straight from the volume at those places.
+// directory is read once (through libarchive) into a small index of names
+// and sizes; a file's bytes are read as libarchive gives them, straight from
+// the volume where they are proven to lie there whole and raw.
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -11,11 +11,38 @@
 
 namespace platform {
 
+class CdEntryStream;
+
+// One file of an image, open for reading at any offset.
+class CdFile {
+public:
+    CdFile(std::string hostPath, std::uint64_t volumeSize, std::uint64_t size, std::uint64_t stretch,
+           std::uint32_t ordinal);
+    ~CdFile();
+    CdFile(const CdFile&) = delete;
+    CdFile& operator=(const CdFile&) = delete;
+
+    bool isOpen() const { return fd_ >= 0; }
+    std::uint64_t size() const { return size_; }
+    // Up to bytes from at; 0 at the end or when the volume cannot be read.
+    std::size_t readAt(std::uint64_t at, char* into, std::size_t bytes);
+
+private:
+    int fd_ = -1;
+    std::uint64_t volumeSize_;
+    std::uint64_t size_;
+    std::uint64_t stretch_;
+    std::uint32_t ordinal_;
+    std::unique_ptr<CdEntryStream> stream_;
+};
+
 class CdImage {
 public:
+    static constexpr std::uint64_t noStretch = UINT64_MAX;
     struct Entry {
-        std::uint64_t offset = 0;  // of the first byte on the volume
         std::uint64_t size = 0;
+        std::uint64_t stretch = noStretch;  // where its raw bytes lie, when proven
+        std::uint32_t ordinal = 0;          // its place in libarchive's reading
         bool directory = false;
     };
 
@@ -24,8 +51,11 @@ public:
     explicit CdImage(std::string hostPath);
 
     // The entry of a path below the root (any case, '\' or '/', with or
-    // without ";1"); the root itself is a directory. Null when there is none.
+    // without ";1"), symbolic links inside the volume followed; the root
+    // itself is a directory. Null when there is none.
     const Entry* find(std::string_view path) const;
+    // A file found, open for reading; null when the image cannot be opened.
+    std::unique_ptr<CdFile> open(const Entry& entry) const;
     const std::string& hostPath() const { return hostPath_; }
     // Empty when the directory was read; else what is wrong, for a message.
     const std::string& problem() const { return problem_; }
@@ -33,9 +63,12 @@ public:
 
 private:
     void index(int fd, std::uint64_t size);
+    const Entry* findKey(const std::string& key, int hops) const;
     std::string hostPath_;
     std::string problem_;
+    std::uint64_t volumeSize_ = 0;
     std::unordered_map<std::string, Entry> entries_;
+    std::unordered_map<std::string, std::string> links_;  // key -> its target as written
 };
 
 // The largest volume taken: ISO 9660 sizes are 32-bit.

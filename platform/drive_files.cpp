@@ -31,11 +31,19 @@ std::optional<DriveFileLocation> locateDosFile(std::string_view dosPath) {
     if (auto onImage = imageOf(dosPath)) {
         const CdImage::Entry* entry = onImage->image->find(onImage->inside);
         if (!entry || entry->directory) return std::nullopt;
-        return DriveFileLocation{onImage->image->hostPath(), entry->offset, entry->size, true};
+        return DriveFileLocation{onImage->image->hostPath(), entry->size, true};
     }
     auto host = hostPath(dosPath);
     if (!host) return std::nullopt;
-    return DriveFileLocation{std::move(*host), 0, std::nullopt, false};
+    return DriveFileLocation{std::move(*host), std::nullopt, false};
+}
+
+std::unique_ptr<CdFile> openCdFile(std::string_view dosPath) {
+    const auto onImage = imageOf(dosPath);
+    if (!onImage) return nullptr;
+    const CdImage::Entry* entry = onImage->image->find(onImage->inside);
+    if (!entry || entry->directory) return nullptr;
+    return onImage->image->open(*entry);
 }
 
 bool dosFileExists(std::string_view dosPath) {

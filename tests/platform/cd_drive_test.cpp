@@ -1,6 +1,7 @@
 // The drive layer over both kinds of drive: a folder, and ISO 9660 images
 // made from the same folder with plain 8.3, Rock Ridge and Joliet names, give
 // the same answers to the same look-ups. Then images that are damaged.
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -15,6 +16,7 @@
 #include "fixture/iso_image.h"
 #include "fixture/scoped_env.h"
 #include "fixture/temp_dir.h"
+#include "platform/archive_library.h"
 #include "platform/cd_image.h"
 #include "platform/drive_files.h"
 #include "platform/program_choice.h"
@@ -282,6 +284,43 @@ TEST(CdFileBytes, EveryFileReadsBackAsWritten) {
         EXPECT_EQ(got.size(), expected.size()) << name;
         EXPECT_TRUE(got == expected) << name << ": different bytes";
     }
+}
+
+}  // namespace
+
+namespace {
+
+bool archiveLibraryLoaded() {
+    void* handle = ::dlopen(platform::archiveLibraryName, RTLD_NOW | RTLD_NOLOAD);
+    if (handle) ::dlclose(handle);
+    return handle != nullptr;
+}
+
+// libarchive is mapped only once a drive turns out to be an image: a run on
+// a folder CD reads its files without it.
+TEST(ArchiveLibrary, IsLoadedOnlyForAnImageDrive) {
+    if (!testfixture::canMakeIso()) GTEST_SKIP() << "no xorriso";
+    ASSERT_FALSE(archiveLibraryLoaded()) << "loaded before any drive was read";
+    {
+        ScopedEnv drive("DOS_DRIVE_D", forms().root(DriveKind::folder));
+        platform::DosFile file;
+        ASSERT_TRUE(file.open("D:\\images\\version"));
+        EXPECT_TRUE(platform::dosFileExists("D:\\images\\index"));
+        EXPECT_FALSE(platform::onImageDrive("D:\\images\\index"));
+    }
+    EXPECT_FALSE(archiveLibraryLoaded()) << "a folder drive loaded it";
+    ScopedEnv drive("DOS_DRIVE_D", forms().root(DriveKind::plainIso));
+    EXPECT_TRUE(platform::dosFileExists("D:\\images\\version"));
+    EXPECT_TRUE(archiveLibraryLoaded());
+}
+
+// A missing library is told with the package that brings it.
+TEST(ArchiveLibrary, MissingOneNamesItsPackage) {
+    std::string problem;
+    EXPECT_EQ(platform::loadArchiveLibrary("libarchive-none.so.13", problem), nullptr);
+    EXPECT_NE(problem.find("libarchive-none.so.13"), std::string::npos) << problem;
+    EXPECT_NE(problem.find("Debian package libarchive13"), std::string::npos) << problem;
+    EXPECT_NE(platform::loadArchiveLibrary(platform::archiveLibraryName, problem), nullptr) << problem;
 }
 
 }  // namespace
