@@ -214,8 +214,35 @@ struct Identity {
     }
 };
 
+// What tells one disc from another: the primary volume descriptor's volume
+// id, creation time and volume size, and the size of the file or device. A
+// descriptor that cannot be read gives a key of its own, so that a disc put
+// in later is seen.
+std::string volumeKeyOf(const std::string& hostRoot) {
+    constexpr off_t descriptorAt = 16 * 2048;
+    const int fd = ::open(hostRoot.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    if (fd < 0) return "unreadable " + std::to_string(errno);
+    char descriptor[2048];
+    const off_t end = ::lseek(fd, 0, SEEK_END);
+    ssize_t got = 0;
+    do {
+        got = ::pread(fd, descriptor, sizeof descriptor, descriptorAt);
+    } while (got < 0 && errno == EINTR);
+    const int error = errno;
+    ::close(fd);
+    std::string key = std::to_string(end) + ' ';
+    if (got != static_cast<ssize_t>(sizeof descriptor)) return key + "unreadable " + std::to_string(error);
+    // Volume id (bytes 40-71), volume space size (80-87), creation time (813-829).
+    key.append(descriptor, 6);
+    key.append(descriptor + 40, 32);
+    key.append(descriptor + 80, 8);
+    key.append(descriptor + 813, 17);
+    return key;
+}
+
 struct Cached {
     Identity identity;
+    std::string volumeKey;
     std::shared_ptr<const CdImage> image;
 };
 
@@ -227,6 +254,12 @@ struct ImageCache {
 ImageCache& imageCache() {
     static ImageCache cache;
     return cache;
+}
+
+void readAgain(Cached& cached, const std::string& hostRoot, const Identity& identity) {
+    cached.identity = identity;
+    cached.volumeKey = volumeKeyOf(hostRoot);
+    cached.image = std::make_shared<const CdImage>(hostRoot);
 }
 
 }  // namespace
@@ -241,11 +274,27 @@ std::shared_ptr<const CdImage> cdImageAt(const std::string& hostRoot) {
     // A file is read again when it was rewritten; a device that had no
     // medium is looked at again, as one may have been put in since.
     const bool deviceWithout = S_ISBLK(st.st_mode) && cached.image && !cached.image->problem().empty();
-    if (!cached.image || !(cached.identity == identity) || deviceWithout) {
-        cached.identity = identity;
-        cached.image = std::make_shared<const CdImage>(hostRoot);
-    }
+    if (!cached.image || !(cached.identity == identity) || deviceWithout) readAgain(cached, hostRoot, identity);
     return cached.image;
+}
+
+void recheckCdImages() {
+    ImageCache& cache = imageCache();
+    const std::lock_guard lock(cache.guard);
+    for (auto& [root, cached] : cache.images)
+        if (cached.image && volumeKeyOf(root) != cached.volumeKey) cached.image.reset();
+}
+
+std::shared_ptr<const CdImage> changedCdImageAt(const std::string& hostRoot) {
+    ImageCache& cache = imageCache();
+    {
+        const std::lock_guard lock(cache.guard);
+        const auto it = cache.images.find(hostRoot);
+        if (it == cache.images.end() || !it->second.image || volumeKeyOf(hostRoot) == it->second.volumeKey)
+            return nullptr;
+        it->second.image.reset();
+    }
+    return cdImageAt(hostRoot);
 }
 
 void forgetCdImages() {

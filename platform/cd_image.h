@@ -79,6 +79,15 @@ inline constexpr std::uint64_t largestCdImageBytes = 0xFFFF'FFFFull;
 // regular file or block device (a directory drive).
 std::shared_ptr<const CdImage> cdImageAt(const std::string& hostRoot);
 
+// Looks again at every image read so far: one whose volume descriptor
+// (volume id, creation time, size) is no longer the one indexed, a disc
+// changed in its drive, is read again at its next use.
+void recheckCdImages();
+
+// The same for the image behind one drive root, after a look-up on it
+// failed: the image read again when its disc changed, else null.
+std::shared_ptr<const CdImage> changedCdImageAt(const std::string& hostRoot);
+
 // Drops every image read so far (for a caller that rewrites an image in
 // place faster than its file's times can tell).
 void forgetCdImages();
