@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/cd_reader.h"
 #include "platform/cd_volume.h"
 #include "platform/dos_names.h"
 
@@ -63,39 +64,15 @@ constexpr int mostLinks = 40;
 
 }  // namespace
 
-CdFile::CdFile(std::string hostPath, std::uint64_t volumeSize, std::uint64_t size, std::uint64_t stretch,
-               std::uint32_t ordinal)
-    : fd_(::open(hostPath.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY)),
-      volumeSize_(volumeSize),
-      size_(size),
-      stretch_(stretch),
-      ordinal_(ordinal) {}
+CdFile::CdFile(std::shared_ptr<CdReader> reader, std::uint32_t id, std::uint64_t generation, std::uint64_t size)
+    : reader_(std::move(reader)), id_(id), generation_(generation), size_(size) {}
 
-CdFile::~CdFile() {
-    stream_.reset();
-    if (fd_ >= 0) ::close(fd_);
-}
+CdFile::~CdFile() { reader_->close({id_, generation_}); }
 
 std::size_t CdFile::readAt(std::uint64_t at, char* into, std::size_t bytes) {
-    if (fd_ < 0 || at >= size_) return 0;
+    if (at >= size_) return 0;
     bytes = static_cast<std::size_t>(std::min<std::uint64_t>(bytes, size_ - at));
-    if (stretch_ != CdImage::noStretch) {
-        for (;;) {
-            const ssize_t got = ::pread(fd_, into, bytes, static_cast<off_t>(stretch_ + at));
-            if (got >= 0) return static_cast<std::size_t>(got);
-            if (errno != EINTR) return 0;
-        }
-    }
-    // Through libarchive, from where the stream stands; a read behind it
-    // starts the stream again.
-    if (!stream_ || stream_->failed() || stream_->position() > at)
-        stream_ = std::make_unique<CdEntryStream>(fd_, volumeSize_, ordinal_);
-    char skipped[16 * 1024];
-    while (stream_->position() < at) {
-        const auto want = static_cast<std::size_t>(std::min<std::uint64_t>(sizeof skipped, at - stream_->position()));
-        if (stream_->read(skipped, want) == 0) return 0;
-    }
-    return stream_->read(into, bytes);
+    return reader_->read({id_, generation_}, at, into, bytes);
 }
 
 CdImage::CdImage(std::string hostPath) : hostPath_(std::move(hostPath)) {
@@ -120,11 +97,13 @@ CdImage::CdImage(std::string hostPath) : hostPath_(std::move(hostPath)) {
 void CdImage::index(int fd, std::uint64_t size) {
     std::vector<CdVolumeEntry> volume;
     std::string why;
-    if (!readCdDirectory(fd, size, volume, why)) {
-        problem_ = hostPath_ + " " + why;
+    reader_ = cdReaderFor(hostPath_);
+    std::uint64_t volumeSize = 0;
+    if (!reader_->index(fd, volume, volumeSize, why)) {
+        problem_ = hostPath_ + (why == cdImageUnreadable ? ": " : " ") + why;
         return;
     }
-    volumeSize_ = size;
+    volumeSize_ = std::min(size, volumeSize);
     std::unordered_map<std::string, std::string> names;  // key -> the name it was taken from
     std::unordered_map<std::string, Entry> found;
     std::unordered_map<std::string, std::string> links;
@@ -197,8 +176,13 @@ const CdImage::Entry* CdImage::findKey(const std::string& key, int hops) const {
 }
 
 std::unique_ptr<CdFile> CdImage::open(const Entry& entry) const {
-    auto file = std::make_unique<CdFile>(hostPath_, volumeSize_, entry.size, entry.stretch, entry.ordinal);
-    return file->isOpen() ? std::move(file) : nullptr;
+    if (!reader_) return nullptr;
+    const int fd = ::open(hostPath_.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    if (fd < 0) return nullptr;
+    const auto opened = reader_->open(fd, {volumeSize_, entry.size, entry.stretch, entry.ordinal});
+    ::close(fd);
+    if (!opened) return nullptr;
+    return std::make_unique<CdFile>(reader_, opened->id, opened->generation, entry.size);
 }
 
 namespace {
@@ -219,19 +203,14 @@ struct Identity {
 // descriptor that cannot be read gives a key of its own, so that a disc put
 // in later is seen.
 std::string volumeKeyOf(const std::string& hostRoot) {
-    constexpr off_t descriptorAt = 16 * 2048;
     const int fd = ::open(hostRoot.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
     if (fd < 0) return "unreadable " + std::to_string(errno);
-    char descriptor[2048];
     const off_t end = ::lseek(fd, 0, SEEK_END);
-    ssize_t got = 0;
-    do {
-        got = ::pread(fd, descriptor, sizeof descriptor, descriptorAt);
-    } while (got < 0 && errno == EINTR);
-    const int error = errno;
+    const auto sector = cdReaderFor(hostRoot)->descriptor(fd);
     ::close(fd);
     std::string key = std::to_string(end) + ' ';
-    if (got != static_cast<ssize_t>(sizeof descriptor)) return key + "unreadable " + std::to_string(error);
+    if (!sector || sector->size() < 830) return key + "unreadable";
+    const char* descriptor = sector->data();
     // Volume id (bytes 40-71), volume space size (80-87), creation time (813-829).
     key.append(descriptor, 6);
     key.append(descriptor + 40, 32);

@@ -1,8 +1,10 @@
 #pragma once
 // A drive that is an ISO 9660 image file or a CD device, read only. Its
-// directory is read once (through libarchive) into a small index of names
-// and sizes; a file's bytes are read as libarchive gives them, straight from
-// the volume where they are proven to lie there whole and raw.
+// directory is read once (by the drive's reader process, through
+// libarchive) into a small index of names and sizes; a file's bytes are read
+// as libarchive gives them, straight from the volume where they are proven
+// to lie there whole and raw. This process only opens the image and hands
+// it to the reader: it never reads a byte of it itself.
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -11,29 +13,25 @@
 
 namespace platform {
 
-class CdEntryStream;
+class CdReader;
 
-// One file of an image, open for reading at any offset.
+// One file of an image, open in the image's reader for reading at any offset.
 class CdFile {
 public:
-    CdFile(std::string hostPath, std::uint64_t volumeSize, std::uint64_t size, std::uint64_t stretch,
-           std::uint32_t ordinal);
+    CdFile(std::shared_ptr<CdReader> reader, std::uint32_t id, std::uint64_t generation, std::uint64_t size);
     ~CdFile();
     CdFile(const CdFile&) = delete;
     CdFile& operator=(const CdFile&) = delete;
 
-    bool isOpen() const { return fd_ >= 0; }
     std::uint64_t size() const { return size_; }
     // Up to bytes from at; 0 at the end or when the volume cannot be read.
     std::size_t readAt(std::uint64_t at, char* into, std::size_t bytes);
 
 private:
-    int fd_ = -1;
-    std::uint64_t volumeSize_;
+    std::shared_ptr<CdReader> reader_;
+    std::uint32_t id_;
+    std::uint64_t generation_;
     std::uint64_t size_;
-    std::uint64_t stretch_;
-    std::uint32_t ordinal_;
-    std::unique_ptr<CdEntryStream> stream_;
 };
 
 class CdImage {
@@ -66,11 +64,11 @@ private:
     const Entry* findKey(const std::string& key, int hops) const;
     std::string hostPath_;
     std::string problem_;
+    std::shared_ptr<CdReader> reader_;
     std::uint64_t volumeSize_ = 0;
     std::unordered_map<std::string, Entry> entries_;
     std::unordered_map<std::string, std::string> links_;  // key -> its target as written
 };
-
 // The largest volume taken: ISO 9660 sizes are 32-bit.
 inline constexpr std::uint64_t largestCdImageBytes = 0xFFFF'FFFFull;
 

@@ -1,11 +1,13 @@
 #include "platform/cd_volume.h"
 
+#include <iconv.h>
 #include <locale.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <ctime>
 #include <vector>
 
 #include "platform/archive_library.h"
@@ -18,17 +20,21 @@ namespace {
 // drops a name that set cannot hold (all of them outside ASCII, in the C
 // locale). While the volume is read this thread's character set is UTF-8,
 // so every name arrives, as UTF-8; the process's locale is untouched.
+// Made once and kept: making it opens the locale's files.
+locale_t utf8Locale() {
+    static const locale_t utf8 = ::newlocale(LC_CTYPE_MASK, "C.UTF-8", static_cast<locale_t>(nullptr));
+    return utf8;
+}
+
 class Utf8Names {
 public:
-    Utf8Names() : utf8_(::newlocale(LC_CTYPE_MASK, "C.UTF-8", static_cast<locale_t>(nullptr))) {
+    Utf8Names() : utf8_(utf8Locale()) {
         if (utf8_) previous_ = ::uselocale(utf8_);
     }
     Utf8Names(const Utf8Names&) = delete;
     Utf8Names& operator=(const Utf8Names&) = delete;
     ~Utf8Names() {
-        if (!utf8_) return;
-        ::uselocale(previous_);
-        ::freelocale(utf8_);
+        if (utf8_) ::uselocale(previous_);
     }
 
 private:
@@ -37,6 +43,26 @@ private:
 };
 
 }  // namespace
+
+bool prepareCdReading(std::string& problem) {
+    if (!archiveLibrary(problem)) return false;
+    const Utf8Names utf8;
+    // Joliet names are turned from UTF-16 with iconv, whose table of
+    // conversions is read on its first use: read it now, and keep the
+    // conversions open so that nothing of them is loaded or unloaded later.
+    static const iconv_t fromJoliet = ::iconv_open("UTF-8", "UTF-16BE");
+    static const iconv_t toJoliet = ::iconv_open("UTF-16BE", "UTF-8");
+    (void)fromJoliet;
+    (void)toJoliet;
+    // The volume's times are turned with the local time zone, whose file is
+    // read on first use.
+    ::tzset();
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    ::localtime_r(&now, &local);
+    ::mktime(&local);
+    return true;
+}
 
 // The volume as libarchive reads it: blocks read with pread, so a sector
 // that cannot be read is an error return, not a bus error, and what
@@ -116,7 +142,8 @@ const char* utf8Or(const char* utf8, const char* plain) { return utf8 ? utf8 : p
 
 }  // namespace
 
-bool readCdDirectory(int fd, std::uint64_t size, std::vector<CdVolumeEntry>& entries, std::string& problem) {
+bool readCdDirectory(int fd, std::uint64_t size, std::vector<CdVolumeEntry>& entries, std::string& problem,
+                     const std::function<void(std::uint64_t)>& progress) {
     const ArchiveLibrary* library = archiveLibrary(problem);
     if (!library) {
         problem = "cannot be read: " + problem;
@@ -134,6 +161,7 @@ bool readCdDirectory(int fd, std::uint64_t size, std::vector<CdVolumeEntry>& ent
     int status = ARCHIVE_OK;
     std::uint32_t ordinal = 0;
     for (; (status = l.next_header(reader.a, &entry)) == ARCHIVE_OK || status == ARCHIVE_WARN; ++ordinal) {
+        if (progress && ordinal % 256 == 0) progress(ordinal);
         const char* name = utf8Or(l.entry_pathname_utf8(entry), l.entry_pathname(entry));
         if (!name) continue;
         CdVolumeEntry e;

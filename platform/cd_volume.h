@@ -5,6 +5,7 @@
 // raw in one stretch of the volume, that stretch is kept, so that reading it
 // needs no second pass over the directory.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -28,8 +29,14 @@ struct CdVolumeEntry {
 };
 
 // Reads the directory of the volume of size bytes open at fd. False when it
-// cannot be read, with what is wrong in problem.
-bool readCdDirectory(int fd, std::uint64_t size, std::vector<CdVolumeEntry>& entries, std::string& problem);
+// cannot be read, with what is wrong in problem. progress is told the
+// number of entries read, every few entries.
+bool readCdDirectory(int fd, std::uint64_t size, std::vector<CdVolumeEntry>& entries, std::string& problem,
+                     const std::function<void(std::uint64_t)>& progress = {});
+
+// Takes what reading needs from the system (the library, the names'
+// character set) before the reader is confined: nothing is opened later.
+bool prepareCdReading(std::string& problem);
 
 // The bytes of the entry at ordinal, from its first byte on, in the order
 // libarchive hands them out.

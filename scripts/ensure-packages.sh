@@ -5,7 +5,8 @@ set -euo pipefail
 # man-db and groff-base check the manual pages; dpkg-dev builds the package;
 # nasm and mtools make the sample CD's floppy images, and QEMU boots one;
 # libarchive-dev gives the headers of the CD image reader (the program loads
-# libarchive13 itself when it first reads an image);
+# libarchive13 itself when it first reads an image), libseccomp-dev the
+# filter that confines the image's reader process;
 # nettle-dev hashes images for the checksum check (libssl-dev makes the
 # tests' own digests); xorriso makes the sample
 # CD image.
@@ -16,7 +17,7 @@ set -euo pipefail
 # mawk is the awk that bench/parse_vs_awk.sh sets parseFile beside.
 packages=(g++ cmake make pkg-config libncurses-dev libgtest-dev libbenchmark-dev libvterm-dev dialog
           clang libclang-rt-14-dev man-db groff-base dpkg-dev nasm mtools qemu-system-x86
-          libarchive-dev nettle-dev libssl-dev xorriso
+          libarchive-dev libseccomp-dev nettle-dev libssl-dev xorriso
           file mount e2fsprogs python3 strace hyperfine mmdebstrap mawk)
 missing=()
 for p in "${packages[@]}"; do

@@ -22,6 +22,7 @@
 #include "fixture/temp_dir.h"
 #include "platform/archive_library.h"
 #include "platform/cd_image.h"
+#include "platform/cd_reader.h"
 #include "platform/dos_names.h"
 #include "platform/drive_files.h"
 #include "platform/program_choice.h"
@@ -300,28 +301,37 @@ TEST(CdFileBytes, EveryFileReadsBackAsWritten) {
 
 namespace {
 
+std::optional<std::string> throughTheDrive(const std::string& dosPath);
+
 bool archiveLibraryLoaded() {
     void* handle = ::dlopen(platform::archiveLibraryName, RTLD_NOW | RTLD_NOLOAD);
     if (handle) ::dlclose(handle);
     return handle != nullptr;
 }
 
-// libarchive is mapped only once a drive turns out to be an image: a run on
-// a folder CD reads its files without it.
-TEST(ArchiveLibrary, IsLoadedOnlyForAnImageDrive) {
+bool mapsLibarchive(pid_t pid) {
+    const auto maps = testfixture::readFile("/proc/" + std::to_string(pid) + "/maps");
+    return maps && maps->find(platform::archiveLibraryName) != std::string::npos;
+}
+
+// libarchive is never mapped into the program: a folder drive starts no
+// reader, and an image drive's reader maps it in a process of its own.
+TEST(ArchiveLibrary, IsLoadedOnlyInTheReaderOfAnImageDrive) {
     if (!testfixture::canMakeIso()) GTEST_SKIP() << "no xorriso";
-    ASSERT_FALSE(archiveLibraryLoaded()) << "loaded before any drive was read";
     {
         ScopedEnv drive("DOS_DRIVE_D", forms().root(DriveKind::folder));
         platform::DosFile file;
         ASSERT_TRUE(file.open("D:\\images\\version"));
         EXPECT_TRUE(platform::dosFileExists("D:\\images\\index"));
         EXPECT_FALSE(platform::onImageDrive("D:\\images\\index"));
+        EXPECT_EQ(platform::cdReaderFor(forms().root(DriveKind::folder))->pid(), -1);
     }
-    EXPECT_FALSE(archiveLibraryLoaded()) << "a folder drive loaded it";
     ScopedEnv drive("DOS_DRIVE_D", forms().root(DriveKind::plainIso));
-    EXPECT_TRUE(platform::dosFileExists("D:\\images\\version"));
-    EXPECT_TRUE(archiveLibraryLoaded());
+    EXPECT_EQ(throughTheDrive("D:\\images\\version"), "1.00\r\n");
+    EXPECT_FALSE(archiveLibraryLoaded());
+    const pid_t reader = platform::cdReaderFor(forms().root(DriveKind::plainIso))->pid();
+    ASSERT_GT(reader, 0);
+    EXPECT_TRUE(mapsLibarchive(reader));
 }
 
 // A missing library is told with the package that brings it.
