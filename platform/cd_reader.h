@@ -60,6 +60,9 @@ public:
 
     // The child's process id, or -1 while none runs.
     pid_t pid() const { return pid_; }
+    // The signal that ended the last child before it was stopped (0: none,
+    // it had ended by itself, or it was ended by us alone).
+    int endedBy() const { return endedBy_; }
     // Sends a request of the test builds' own (cdreader::Kind::abort or
     // forbidden) and waits for its answer: false when the child ended.
     bool askForTest(cdreader::Kind kind);
@@ -77,6 +80,7 @@ private:
     pid_t pid_ = -1;
     int socket_ = -1;
     std::uint64_t generation_ = 0;
+    int endedBy_ = 0;
 };
 
 // The reader of the image at hostRoot, started on first use and kept.
