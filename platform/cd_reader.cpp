@@ -88,27 +88,39 @@ void CdReader::stop() {
     if (socket_ >= 0) ::close(socket_);
     socket_ = -1;
     if (pid_ > 0) {
-        // Whatever ended it first is what its status says.
+        // Whatever ended it first is what its status says. Its socket closes
+        // a moment before it can be waited for: a child that closed it is
+        // given that moment.
         siginfo_t info{};
-        const bool ended = ::waitid(P_PID, static_cast<id_t>(pid_), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
-                           info.si_pid == pid_;
+        bool ended = false;
+        for (int i = 0; i < (heardEnd_ ? 250 : 1) && !ended; ++i) {
+            if (i > 0) ::usleep(2000);
+            info = {};
+            ended = ::waitid(P_PID, static_cast<id_t>(pid_), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
+                    info.si_pid == pid_;
+        }
         endedBy_ = ended && (info.si_code == CLD_KILLED || info.si_code == CLD_DUMPED) ? info.si_status : 0;
         ::kill(pid_, SIGKILL);
         while (::waitpid(pid_, nullptr, 0) < 0 && errno == EINTR) {
         }
     }
     pid_ = -1;
+    heardEnd_ = false;
 }
 
 bool CdReader::receive(Answer& answer) {
     std::int64_t silentSince = nowMs();
     std::int64_t lastAnswer = silentSince;
     bool ending = false;
+    bool silent = false;
     // Waits for the socket, looking after the screen and the ways out.
     const std::function<bool()> wait = [&]() -> bool {
         for (;;) {
             const std::int64_t now = nowMs();
-            if (now - silentSince >= readerSilenceMs) return false;
+            if (now - silentSince >= readerSilenceMs) {
+                silent = true;
+                return false;
+            }
             const int signalFd = hooks().signalFd ? hooks().signalFd() : -1;
             pollfd fds[2] = {{socket_, POLLIN, 0}, {signalFd, POLLIN, 0}};
             const auto left = static_cast<int>(std::min<std::int64_t>(readerSilenceMs - (now - silentSince), answerEveryMs));
@@ -125,14 +137,18 @@ bool CdReader::receive(Answer& answer) {
             if (fds[0].revents) return true;
         }
     };
+    const auto gone = [&] {
+        heardEnd_ = !silent && !ending;
+        return false;
+    };
     for (;;) {
         cdreader::Header header{};
-        if (!cdreader::receiveBytes(socket_, &header, sizeof header, nullptr, &wait)) return false;
+        if (!cdreader::receiveBytes(socket_, &header, sizeof header, nullptr, &wait)) return gone();
         if (header.length > cdreader::largestMessage) return false;
         answer.kind = header.kind;
         answer.payload.assign(header.length, '\0');
         if (!cdreader::receiveBytes(socket_, answer.payload.data(), answer.payload.size(), nullptr, &wait))
-            return false;
+            return gone();
         if (header.kind != Kind::progress) return !ending;
         silentSince = nowMs();
     }

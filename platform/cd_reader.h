@@ -81,6 +81,7 @@ private:
     int socket_ = -1;
     std::uint64_t generation_ = 0;
     int endedBy_ = 0;
+    bool heardEnd_ = false;  // its socket closed: it is ending by itself
 };
 
 // The reader of the image at hostRoot, started on first use and kept.

@@ -24,14 +24,14 @@ namespace {
 using cdreader::Kind;
 
 // The calls reading an image needs once the library is loaded (found by
-// running the reader under strace over plain, Rock Ridge, Joliet and zisofs
-// images): taking requests and descriptors, reading the image, memory for
-// the library, closing what is done with, and the end.
+// running the reader under strace over the sample CD and plain, Rock Ridge,
+// Joliet and zisofs images): taking requests and descriptors and answering
+// them, reading the image, memory for the library, closing what is done
+// with, and the end.
 constexpr int allowedCalls[] = {
-    SCMP_SYS(read),     SCMP_SYS(pread64), SCMP_SYS(lseek),     SCMP_SYS(recvmsg),   SCMP_SYS(sendmsg),
-    SCMP_SYS(sendto),   SCMP_SYS(write),   SCMP_SYS(close),     SCMP_SYS(mmap),      SCMP_SYS(munmap),
-    SCMP_SYS(mremap),   SCMP_SYS(brk),     SCMP_SYS(madvise),   SCMP_SYS(futex),     SCMP_SYS(exit_group),
-    SCMP_SYS(exit),     SCMP_SYS(rt_sigreturn),
+    SCMP_SYS(recvmsg), SCMP_SYS(sendmsg), SCMP_SYS(sendto),  SCMP_SYS(pread64),    SCMP_SYS(lseek),
+    SCMP_SYS(close),   SCMP_SYS(mmap),    SCMP_SYS(munmap),  SCMP_SYS(mremap),     SCMP_SYS(brk),
+    SCMP_SYS(madvise), SCMP_SYS(exit_group),
 };
 
 bool dropCapabilities() {

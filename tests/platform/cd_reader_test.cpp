@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -71,11 +72,16 @@ TEST(CdReader, IsConfinedBeforeItReads) {
     EXPECT_EQ(statusLine(reader, "Seccomp"), "2");  // a filter
     EXPECT_EQ(statusLine(reader, "CapEff"), "0000000000000000");
     EXPECT_EQ(statusLine(reader, "CapPrm"), "0000000000000000");
-    // Between requests it holds its socket alone, not the image.
-    std::vector<std::string> fds;
-    for (const auto& fd : fs::directory_iterator("/proc/" + std::to_string(reader) + "/fd"))
-        fds.push_back(fd.path().filename().string());
-    EXPECT_EQ(fds, std::vector<std::string>{"0"});
+    // Once the file is closed it holds its socket alone, not the image (the
+    // close is told without an answer: it is waited for).
+    const auto fds = [&] {
+        std::vector<std::string> open;
+        for (const auto& fd : fs::directory_iterator("/proc/" + std::to_string(reader) + "/fd"))
+            open.push_back(fd.path().filename().string());
+        return open;
+    };
+    for (int i = 0; i < 500 && fds().size() > 1; ++i) ::usleep(2000);
+    EXPECT_EQ(fds(), std::vector<std::string>{"0"});
 }
 
 // The parser loops for ever in the damaged image: the reader is killed

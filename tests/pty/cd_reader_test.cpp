@@ -1,6 +1,6 @@
 // The program while its CD image reader parses an image whose Rock Ridge
 // continuation area points back at itself, a parse that never ends: the
-// screen lives on, Alt+F4, SIGTERM and SIGHUP end the program within a
+// screen lives on, Alt+F4, SIGTERM, SIGHUP and SIGINT end the program within a
 // second with the terminal as it was and the reader gone, and left alone
 // the program answers with the box of a CD it cannot read.
 #include <signal.h>
@@ -136,7 +136,8 @@ TEST_P(WaysOutOfTheParse, EndTheProgramAndItsReaderWithinASecond) {
 INSTANTIATE_TEST_SUITE_P(Table, WaysOutOfTheParse,
                          ::testing::Values(WayOut{"AltF4", [](PtySession& p) { p.send(xterm::altF4); }},
                                            WayOut{"Sigterm", [](PtySession& p) { p.signal(SIGTERM); }},
-                                           WayOut{"Sighup", [](PtySession& p) { p.signal(SIGHUP); }}),
+                                           WayOut{"Sighup", [](PtySession& p) { p.signal(SIGHUP); }},
+                                           WayOut{"Sigint", [](PtySession& p) { p.signal(SIGINT); }}),
                          [](const auto& test) { return std::string(test.param.name); });
 
 }  // namespace
