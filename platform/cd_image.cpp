@@ -59,6 +59,21 @@ std::optional<std::vector<std::string>> insideTarget(std::vector<std::string> fo
     return folder;
 }
 
+// What tells one disc from another: the primary volume descriptor's volume
+// id, creation time and volume size, and the size of the file or device. A
+// descriptor that cannot be read gives a key of its own, so that a disc put
+// in later is seen.
+std::string volumeKeyFrom(std::uint64_t size, std::string_view descriptor) {
+    std::string key = std::to_string(size) + ' ';
+    if (descriptor.size() < 830) return key + "unreadable";
+    // Volume id (bytes 40-71), volume space size (80-87), creation time (813-829).
+    key.append(descriptor.substr(0, 6));
+    key.append(descriptor.substr(40, 32));
+    key.append(descriptor.substr(80, 8));
+    key.append(descriptor.substr(813, 17));
+    return key;
+}
+
 // Links followed in one look-up at most, as the kernel follows them.
 constexpr int mostLinks = 40;
 
@@ -95,22 +110,12 @@ CdImage::CdImage(std::string hostPath) : hostPath_(std::move(hostPath)) {
 }
 
 void CdImage::index(int fd, std::uint64_t size) {
-    std::vector<CdVolumeEntry> volume;
-    std::string why;
-    reader_ = cdReaderFor(hostPath_);
-    std::uint64_t volumeSize = 0;
-    if (!reader_->index(fd, volume, volumeSize, why)) {
-        problem_ = hostPath_ + (why == cdImageUnreadable ? ": " : " ") + why;
-        return;
-    }
-    volumeSize_ = std::min(size, volumeSize);
     std::unordered_map<std::string, std::string> names;  // key -> the name it was taken from
     std::unordered_map<std::string, Entry> found;
     std::unordered_map<std::string, std::string> links;
-    found.reserve(volume.size());
-    for (const CdVolumeEntry& v : volume) {
+    const auto each = [&](const CdVolumeEntry& v) {
         const std::string key = cdNameKey(v.name);
-        if (key.empty()) continue;
+        if (key.empty()) return;
         Entry e;
         switch (v.kind) {
         case CdVolumeEntry::Kind::directory: e.directory = true; break;
@@ -119,7 +124,7 @@ void CdImage::index(int fd, std::uint64_t size) {
             // A second record of the bytes of a file already seen: libarchive
             // gives it that file's bytes.
             const auto target = found.find(cdNameKey(v.target));
-            if (target == found.end()) continue;
+            if (target == found.end()) return;
             e = target->second;
             break;
         }
@@ -127,7 +132,7 @@ void CdImage::index(int fd, std::uint64_t size) {
         }
         // Names that differ only in case: the smallest wins, as on a directory.
         const auto earlier = names.find(key);
-        if (earlier != names.end() && earlier->second <= v.name) continue;
+        if (earlier != names.end() && earlier->second <= v.name) return;
         names[key] = v.name;
         addParents(found, key);
         if (v.kind == CdVolumeEntry::Kind::symlink) {
@@ -137,7 +142,20 @@ void CdImage::index(int fd, std::uint64_t size) {
             links.erase(key);
             found[key] = e;
         }
+    };
+    std::string why;
+    reader_ = cdReaderFor(hostPath_);
+    std::uint64_t volumeSize = 0;
+    std::string descriptor;
+    const bool read = reader_->index(fd, each, volumeSize, descriptor, why);
+    // A volume that cannot be indexed is told apart by its descriptor alone.
+    if (!read) descriptor = reader_->descriptor(fd).value_or("");
+    volumeKey_ = volumeKeyFrom(size, descriptor);
+    if (!read) {
+        problem_ = hostPath_ + (why == cdImageUnreadable ? ": " : " ") + why;
+        return;
     }
+    volumeSize_ = std::min(size, volumeSize);
     entries_ = std::move(found);
     links_ = std::move(links);
 }
@@ -198,25 +216,13 @@ struct Identity {
     }
 };
 
-// What tells one disc from another: the primary volume descriptor's volume
-// id, creation time and volume size, and the size of the file or device. A
-// descriptor that cannot be read gives a key of its own, so that a disc put
-// in later is seen.
 std::string volumeKeyOf(const std::string& hostRoot) {
     const int fd = ::open(hostRoot.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-    if (fd < 0) return "unreadable " + std::to_string(errno);
+    if (fd < 0) return "unreadable";
     const off_t end = ::lseek(fd, 0, SEEK_END);
-    const auto sector = cdReaderFor(hostRoot)->descriptor(fd);
+    const auto sector = end > 0 ? cdReaderFor(hostRoot)->descriptor(fd) : std::nullopt;
     ::close(fd);
-    std::string key = std::to_string(end) + ' ';
-    if (!sector || sector->size() < 830) return key + "unreadable";
-    const char* descriptor = sector->data();
-    // Volume id (bytes 40-71), volume space size (80-87), creation time (813-829).
-    key.append(descriptor, 6);
-    key.append(descriptor + 40, 32);
-    key.append(descriptor + 80, 8);
-    key.append(descriptor + 813, 17);
-    return key;
+    return end > 0 ? volumeKeyFrom(static_cast<std::uint64_t>(end), sector.value_or("")) : "unreadable";
 }
 
 struct Cached {
@@ -237,8 +243,8 @@ ImageCache& imageCache() {
 
 void readAgain(Cached& cached, const std::string& hostRoot, const Identity& identity) {
     cached.identity = identity;
-    cached.volumeKey = volumeKeyOf(hostRoot);
     cached.image = std::make_shared<const CdImage>(hostRoot);
+    cached.volumeKey = cached.image->volumeKey();
 }
 
 }  // namespace

@@ -58,6 +58,8 @@ public:
     // Empty when the directory was read; else what is wrong, for a message.
     const std::string& problem() const { return problem_; }
     std::size_t entryCount() const { return entries_.size(); }
+    // What tells this disc from another (see recheckCdImages).
+    const std::string& volumeKey() const { return volumeKey_; }
 
 private:
     void index(int fd, std::uint64_t size);
@@ -66,6 +68,7 @@ private:
     std::string problem_;
     std::shared_ptr<CdReader> reader_;
     std::uint64_t volumeSize_ = 0;
+    std::string volumeKey_ = "unreadable";
     std::unordered_map<std::string, Entry> entries_;
     std::unordered_map<std::string, std::string> links_;  // key -> its target as written
 };

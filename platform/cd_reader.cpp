@@ -67,6 +67,12 @@ bool CdReader::start() {
     if (pid_ > 0) return true;
     int pair[2];
     if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair) != 0) return false;
+    // Room for a large index in few turns between the two.
+    for (int end : pair)
+        for (int option : {SO_SNDBUF, SO_RCVBUF}) {
+            const int bytes = 1 << 20;
+            ::setsockopt(end, SOL_SOCKET, option, &bytes, sizeof bytes);
+        }
     const pid_t parent = ::getpid();
     const pid_t pid = ::fork();
     if (pid < 0) {
@@ -163,33 +169,53 @@ bool CdReader::request(Kind kind, std::string_view payload, int fd, Answer& answ
     return false;
 }
 
-bool CdReader::index(int imageFd, std::vector<CdVolumeEntry>& entries, std::uint64_t& volumeSize,
-                     std::string& problem) {
+bool CdReader::index(int imageFd, const std::function<void(const CdVolumeEntry&)>& each,
+                     std::uint64_t& volumeSize, std::string& descriptor, std::string& problem) {
     Answer answer;
-    if (!request(Kind::index, {}, imageFd, answer)) {
+    const auto unreadable = [&] {
         problem = std::string(cdImageUnreadable);
         return false;
+    };
+    if (!request(Kind::index, {}, imageFd, answer)) return unreadable();
+    CdVolumeEntry e;  // one for all: its texts keep their room
+    const auto takeEntries = [&](std::string_view rest) {
+        while (!rest.empty()) {
+            std::uint8_t kind = 0;
+            if (!take(rest, kind) || !take(rest, e.ordinal) || !take(rest, e.size) || !take(rest, e.stretch) ||
+                !takeText(rest, e.name) || !takeText(rest, e.target) || kind > 3)
+                return false;
+            e.kind = static_cast<CdVolumeEntry::Kind>(kind);
+            each(e);
+        }
+        return true;
+    };
+    while (answer.kind == Kind::entries) {
+        if (!takeEntries(answer.payload)) {
+            stop();
+            return unreadable();
+        }
+        if (!receive(answer)) {
+            stop();
+            return unreadable();
+        }
     }
     if (answer.kind == Kind::failed) {
         problem = answer.payload;
         return false;
     }
     std::string_view rest = answer.payload;
-    if (answer.kind != Kind::entries || !take(rest, volumeSize)) {
-        problem = std::string(cdImageUnreadable);
-        return false;
+    std::uint8_t described = 0;
+    if (answer.kind != Kind::indexed || !take(rest, volumeSize) || !take(rest, described) ||
+        (described && rest.size() < 2048))
+        return unreadable();
+    descriptor.clear();
+    if (described) {
+        descriptor.assign(rest.substr(0, 2048));
+        rest.remove_prefix(2048);
     }
-    while (!rest.empty()) {
-        CdVolumeEntry e;
-        std::uint8_t kind = 0;
-        if (!take(rest, kind) || !take(rest, e.ordinal) || !take(rest, e.size) || !take(rest, e.stretch) ||
-            !takeText(rest, e.name) || !takeText(rest, e.target) || kind > 3) {
-            problem = std::string(cdImageUnreadable);
-            entries.clear();
-            return false;
-        }
-        e.kind = static_cast<CdVolumeEntry::Kind>(kind);
-        entries.push_back(std::move(e));
+    if (!takeEntries(rest)) {
+        stop();
+        return unreadable();
     }
     return true;
 }

@@ -9,6 +9,7 @@
 #include <sys/types.h>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -44,8 +45,10 @@ public:
     CdReader(const CdReader&) = delete;
     CdReader& operator=(const CdReader&) = delete;
 
-    // The volume's directory; false with what is wrong when it cannot be read.
-    bool index(int imageFd, std::vector<CdVolumeEntry>& entries, std::uint64_t& volumeSize, std::string& problem);
+    // The volume's directory, and its volume descriptor's sector (empty
+    // when that cannot be read); false with what is wrong when it cannot be read.
+    bool index(int imageFd, const std::function<void(const CdVolumeEntry&)>& each, std::uint64_t& volumeSize,
+               std::string& descriptor, std::string& problem);
     // The primary volume descriptor's sector; nothing when it cannot be read.
     std::optional<std::string> descriptor(int imageFd);
 

@@ -137,14 +137,9 @@ private:
 #endif
         const off_t end = ::lseek(fd, 0, SEEK_END);
         if (end <= 0) return failed(end == 0 ? "is empty: no medium, or not a CD image" : std::strerror(errno));
-        std::vector<CdVolumeEntry> entries;
-        std::string problem;
         const auto size = static_cast<std::uint64_t>(end);
-        if (!readCdDirectory(fd, size, entries, problem, [this](std::uint64_t n) { progress(n); }))
-            return failed(problem);
         std::string out;
-        put(out, size);
-        for (const CdVolumeEntry& e : entries) {
+        const auto each = [&out](const CdVolumeEntry& e) {
             put(out, static_cast<std::uint8_t>(e.kind));
             put(out, e.ordinal);
             put(out, e.size);
@@ -153,8 +148,28 @@ private:
             out += e.name;
             put(out, static_cast<std::uint32_t>(e.target.size()));
             out += e.target;
-        }
-        cdreader::sendMessage(0, Kind::entries, out);
+        };
+        // Each piece of the index goes as soon as it is large enough; it is
+        // the reader's progress too.
+        const auto sendSome = [this, &out](std::uint64_t n) {
+            if (out.size() >= 64 * 1024) {
+                cdreader::sendMessage(0, Kind::entries, out);
+                out.clear();
+            } else if (n > 0) {
+                progress(n);
+            }
+        };
+        std::string problem;
+        if (!readCdDirectory(fd, size, each, problem, sendSome)) return failed(problem);
+        // The end, with the last entries: one answer for a small CD.
+        std::string last;
+        put(last, size);
+        // The volume descriptor too: what tells this disc from the next.
+        char sector[2048];
+        const bool described = ::pread(fd, sector, sizeof sector, 16 * 2048) == static_cast<ssize_t>(sizeof sector);
+        put(last, static_cast<std::uint8_t>(described));
+        if (described) last.append(sector, sizeof sector);
+        cdreader::sendMessage(0, Kind::indexed, last + out);
     }
 
     void descriptor(int fd) {

@@ -4,7 +4,7 @@
 // numbers are in the host's byte order (both ends are one program).
 //
 // Requests, each answered before the next is sent:
-//   index       + the image's descriptor    -> progress..., entries | failed
+//   index       + the image's descriptor    -> progress and entries..., indexed | failed
 //   descriptor  + the image's descriptor    -> bytes (2048 bytes at 32 KiB) | failed
 //   open        + the image's descriptor, OpenFile   -> opened | failed
 //   read        ReadFile                    -> progress..., bytes | failed
@@ -18,9 +18,13 @@
 // Answers:
 //   progress    u64 entries or bytes done so far; sent at least every
 //               progressEvery entries and every read block.
-//   entries     u64 volume size, then per entry: u8 kind, u32 ordinal,
-//               u64 size, u64 stretch, u32 name length, name, u32 target
-//               length, target.
+//   entries     some entries of the index as they are read (so that the
+//               program builds its index while the reader reads on), per
+//               entry: u8 kind, u32 ordinal, u64 size, u64 stretch, u32 name
+//               length, name, u32 target length, target.
+//   indexed     the end of the index: u64 volume size, u8 1 and the volume
+//               descriptor's 2048 bytes (or u8 0 when it cannot be read),
+//               then the last entries as in entries.
 //   bytes       the bytes.
 //   opened      u32 file id.
 //   failed      a text for the user.
@@ -38,6 +42,7 @@ enum class Kind : std::uint32_t {
     forbidden,
     progress = 100,
     entries,
+    indexed,
     bytes,
     opened,
     failed,

@@ -142,8 +142,8 @@ const char* utf8Or(const char* utf8, const char* plain) { return utf8 ? utf8 : p
 
 }  // namespace
 
-bool readCdDirectory(int fd, std::uint64_t size, std::vector<CdVolumeEntry>& entries, std::string& problem,
-                     const std::function<void(std::uint64_t)>& progress) {
+bool readCdDirectory(int fd, std::uint64_t size, const std::function<void(const CdVolumeEntry&)>& each,
+                     std::string& problem, const std::function<void(std::uint64_t)>& progress) {
     const ArchiveLibrary* library = archiveLibrary(problem);
     if (!library) {
         problem = "cannot be read: " + problem;
@@ -160,12 +160,16 @@ bool readCdDirectory(int fd, std::uint64_t size, std::vector<CdVolumeEntry>& ent
     archive_entry* entry = nullptr;
     int status = ARCHIVE_OK;
     std::uint32_t ordinal = 0;
+    CdVolumeEntry e;  // one for all: its texts keep their room
     for (; (status = l.next_header(reader.a, &entry)) == ARCHIVE_OK || status == ARCHIVE_WARN; ++ordinal) {
         if (progress && ordinal % 256 == 0) progress(ordinal);
         const char* name = utf8Or(l.entry_pathname_utf8(entry), l.entry_pathname(entry));
         if (!name) continue;
-        CdVolumeEntry e;
         e.name = name;
+        e.kind = CdVolumeEntry::Kind::file;
+        e.target.clear();
+        e.size = 0;
+        e.stretch = CdVolumeEntry::noStretch;
         e.ordinal = ordinal;
         const auto type = l.entry_filetype(entry);
         if (type == AE_IFDIR) {
@@ -201,7 +205,7 @@ bool readCdDirectory(int fd, std::uint64_t size, std::vector<CdVolumeEntry>& ent
         } else {
             continue;  // devices and pipes are no DOS files
         }
-        entries.push_back(std::move(e));
+        each(e);
     }
     if (status != ARCHIVE_EOF) {
         if (volume.atEnd()) {

@@ -28,11 +28,12 @@ struct CdVolumeEntry {
     Kind kind = Kind::file;
 };
 
-// Reads the directory of the volume of size bytes open at fd. False when it
-// cannot be read, with what is wrong in problem. progress is told the
-// number of entries read, every few entries.
-bool readCdDirectory(int fd, std::uint64_t size, std::vector<CdVolumeEntry>& entries, std::string& problem,
-                     const std::function<void(std::uint64_t)>& progress = {});
+// Reads the directory of the volume of size bytes open at fd, each entry
+// handed to each as it is read. False when it cannot be read, with what is
+// wrong in problem. progress is told the number of entries read, every few
+// entries.
+bool readCdDirectory(int fd, std::uint64_t size, const std::function<void(const CdVolumeEntry&)>& each,
+                     std::string& problem, const std::function<void(std::uint64_t)>& progress = {});
 
 // Takes what reading needs from the system (the library, the names'
 // character set) before the reader is confined: nothing is opened later.

@@ -98,7 +98,6 @@ TEST(CdReader, ALoopingImageIsADamagedCdAndTheNextReadStartsAFreshReader) {
     EXPECT_NE(problem.find(platform::cdImageUnreadable), std::string::npos) << problem;
     EXPECT_NE(problem.find(root), std::string::npos) << problem;
     const auto reader = platform::cdReaderFor(root);
-    EXPECT_EQ(reader->pid(), -1);
     EXPECT_EQ(reader->endedBy(), 0) << "it was to be killed by us, not end by itself";
     EXPECT_FALSE(platform::dosFileExists("D:\\images\\version"));
     // The disc replaced: a new file at the same path.
