@@ -74,14 +74,19 @@ bool CdReader::start() {
             ::setsockopt(end, SOL_SOCKET, option, &bytes, sizeof bytes);
         }
     const pid_t parent = ::getpid();
+    // No handler of ours may run in the child before it has put back the
+    // default actions (ours write to the terminal).
+    sigset_t all, before;
+    sigfillset(&all);
+    ::sigprocmask(SIG_SETMASK, &all, &before);
     const pid_t pid = ::fork();
+    if (pid == 0) runCdReader(pair[1], parent);
+    ::sigprocmask(SIG_SETMASK, &before, nullptr);
+    ::close(pair[1]);
     if (pid < 0) {
         ::close(pair[0]);
-        ::close(pair[1]);
         return false;
     }
-    if (pid == 0) runCdReader(pair[1], parent);
-    ::close(pair[1]);
     const int flags = ::fcntl(pair[0], F_GETFL);
     ::fcntl(pair[0], F_SETFL, flags | O_NONBLOCK);
     pid_ = pid;
@@ -284,12 +289,6 @@ std::shared_ptr<CdReader> cdReaderFor(const std::string& hostRoot) {
     auto& reader = r.byRoot[hostRoot];
     if (!reader) reader = std::make_shared<CdReader>(hostRoot);
     return reader;
-}
-
-void endCdReaders() {
-    Readers& r = readers();
-    const std::lock_guard lock(r.guard);
-    r.byRoot.clear();
 }
 
 }  // namespace platform

@@ -87,11 +87,9 @@ private:
     bool heardEnd_ = false;  // its socket closed: it is ending by itself
 };
 
-// The reader of the image at hostRoot, started on first use and kept.
+// The reader of the image at hostRoot, started on first use and kept for
+// the run: ended at the program's end, and by the kernel (its parent-death
+// signal) when the program ends any other way.
 std::shared_ptr<CdReader> cdReaderFor(const std::string& hostRoot);
-
-// Ends every reader (at the program's end; a signal's end kills them by
-// their parent-death signal).
-void endCdReaders();
 
 }  // namespace platform
