@@ -1,6 +1,8 @@
 // The CD as an image against the CD as a folder: opening the drive and
 // reading an image index of 100,000 lines from an ISO 9660 image (its
-// directory read anew each time) and from the same tree as a folder. And a
+// directory read anew each time) and from the same tree as a folder; the
+// directory alone of the sample CD's image and of an image of 100,000 files
+// (compare runs before and after a change of the reader: at most 1.2x). And a
 // floppy written and verified with and without the checksum check. The
 // targets are printed at the end of the one run:
 //   the ISO read at most 1.5x the folder read; the check adds at most 20%.
@@ -156,6 +158,44 @@ void readIndex(benchmark::State& state, const std::string& drive) {
 }
 
 void BM_indexFromFolder(benchmark::State& state) { readIndex(state, cd().folder()); }
+
+// The CD's own directory read into the drive's index, as on the first look-up
+// of a drive that is an image.
+void readDirectory(benchmark::State& state, const std::string& iso, std::size_t atLeast) {
+    if (iso.empty()) {
+        state.SkipWithError("no ISO image (is xorriso installed?)");
+        return;
+    }
+    for (auto _ : state) {
+        platform::forgetCdImages();
+        const auto image = platform::cdImageAt(iso);
+        if (!image || !image->problem().empty() || image->entryCount() < atLeast) {
+            state.SkipWithError("the image's directory could not be read");
+            break;
+        }
+    }
+    platform::forgetCdImages();
+}
+
+// An ISO of 100,000 small files in 100 folders, made once.
+std::string manyFilesIso() {
+    static testfixture::TempDir dir;
+    static const std::string made = [] {
+        for (int d = 0; d < 100; ++d) {
+            const fs::path folder = fs::path(dir.path()) / "cd" / ("D" + std::to_string(d));
+            fs::create_directories(folder);
+            for (int f = 0; f < 1000; ++f)
+                std::ofstream(folder / ("F" + std::to_string(f) + ".TXT")) << d << ' ' << f << "\r\n";
+        }
+        std::string why;
+        const std::string iso = dir.file("many.iso");
+        return testfixture::makeIso(dir.file("cd"), iso, testfixture::IsoNames::rockRidge, why) ? iso : "";
+    }();
+    return made;
+}
+
+void BM_directoryOfSampleCdIso(benchmark::State& state) { readDirectory(state, TOLVANE_SAMPLE_CD_ISO, 10); }
+void BM_directoryOf100kFilesIso(benchmark::State& state) { readDirectory(state, manyFilesIso(), 100'000); }
 void BM_indexFromIso(benchmark::State& state) { readIndex(state, cd().iso()); }
 
 void writeFloppy(benchmark::State& state, const char* image, const std::string& floppy) {
@@ -202,6 +242,8 @@ void BM_writeVerifyUncheckedLoop(benchmark::State& state) {
 
 BENCHMARK(BM_indexFromFolder)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_indexFromIso)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_directoryOfSampleCdIso)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_directoryOf100kFilesIso)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_writeVerifyUnchecked)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_writeVerifyChecked)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_writeVerifyUncheckedLoop)->Unit(benchmark::kMillisecond);

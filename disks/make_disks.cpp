@@ -8,6 +8,7 @@
 #include "disks/image_index.h"
 #include "disks/write_disks.h"
 #include "disks/momentary.h"
+#include "platform/cd_image.h"
 #include "tables/commands.h"
 
 namespace disks {
@@ -73,6 +74,8 @@ bool parseIndex(RunTexts& texts) {
 // The lists filled from the CD, or none and the failure told.
 bool readDriverLists(RunTexts& texts) {
     Momentary notice(parsingNotice);
+    // A disc changed in its drive since the last run is read anew.
+    platform::recheckCdImages();
     const bool parsed = parseIndex(texts);
     notice.close();
     if (parsed) return true;

@@ -6,6 +6,7 @@
 #include "kit/colors.h"
 #include "kit/help_state.h"
 #include "kit/input.h"
+#include "kit/keys.h"
 #include "kit/kit_state.h"
 #include "kit/oom.h"
 #include "kit/queue.h"
@@ -13,6 +14,7 @@
 #include "kit/start.h"
 #include "kit/terminal/tty_terminal.h"
 #include "kitfiles/config.h"
+#include "platform/cd_reader.h"
 #include "platform/display.h"
 #include "platform/process.h"
 #include "platform/self_path.h"
@@ -56,6 +58,26 @@ bool answerWhileChildRuns() {
         const Event e = term->nextEvent(0);
         if (e.kind == Event::Kind::None) break;
         if (e.kind == Event::Kind::Resize) followTerminalSize();
+        if (e.kind == Event::Kind::Quit) {
+            deliverEvent(e);
+            return false;
+        }
+    }
+    clockTick();
+    refreshScreen();
+    return runGoesOn();
+}
+
+// While the CD image reader works: as while a child runs, and Alt+F4, the
+// way out a user presses during a wait, ends the run as a signal does.
+bool answerWhileReading() {
+    Terminal* term = activeTerminal();
+    if (!term) return runGoesOn();
+    for (int i = 0; i < 256; ++i) {
+        Event e = term->nextEvent(0);
+        if (e.kind == Event::Kind::None) break;
+        if (e.kind == Event::Kind::Resize) followTerminalSize();
+        if (e.kind == Event::Kind::Key && e.key == keys::ALT_F4) e.kind = Event::Kind::Quit;
         if (e.kind == Event::Kind::Quit) {
             deliverEvent(e);
             return false;
@@ -119,6 +141,7 @@ void prepareApplicationWindow(Terminal& term, const char* title, const MenuBarDe
 }
 
 void installChildHooks() {
+    platform::setCdReaderHooks({childSignalFd, answerWhileReading});
     platform::setChildTerminalHooks({handOverToChild, takeBackFromChild, runGoesOn, childSignalFd, answerWhileChildRuns,
                                      childRunEndRequested, dropTypedAhead});
 }
@@ -139,6 +162,7 @@ void endKit() {
     auto& st = state();
     destroyAllWindows();
     if (st.started && st.terminal && !st.stopDelivered) st.terminal->stop();
+    platform::setCdReaderHooks({childSignalFd, answerWhileReading});
     platform::setChildTerminalHooks({});
     st = KitState{};
     resetHelp();

@@ -1,9 +1,6 @@
 #include "platform/cd_image.h"
 
-#include <archive.h>
-#include <archive_entry.h>
 #include <fcntl.h>
-#include <locale.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -12,134 +9,19 @@
 #include <cstring>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <utility>
 #include <vector>
 
+#include "platform/cd_reader.h"
+#include "platform/cd_volume.h"
 #include "platform/dos_names.h"
 
 namespace platform {
 
 namespace {
 
-struct ArchiveReader {
-    void operator()(archive* a) const noexcept { archive_read_free(a); }
-};
-
-class FileHandle {
-public:
-    explicit FileHandle(int fd) : fd_(fd) {}
-    FileHandle(const FileHandle&) = delete;
-    FileHandle& operator=(const FileHandle&) = delete;
-    ~FileHandle() {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    int get() const { return fd_; }
-
-private:
-    int fd_;
-};
-
-// The volume as libarchive reads it for the one pass over its directory:
-// blocks read with pread, so a sector that cannot be read is an error
-// return, not a bus error, and what libarchive skips (the files' bytes) is
-// never read. Each block's place on the volume is kept, so that a pointer
-// into it tells where a file's bytes start.
-class VolumeReader {
-public:
-    VolumeReader(int fd, std::uint64_t size) : fd_(fd), size_(size), block_(blockBytes) {}
-    VolumeReader(const VolumeReader&) = delete;
-    VolumeReader& operator=(const VolumeReader&) = delete;
-
-    bool open(archive* a) {
-        return archive_read_set_callback_data(a, this) == ARCHIVE_OK &&
-               archive_read_set_read_callback(a, &VolumeReader::read) == ARCHIVE_OK &&
-               archive_read_set_skip_callback(a, &VolumeReader::skip) == ARCHIVE_OK &&
-               archive_read_open1(a) == ARCHIVE_OK;
-    }
-    // The volume offset of a byte handed out from the last block read.
-    bool offsetOf(const void* p, std::uint64_t& offset) const {
-        const auto* byte = static_cast<const unsigned char*>(p);
-        if (byte < block_.data() || byte >= block_.data() + blockLength_) return false;
-        offset = blockOffset_ + static_cast<std::uint64_t>(byte - block_.data());
-        return true;
-    }
-
-private:
-    static constexpr std::size_t blockBytes = 64 * 1024;  // a whole number of 2 KiB sectors
-
-    static la_ssize_t read(archive* a, void* self, const void** buffer) {
-        auto& r = *static_cast<VolumeReader*>(self);
-        const std::uint64_t left = r.size_ - r.position_;
-        const auto want = static_cast<std::size_t>(std::min<std::uint64_t>(left, blockBytes));
-        ssize_t n = 0;
-        do {
-            n = ::pread(r.fd_, r.block_.data(), want, static_cast<off_t>(r.position_));
-        } while (n < 0 && errno == EINTR);
-        if (n < 0) {
-            archive_set_error(a, errno, "%s", std::strerror(errno));
-            return -1;
-        }
-        r.blockOffset_ = r.position_;
-        r.blockLength_ = static_cast<std::size_t>(n);
-        r.position_ += static_cast<std::uint64_t>(n);
-        *buffer = r.block_.data();
-        return n;
-    }
-    static la_int64_t skip(archive*, void* self, la_int64_t request) {
-        auto& r = *static_cast<VolumeReader*>(self);
-        const std::uint64_t left = r.size_ - r.position_;
-        const auto n = std::min<std::uint64_t>(left, static_cast<std::uint64_t>(std::max<la_int64_t>(request, 0)));
-        r.position_ += n;
-        return static_cast<la_int64_t>(n);
-    }
-
-    int fd_;
-    std::uint64_t size_;
-    std::vector<unsigned char> block_;
-    std::uint64_t position_ = 0;
-    std::uint64_t blockOffset_ = 0;
-    std::size_t blockLength_ = 0;
-};
-
 std::string systemText(int error) { return std::strerror(error); }
-
-// libarchive turns Joliet's UTF-16 names into the locale's character set and
-// drops a name that set cannot hold (all of them outside ASCII, in the C
-// locale). While the directory is read this thread's character set is
-// UTF-8, so every name arrives, as UTF-8; the process's locale is untouched.
-class Utf8Names {
-public:
-    Utf8Names() : utf8_(::newlocale(LC_CTYPE_MASK, "C.UTF-8", static_cast<locale_t>(nullptr))) {
-        if (utf8_) previous_ = ::uselocale(utf8_);
-    }
-    Utf8Names(const Utf8Names&) = delete;
-    Utf8Names& operator=(const Utf8Names&) = delete;
-    ~Utf8Names() {
-        if (!utf8_) return;
-        ::uselocale(previous_);
-        ::freelocale(utf8_);
-    }
-
-private:
-    locale_t utf8_;
-    locale_t previous_ = nullptr;
-};
-
-// Where a file's bytes start on the volume: libarchive hands out its first
-// block as a pointer into the block it was given last. Compressed files
-// (zisofs) are not raw bytes there.
-bool dataOffset(archive* a, const VolumeReader& volume, std::uint64_t& offset) {
-    const void* block = nullptr;
-    std::size_t size = 0;
-    la_int64_t at = 0;
-    if (archive_read_data_block(a, &block, &size, &at) != ARCHIVE_OK || at != 0) return false;
-    return volume.offsetOf(block, offset);
-}
-
-const char* entryName(archive_entry* entry) {
-    if (const char* utf8 = archive_entry_pathname_utf8(entry)) return utf8;
-    return archive_entry_pathname(entry);
-}
 
 void addParents(std::unordered_map<std::string, CdImage::Entry>& entries, std::string key) {
     for (auto slash = key.rfind('/'); slash != std::string::npos; slash = key.rfind('/')) {
@@ -148,88 +30,177 @@ void addParents(std::unordered_map<std::string, CdImage::Entry>& entries, std::s
     }
 }
 
+std::vector<std::string> partsOf(std::string_view key) {
+    std::vector<std::string> parts;
+    for (std::size_t start = 0; start < key.size();) {
+        const auto slash = std::min(key.find('/', start), key.size());
+        parts.emplace_back(key.substr(start, slash - start));
+        start = slash + 1;
+    }
+    return parts;
+}
+
+// A link's target taken from the folder the link stands in; nothing when it
+// leads out of the volume (an absolute path names the host's files, and a
+// ".." may not climb above the root).
+std::optional<std::vector<std::string>> insideTarget(std::vector<std::string> folder, std::string_view target) {
+    if (target.starts_with('/')) return std::nullopt;
+    for (const auto& part : partsOf(target)) {
+        if (part.empty() || part == ".") continue;
+        if (part == "..") {
+            if (folder.empty()) return std::nullopt;
+            folder.pop_back();
+            continue;
+        }
+        const std::string key = cdNameKey(part);
+        if (key.empty()) continue;
+        folder.push_back(key);
+    }
+    return folder;
+}
+
+// What tells one disc from another: the primary volume descriptor's volume
+// id, creation time and volume size, and the size of the file or device. A
+// descriptor that cannot be read gives a key of its own, so that a disc put
+// in later is seen.
+std::string volumeKeyFrom(std::uint64_t size, std::string_view descriptor) {
+    std::string key = std::to_string(size) + ' ';
+    if (descriptor.size() < 830) return key + "unreadable";
+    // Volume id (bytes 40-71), volume space size (80-87), creation time (813-829).
+    key.append(descriptor.substr(0, 6));
+    key.append(descriptor.substr(40, 32));
+    key.append(descriptor.substr(80, 8));
+    key.append(descriptor.substr(813, 17));
+    return key;
+}
+
+// Links followed in one look-up at most, as the kernel follows them.
+constexpr int mostLinks = 40;
+
 }  // namespace
 
+CdFile::CdFile(std::shared_ptr<CdReader> reader, std::uint32_t id, std::uint64_t generation, std::uint64_t size)
+    : reader_(std::move(reader)), id_(id), generation_(generation), size_(size) {}
+
+CdFile::~CdFile() { reader_->close({id_, generation_}); }
+
+std::size_t CdFile::readAt(std::uint64_t at, char* into, std::size_t bytes) {
+    if (at >= size_) return 0;
+    bytes = static_cast<std::size_t>(std::min<std::uint64_t>(bytes, size_ - at));
+    return reader_->read({id_, generation_}, at, into, bytes);
+}
+
 CdImage::CdImage(std::string hostPath) : hostPath_(std::move(hostPath)) {
-    const FileHandle fd(::open(hostPath_.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
-    if (fd.get() < 0) {
+    const int fd = ::open(hostPath_.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    if (fd < 0) {
         problem_ = errno == ENOMEDIUM ? "no medium in " + hostPath_ : hostPath_ + ": " + systemText(errno);
         return;
     }
-    const off_t end = ::lseek(fd.get(), 0, SEEK_END);
+    const off_t end = ::lseek(fd, 0, SEEK_END);
     if (end < 0) {
         problem_ = errno == ENOMEDIUM ? "no medium in " + hostPath_ : hostPath_ + ": " + systemText(errno);
-        return;
-    }
-    const auto size = static_cast<std::uint64_t>(end);
-    if (size == 0) {
+    } else if (end == 0) {
         problem_ = hostPath_ + " is empty: no medium, or not a CD image";
-        return;
-    }
-    if (size > largestCdImageBytes) {
+    } else if (static_cast<std::uint64_t>(end) > largestCdImageBytes) {
         problem_ = hostPath_ + " is 4 GB or larger: no ISO 9660 image";
-        return;
+    } else {
+        index(fd, static_cast<std::uint64_t>(end));
     }
-    index(fd.get(), size);
+    ::close(fd);
 }
 
 void CdImage::index(int fd, std::uint64_t size) {
-    const Utf8Names utf8;
-    VolumeReader volume(fd, size);
-    std::unique_ptr<archive, ArchiveReader> a(archive_read_new());
-    if (!a || archive_read_support_format_iso9660(a.get()) != ARCHIVE_OK || !volume.open(a.get())) {
-        problem_ = hostPath_ + " is not an ISO 9660 image";
-        return;
-    }
     std::unordered_map<std::string, std::string> names;  // key -> the name it was taken from
     std::unordered_map<std::string, Entry> found;
-    archive_entry* entry = nullptr;
-    int status = ARCHIVE_OK;
-    while ((status = archive_read_next_header(a.get(), &entry)) == ARCHIVE_OK ||
-           status == ARCHIVE_WARN) {
-        const char* name = entryName(entry);
-        if (!name) continue;
-        const std::string key = cdNameKey(name);
-        if (key.empty()) continue;
+    std::unordered_map<std::string, std::string> links;
+    const auto each = [&](const CdVolumeEntry& v) {
+        const std::string key = cdNameKey(v.name);
+        if (key.empty()) return;
         Entry e;
-        if (archive_entry_filetype(entry) == AE_IFDIR) {
-            e.directory = true;
-        } else if (const char* link = archive_entry_hardlink(entry)) {
-            // A second name for the bytes of a file already seen.
-            const auto target = found.find(cdNameKey(link));
-            if (target == found.end()) continue;
+        switch (v.kind) {
+        case CdVolumeEntry::Kind::directory: e.directory = true; break;
+        case CdVolumeEntry::Kind::file: e = Entry{v.size, v.stretch, v.ordinal, false}; break;
+        case CdVolumeEntry::Kind::hardlink: {
+            // A second record of the bytes of a file already seen: libarchive
+            // gives it that file's bytes.
+            const auto target = found.find(cdNameKey(v.target));
+            if (target == found.end()) return;
             e = target->second;
-        } else if (archive_entry_filetype(entry) == AE_IFREG) {
-            e.size = static_cast<std::uint64_t>(std::max<la_int64_t>(archive_entry_size(entry), 0));
-            if (e.size > 0 && !dataOffset(a.get(), volume, e.offset)) continue;
-            if (e.offset + e.size > size) {
-                problem_ = hostPath_ + " names a file past its end: the image is truncated or damaged";
-                return;
-            }
-        } else {
-            continue;  // links and devices are no DOS files
+            break;
+        }
+        case CdVolumeEntry::Kind::symlink: break;
         }
         // Names that differ only in case: the smallest wins, as on a directory.
         const auto earlier = names.find(key);
-        if (earlier != names.end() && earlier->second <= name) continue;
-        names[key] = name;
+        if (earlier != names.end() && earlier->second <= v.name) return;
+        names[key] = v.name;
         addParents(found, key);
-        found[key] = e;
-    }
-    if (status != ARCHIVE_EOF) {
-        const char* why = archive_error_string(a.get());
-        problem_ = hostPath_ + " cannot be read as an ISO 9660 image" + (why ? std::string(": ") + why : "");
+        if (v.kind == CdVolumeEntry::Kind::symlink) {
+            found.erase(key);
+            links[key] = v.target;
+        } else {
+            links.erase(key);
+            found[key] = e;
+        }
+    };
+    std::string why;
+    reader_ = cdReaderFor(hostPath_);
+    std::uint64_t volumeSize = 0;
+    std::string descriptor;
+    const bool read = reader_->index(fd, each, volumeSize, descriptor, why);
+    // A volume that cannot be indexed is told apart by its descriptor alone.
+    if (!read) descriptor = reader_->descriptor(fd).value_or("");
+    volumeKey_ = volumeKeyFrom(size, descriptor);
+    if (!read) {
+        problem_ = hostPath_ + (why == cdImageUnreadable ? ": " : " ") + why;
         return;
     }
+    volumeSize_ = std::min(size, volumeSize);
     entries_ = std::move(found);
+    links_ = std::move(links);
 }
 
 const CdImage::Entry* CdImage::find(std::string_view path) const {
-    static constexpr Entry root{0, 0, true};
+    static constexpr Entry root{0, noStretch, 0, true};
     const std::string key = cdNameKey(path);
     if (key.empty()) return problem_.empty() ? &root : nullptr;
+    return findKey(key, 0);
+}
+
+const CdImage::Entry* CdImage::findKey(const std::string& key, int hops) const {
+    if (!links_.empty()) {
+        const auto parts = partsOf(key);
+        std::string prefix;
+        for (std::size_t i = 0; i < parts.size(); ++i) {
+            if (i > 0) prefix += '/';
+            prefix += parts[i];
+            const auto link = links_.find(prefix);
+            if (link == links_.end()) continue;
+            if (hops >= mostLinks) return nullptr;
+            auto inside = insideTarget({parts.begin(), parts.begin() + static_cast<std::ptrdiff_t>(i)}, link->second);
+            if (!inside) return nullptr;
+            inside->insert(inside->end(), parts.begin() + static_cast<std::ptrdiff_t>(i) + 1, parts.end());
+            std::string next;
+            for (const auto& part : *inside) {
+                if (!next.empty()) next += '/';
+                next += part;
+            }
+            if (next.empty()) return nullptr;  // a link to the root is no file
+            return findKey(next, hops + 1);
+        }
+    }
     const auto it = entries_.find(key);
     return it == entries_.end() ? nullptr : &it->second;
+}
+
+std::unique_ptr<CdFile> CdImage::open(const Entry& entry) const {
+    if (!reader_) return nullptr;
+    const int fd = ::open(hostPath_.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    if (fd < 0) return nullptr;
+    const auto opened = reader_->open(fd, {volumeSize_, entry.size, entry.stretch, entry.ordinal});
+    ::close(fd);
+    if (!opened) return nullptr;
+    return std::make_unique<CdFile>(reader_, opened->id, opened->generation, entry.size);
 }
 
 namespace {
@@ -245,8 +216,18 @@ struct Identity {
     }
 };
 
+std::string volumeKeyOf(const std::string& hostRoot) {
+    const int fd = ::open(hostRoot.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    if (fd < 0) return "unreadable";
+    const off_t end = ::lseek(fd, 0, SEEK_END);
+    const auto sector = end > 0 ? cdReaderFor(hostRoot)->descriptor(fd) : std::nullopt;
+    ::close(fd);
+    return end > 0 ? volumeKeyFrom(static_cast<std::uint64_t>(end), sector.value_or("")) : "unreadable";
+}
+
 struct Cached {
     Identity identity;
+    std::string volumeKey;
     std::shared_ptr<const CdImage> image;
 };
 
@@ -258,6 +239,12 @@ struct ImageCache {
 ImageCache& imageCache() {
     static ImageCache cache;
     return cache;
+}
+
+void readAgain(Cached& cached, const std::string& hostRoot, const Identity& identity) {
+    cached.identity = identity;
+    cached.image = std::make_shared<const CdImage>(hostRoot);
+    cached.volumeKey = cached.image->volumeKey();
 }
 
 }  // namespace
@@ -272,11 +259,27 @@ std::shared_ptr<const CdImage> cdImageAt(const std::string& hostRoot) {
     // A file is read again when it was rewritten; a device that had no
     // medium is looked at again, as one may have been put in since.
     const bool deviceWithout = S_ISBLK(st.st_mode) && cached.image && !cached.image->problem().empty();
-    if (!cached.image || !(cached.identity == identity) || deviceWithout) {
-        cached.identity = identity;
-        cached.image = std::make_shared<const CdImage>(hostRoot);
-    }
+    if (!cached.image || !(cached.identity == identity) || deviceWithout) readAgain(cached, hostRoot, identity);
     return cached.image;
+}
+
+void recheckCdImages() {
+    ImageCache& cache = imageCache();
+    const std::lock_guard lock(cache.guard);
+    for (auto& [root, cached] : cache.images)
+        if (cached.image && volumeKeyOf(root) != cached.volumeKey) cached.image.reset();
+}
+
+std::shared_ptr<const CdImage> changedCdImageAt(const std::string& hostRoot) {
+    ImageCache& cache = imageCache();
+    {
+        const std::lock_guard lock(cache.guard);
+        const auto it = cache.images.find(hostRoot);
+        if (it == cache.images.end() || !it->second.image || volumeKeyOf(hostRoot) == it->second.volumeKey)
+            return nullptr;
+        it->second.image.reset();
+    }
+    return cdImageAt(hostRoot);
 }
 
 void forgetCdImages() {

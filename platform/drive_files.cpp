@@ -12,6 +12,7 @@ namespace {
 struct OnImage {
     std::shared_ptr<const CdImage> image;
     std::string_view inside;  // the path below the drive's root
+    std::string root;
 };
 
 // The image behind the path's drive; no image for a directory drive or a
@@ -22,20 +23,38 @@ std::optional<OnImage> imageOf(std::string_view dosPath) {
     if (!root) return std::nullopt;
     auto image = cdImageAt(*root);
     if (!image) return std::nullopt;
-    return OnImage{std::move(image), dosPath.substr(2)};
+    return OnImage{std::move(image), dosPath.substr(2), *root};
+}
+
+// The entry of a path on an image; a look-up that fails looks once whether
+// the disc was changed, and on the new disc's index.
+const CdImage::Entry* findOn(OnImage& onImage) {
+    if (const CdImage::Entry* entry = onImage.image->find(onImage.inside)) return entry;
+    auto changed = changedCdImageAt(onImage.root);
+    if (!changed) return nullptr;
+    onImage.image = std::move(changed);
+    return onImage.image->find(onImage.inside);
 }
 
 }  // namespace
 
 std::optional<DriveFileLocation> locateDosFile(std::string_view dosPath) {
     if (auto onImage = imageOf(dosPath)) {
-        const CdImage::Entry* entry = onImage->image->find(onImage->inside);
+        const CdImage::Entry* entry = findOn(*onImage);
         if (!entry || entry->directory) return std::nullopt;
-        return DriveFileLocation{onImage->image->hostPath(), entry->offset, entry->size, true};
+        return DriveFileLocation{onImage->image->hostPath(), entry->size, true};
     }
     auto host = hostPath(dosPath);
     if (!host) return std::nullopt;
-    return DriveFileLocation{std::move(*host), 0, std::nullopt, false};
+    return DriveFileLocation{std::move(*host), std::nullopt, false};
+}
+
+std::unique_ptr<CdFile> openCdFile(std::string_view dosPath) {
+    auto onImage = imageOf(dosPath);
+    if (!onImage) return nullptr;
+    const CdImage::Entry* entry = findOn(*onImage);
+    if (!entry || entry->directory) return nullptr;
+    return onImage->image->open(*entry);
 }
 
 bool dosFileExists(std::string_view dosPath) {

@@ -3,6 +3,7 @@
 // file is a host file) or a CD image or device (the file is a stretch of the
 // volume, found in its index). Every read of a CD file comes through here.
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -10,8 +11,7 @@
 namespace platform {
 
 struct DriveFileLocation {
-    std::string hostPath;      // the host file, or the image or device holding it
-    std::uint64_t offset = 0;  // of the file's first byte in hostPath
+    std::string hostPath;               // the host file, or the image or device holding it
     std::optional<std::uint64_t> size;  // known for a file in an image
     bool inImage = false;
 };
@@ -20,6 +20,12 @@ struct DriveFileLocation {
 // directory drive the host file is the one hostPath() names (not checked
 // further: opening it judges it).
 std::optional<DriveFileLocation> locateDosFile(std::string_view dosPath);
+
+class CdFile;
+
+// A file on a drive that is a CD image or device, open for reading; null
+// when there is none (or the drive is a folder).
+std::unique_ptr<CdFile> openCdFile(std::string_view dosPath);
 
 // The path names a regular file on its drive.
 bool dosFileExists(std::string_view dosPath);

@@ -10,6 +10,7 @@
 #include <limits>
 #include <utility>
 
+#include "platform/cd_image.h"
 #include "platform/drive_files.h"
 
 namespace platform {
@@ -37,33 +38,6 @@ int openRegularFile(const char* path) {
     return fd;
 }
 
-// A CD image may be a device: a block device is read like a file.
-int openImageFile(const char* path) {
-    const int fd = ::open(path, O_RDONLY | O_CLOEXEC | O_NOCTTY);
-    if (fd < 0) return -1;
-    struct stat st {};
-    if (::fstat(fd, &st) != 0 || !(S_ISREG(st.st_mode) || S_ISBLK(st.st_mode))) {
-        ::close(fd);
-        return -1;
-    }
-    return fd;
-}
-
-// pread(2) of the file's stretch [base, base + length) that retries when a
-// signal interrupts it; 0 at the end or on error.
-std::size_t readSome(int fd, char* into, std::size_t bytes, std::uint64_t base, std::uint64_t length,
-                     std::uint64_t at) {
-    if (at >= length) return 0;
-    bytes = static_cast<std::size_t>(std::min<std::uint64_t>(bytes, length - at));
-    const std::uint64_t where = base + at;
-    if (where > static_cast<std::uint64_t>(std::numeric_limits<off_t>::max())) return 0;
-    for (;;) {
-        const ssize_t got = ::pread(fd, into, bytes, static_cast<off_t>(where));
-        if (got >= 0) return static_cast<std::size_t>(got);
-        if (errno != EINTR) return 0;
-    }
-}
-
 // The first byte in [from, to) that ends or interrupts a line in this mode.
 const char* firstStop(const char* from, const char* to, DosFile::Mode mode) {
     const auto length = static_cast<std::size_t>(to - from);
@@ -79,6 +53,8 @@ const char* firstStop(const char* from, const char* to, DosFile::Mode mode) {
 
 }  // namespace
 
+DosFile::DosFile() = default;
+
 DosFile::DosFile(DosFile&& other) noexcept
     : fd_(std::exchange(other.fd_, -1)),
       mode_(other.mode_),
@@ -89,8 +65,7 @@ DosFile::DosFile(DosFile&& other) noexcept
       fileOffset_(std::exchange(other.fileOffset_, 0)),
       bytesRead_(std::exchange(other.bytesRead_, 0)),
       readAhead_(std::exchange(other.readAhead_, 0)),
-      base_(std::exchange(other.base_, 0)),
-      length_(std::exchange(other.length_, UINT64_MAX)) {}
+      cdFile_(std::move(other.cdFile_)) {}
 
 DosFile& DosFile::operator=(DosFile&& other) noexcept {
     if (this != &other) {
@@ -104,8 +79,7 @@ DosFile& DosFile::operator=(DosFile&& other) noexcept {
         fileOffset_ = std::exchange(other.fileOffset_, 0);
         bytesRead_ = std::exchange(other.bytesRead_, 0);
         readAhead_ = std::exchange(other.readAhead_, 0);
-        base_ = std::exchange(other.base_, 0);
-        length_ = std::exchange(other.length_, UINT64_MAX);
+        cdFile_ = std::move(other.cdFile_);
     }
     return *this;
 }
@@ -120,13 +94,11 @@ bool DosFile::open(std::string_view dosPath, Mode mode) {
     }
     if (!location->inImage) return openHost(location->hostPath.c_str(), mode);
     close();
-    fd_ = openImageFile(location->hostPath.c_str());
+    cdFile_ = openCdFile(dosPath);
     mode_ = mode;
     readAhead_ = readBufferSize;
-    base_ = location->offset;
-    length_ = location->size.value_or(0);
-    if (fd_ >= 0 && !buffer_) buffer_ = std::make_unique_for_overwrite<char[]>(readBufferSize);
-    return fd_ >= 0;
+    if (cdFile_ && !buffer_) buffer_ = std::make_unique_for_overwrite<char[]>(readBufferSize);
+    return cdFile_ != nullptr;
 }
 
 bool DosFile::openHost(const char* hostPath, Mode mode) {
@@ -145,21 +117,30 @@ void DosFile::close() {
     ended_ = false;
     start_ = end_ = 0;
     fileOffset_ = bytesRead_ = 0;
-    base_ = 0;
-    length_ = UINT64_MAX;
+    cdFile_.reset();
 }
 
 std::uint64_t DosFile::size() const {
+    if (cdFile_) return cdFile_->size();
     if (fd_ < 0) return 0;
-    if (length_ != UINT64_MAX) return length_;
     struct stat st {};
     return ::fstat(fd_, &st) == 0 ? static_cast<std::uint64_t>(st.st_size) : 0;
 }
 
+std::size_t DosFile::readAt(char* into, std::size_t bytes, std::uint64_t at) {
+    if (cdFile_) return cdFile_->readAt(at, into, bytes);
+    if (at > static_cast<std::uint64_t>(std::numeric_limits<off_t>::max())) return 0;
+    for (;;) {
+        const ssize_t got = ::pread(fd_, into, bytes, static_cast<off_t>(at));
+        if (got >= 0) return static_cast<std::size_t>(got);
+        if (errno != EINTR) return 0;
+    }
+}
+
 bool DosFile::fill() {
-    if (fd_ < 0) return false;
+    if (!isOpen()) return false;
     start_ = 0;
-    end_ = readSome(fd_, buffer_.get(), readAhead_, base_, length_, fileOffset_);
+    end_ = readAt(buffer_.get(), readAhead_, fileOffset_);
     fileOffset_ += end_;
     bytesRead_ += end_;
     readAhead_ = std::min(readAhead_ * 2, readBufferSize);
@@ -203,7 +184,7 @@ bool DosFile::getLine(char* line, int size) {
 }
 
 std::size_t DosFile::read(void* into, std::size_t bytes) {
-    if (fd_ < 0 || !into) return 0;
+    if (!isOpen() || !into) return 0;
     auto* out = static_cast<char*>(into);
     // What the line reader has buffered comes first.
     const std::size_t buffered = std::min(bytes, end_ - start_);
@@ -211,7 +192,7 @@ std::size_t DosFile::read(void* into, std::size_t bytes) {
     start_ += buffered;
     std::size_t done = buffered;
     while (done < bytes) {
-        const std::size_t got = readSome(fd_, out + done, bytes - done, base_, length_, fileOffset_);
+        const std::size_t got = readAt(out + done, bytes - done, fileOffset_);
         if (got == 0) break;
         fileOffset_ += got;
         bytesRead_ += got;
@@ -221,7 +202,7 @@ std::size_t DosFile::read(void* into, std::size_t bytes) {
 }
 
 bool DosFile::rewind() {
-    if (fd_ < 0) return false;
+    if (!isOpen()) return false;
     ended_ = false;
     start_ = end_ = 0;
     fileOffset_ = 0;
@@ -231,7 +212,7 @@ bool DosFile::rewind() {
 std::uint64_t DosFile::tell() const { return fileOffset_ - (end_ - start_); }
 
 bool DosFile::seek(std::uint64_t offset) {
-    if (fd_ < 0 || offset > static_cast<std::uint64_t>(std::numeric_limits<off_t>::max())) return false;
+    if (!isOpen() || offset > static_cast<std::uint64_t>(std::numeric_limits<off_t>::max())) return false;
     ended_ = false;
     start_ = end_ = 0;
     fileOffset_ = offset;

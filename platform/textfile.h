@@ -8,12 +8,14 @@
 
 namespace platform {
 
+class CdFile;
+
 // A file opened for reading. Text mode: CR LF becomes LF, Ctrl-Z ends the
 // file. The handle closes itself.
 class DosFile {
 public:
     enum class Mode { Text, Binary };
-    DosFile() = default;
+    DosFile();
     DosFile(const DosFile&) = delete;
     DosFile& operator=(const DosFile&) = delete;
     DosFile(DosFile&& other) noexcept;
@@ -25,7 +27,7 @@ public:
     bool open(std::string_view dosPath, Mode mode = Mode::Text);
     // Opens a host path directly (the kit's own files beside the executable).
     bool openHost(const char* hostPath, Mode mode = Mode::Binary);
-    bool isOpen() const { return fd_ >= 0; }
+    bool isOpen() const { return fd_ >= 0 || cdFile_; }
     void close();
 
     // fgets in DOS text mode: reads at most size-1 characters, stopping after
@@ -47,6 +49,7 @@ public:
 
 private:
     bool fill();           // false at the end of the file
+    std::size_t readAt(char* into, std::size_t bytes, std::uint64_t at);
     int fd_ = -1;
     Mode mode_ = Mode::Text;
     bool ended_ = false;  // Ctrl-Z seen
@@ -57,10 +60,8 @@ private:
     std::uint64_t fileOffset_ = 0;  // where the buffer's end lies in the file
     std::uint64_t bytesRead_ = 0;
     std::size_t readAhead_ = 0;     // how much the next fill asks for
-    // The stretch of the host file that is this file (all of it, or one
-    // file of a CD image).
-    std::uint64_t base_ = 0;
-    std::uint64_t length_ = UINT64_MAX;
+    // A file of a CD image, read through the image's reader.
+    std::unique_ptr<CdFile> cdFile_;
 };
 
 // A regular file stands at the host path (followed through links), as

@@ -51,7 +51,7 @@ Result<Image> readFromCdImage(Image image) {
     Image& ready = sized.value();
     ready.bytes.resize(ready.size);
     if (file.read(ready.bytes.data(), ready.bytes.size()) != ready.bytes.size())
-        return makeFailure(ExitCode::imageUnreadable, what, "the CD image ends inside the file");
+        return makeFailure(ExitCode::imageUnreadable, what, "the CD image names a file past its end: it is truncated or damaged");
     return sized;
 }
 

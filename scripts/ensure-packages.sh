@@ -7,10 +7,12 @@
 #                             (scripts/test.sh)
 set -euo pipefail
 # To build and run: the compiler and CMake; the terminfo library
-# (libncurses-dev); libarchive-dev reads CD images (its static archive, with
-# zlib1g-dev); nettle-dev hashes images for the checksum check; nasm and
-# mtools make the sample CD's floppy images and xorriso its CD image.
-run_packages=(g++ cmake make pkg-config libncurses-dev libarchive-dev zlib1g-dev nettle-dev
+# (libncurses-dev); libarchive-dev gives the headers of the CD image reader
+# (the program loads libarchive13 itself when it first reads an image),
+# libseccomp-dev the filter that confines the image's reader process;
+# nettle-dev hashes images for the checksum check; nasm and mtools make the
+# sample CD's floppy images and xorriso its CD image.
+run_packages=(g++ cmake make pkg-config libncurses-dev libarchive-dev libseccomp-dev nettle-dev
               nasm mtools xorriso)
 # To test: GoogleTest, Google Benchmark and libvterm (the terminal tests);
 # dialog is the benchmarks' peer; clang and libclang-rt-14-dev (libFuzzer's

@@ -61,6 +61,9 @@ TEST(DebianPackage, HoldsTheInstallLayoutWithItsControlFields) {
     const auto depends = trimmed(run({std::string(dpkgDeb), "-f", deb.string(), "Depends"}).out);
     EXPECT_NE(depends.find("libc6"), std::string::npos) << depends;
     EXPECT_NE(depends.find("libtinfo6"), std::string::npos) << depends;
+    // And what no binary names: the CD image reader loads libarchive itself.
+    EXPECT_NE(depends.find("libarchive13"), std::string::npos) << depends;
+    EXPECT_NE(depends.find("libseccomp2"), std::string::npos) << depends;
     const auto maintainer = trimmed(run({std::string(dpkgDeb), "-f", deb.string(), "Maintainer"}).out);
     EXPECT_FALSE(maintainer.empty());
     // A short description and a long one below it.

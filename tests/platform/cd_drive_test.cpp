@@ -1,10 +1,15 @@
 // The drive layer over both kinds of drive: a folder, and ISO 9660 images
 // made from the same folder with plain 8.3, Rock Ridge and Joliet names, give
 // the same answers to the same look-ups. Then images that are damaged.
+#include <dlfcn.h>
 #include <fcntl.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -15,10 +20,15 @@
 #include "fixture/iso_image.h"
 #include "fixture/scoped_env.h"
 #include "fixture/temp_dir.h"
+#include "platform/archive_library.h"
 #include "platform/cd_image.h"
+#include "platform/cd_reader.h"
+#include "platform/dos_names.h"
 #include "platform/drive_files.h"
 #include "platform/program_choice.h"
 #include "platform/textfile.h"
+
+extern char** environ;
 
 namespace {
 
@@ -27,7 +37,7 @@ using testfixture::IsoNames;
 using testfixture::ScopedEnv;
 using testfixture::TempDir;
 
-enum class DriveKind { folder, plainIso, rockRidgeIso, jolietIso };
+enum class DriveKind { folder, plainIso, rockRidgeIso, jolietIso, zisofsIso };
 
 const char* kindName(DriveKind kind) {
     switch (kind) {
@@ -35,6 +45,7 @@ const char* kindName(DriveKind kind) {
     case DriveKind::plainIso: return "PlainIso";
     case DriveKind::rockRidgeIso: return "RockRidgeIso";
     case DriveKind::jolietIso: return "JolietIso";
+    case DriveKind::zisofsIso: return "ZisofsIso";
     }
     return "";
 }
@@ -51,7 +62,8 @@ public:
         dir.write("cd/empty.txt", "");
         for (auto [kind, names] : {std::pair{DriveKind::plainIso, IsoNames::plain},
                                    std::pair{DriveKind::rockRidgeIso, IsoNames::rockRidge},
-                                   std::pair{DriveKind::jolietIso, IsoNames::joliet}}) {
+                                   std::pair{DriveKind::jolietIso, IsoNames::joliet},
+                                   std::pair{DriveKind::zisofsIso, IsoNames::zisofs}}) {
             const std::string iso = dir.file(std::string(kindName(kind)) + ".iso");
             std::string why;
             if (!testfixture::makeIso(dir.file("cd"), iso, names, why)) problem = why;
@@ -125,7 +137,8 @@ TEST_P(DriveForms, AnswerTheSame) {
 
 INSTANTIATE_TEST_SUITE_P(Table, DriveForms,
                          ::testing::Combine(::testing::Values(DriveKind::folder, DriveKind::plainIso,
-                                                              DriveKind::rockRidgeIso, DriveKind::jolietIso),
+                                                              DriveKind::rockRidgeIso, DriveKind::jolietIso,
+                                                              DriveKind::zisofsIso),
                                             ::testing::ValuesIn(lookups)),
                          [](const auto& test) {
                              return std::string(kindName(std::get<0>(test.param))) + "_" +
@@ -282,6 +295,371 @@ TEST(CdFileBytes, EveryFileReadsBackAsWritten) {
         EXPECT_EQ(got.size(), expected.size()) << name;
         EXPECT_TRUE(got == expected) << name << ": different bytes";
     }
+}
+
+}  // namespace
+
+namespace {
+
+std::optional<std::string> throughTheDrive(const std::string& dosPath);
+
+bool archiveLibraryLoaded() {
+    void* handle = ::dlopen(platform::archiveLibraryName, RTLD_NOW | RTLD_NOLOAD);
+    if (handle) ::dlclose(handle);
+    return handle != nullptr;
+}
+
+bool mapsLibarchive(pid_t pid) {
+    const auto maps = testfixture::readFile("/proc/" + std::to_string(pid) + "/maps");
+    return maps && maps->find(platform::archiveLibraryName) != std::string::npos;
+}
+
+// libarchive is never mapped into the program: a folder drive starts no
+// reader, and an image drive's reader maps it in a process of its own.
+TEST(ArchiveLibrary, IsLoadedOnlyInTheReaderOfAnImageDrive) {
+    if (!testfixture::canMakeIso()) GTEST_SKIP() << "no xorriso";
+    {
+        ScopedEnv drive("DOS_DRIVE_D", forms().root(DriveKind::folder));
+        platform::DosFile file;
+        ASSERT_TRUE(file.open("D:\\images\\version"));
+        EXPECT_TRUE(platform::dosFileExists("D:\\images\\index"));
+        EXPECT_FALSE(platform::onImageDrive("D:\\images\\index"));
+        EXPECT_EQ(platform::cdReaderFor(forms().root(DriveKind::folder))->pid(), -1);
+    }
+    ScopedEnv drive("DOS_DRIVE_D", forms().root(DriveKind::plainIso));
+    EXPECT_EQ(throughTheDrive("D:\\images\\version"), "1.00\r\n");
+    EXPECT_FALSE(archiveLibraryLoaded());
+    const pid_t reader = platform::cdReaderFor(forms().root(DriveKind::plainIso))->pid();
+    ASSERT_GT(reader, 0);
+    EXPECT_TRUE(mapsLibarchive(reader));
+}
+
+// A missing library is told with the package that brings it.
+TEST(ArchiveLibrary, MissingOneNamesItsPackage) {
+    std::string problem;
+    EXPECT_EQ(platform::loadArchiveLibrary("libarchive-none.so.13", problem), nullptr);
+    EXPECT_NE(problem.find("libarchive-none.so.13"), std::string::npos) << problem;
+    EXPECT_NE(problem.find("Debian package libarchive13"), std::string::npos) << problem;
+    EXPECT_NE(platform::loadArchiveLibrary(platform::archiveLibraryName, problem), nullptr) << problem;
+}
+
+}  // namespace
+
+namespace {
+
+// What libarchive's own reading gives for every file of an image: each
+// entry's bytes in order, a hard link given its target's bytes.
+std::map<std::string, std::string> libarchiveReading(const std::string& iso) {
+    std::string problem;
+    const platform::ArchiveLibrary* l = platform::archiveLibrary(problem);
+    std::map<std::string, std::string> files;
+    if (!l) return files;
+    archive* a = l->read_new();
+    l->support_format_iso9660(a);
+    void* handle = ::dlopen(platform::archiveLibraryName, RTLD_NOW | RTLD_NOLOAD);
+    auto* open = handle ? reinterpret_cast<decltype(&::archive_read_open_filename)>(
+                              ::dlsym(handle, "archive_read_open_filename"))
+                        : nullptr;
+    if (!open || open(a, iso.c_str(), 10240) != ARCHIVE_OK) {
+        l->read_free(a);
+        return files;
+    }
+    archive_entry* entry = nullptr;
+    for (int status; (status = l->next_header(a, &entry)) == ARCHIVE_OK || status == ARCHIVE_WARN;) {
+        const std::string name = l->entry_pathname(entry);
+        if (const char* link = l->entry_hardlink(entry)) {
+            files[name] = files[link];
+            continue;
+        }
+        if (l->entry_filetype(entry) != AE_IFREG) continue;
+        std::string& bytes = files[name];
+        const void* block = nullptr;
+        std::size_t size = 0;
+        la_int64_t at = 0;
+        while (l->data_block(a, &block, &size, &at) == ARCHIVE_OK) {
+            bytes.resize(static_cast<std::size_t>(at));
+            bytes.append(static_cast<const char*>(block), size);
+        }
+    }
+    l->read_free(a);
+    return files;
+}
+
+std::optional<std::string> throughTheDrive(const std::string& dosPath) {
+    platform::DosFile file;
+    if (!file.open(dosPath, platform::DosFile::Mode::Binary)) return std::nullopt;
+    std::string bytes(static_cast<std::size_t>(file.size()) + 1, '\0');
+    bytes.resize(file.read(bytes.data(), bytes.size()));
+    // A seek back into the file reads as a first read did.
+    if (bytes.size() > 3000 && file.seek(2040)) {
+        std::string again(20, '\0');
+        again.resize(file.read(again.data(), again.size()));
+        if (again != bytes.substr(2040, 20)) return "a seek back read other bytes";
+    }
+    return bytes;
+}
+
+// Forms of a file that xorriso does not make from a folder, each made by an
+// edit of the directory records: found, and read as libarchive reads it.
+struct UncommonForm {
+    const char* name;
+    IsoNames names;
+    bool (*edit)(const fs::path& iso);
+    const char* path;
+    std::optional<std::string> bytes;  // no value: libarchive's reading decides
+};
+
+void PrintTo(const UncommonForm& c, std::ostream* os) { *os << c.name; }
+
+const UncommonForm uncommonForms[] = {
+    // The second extent's data lies behind another file's: not one stretch.
+    {"TwoExtentsApart", IsoNames::plain,
+     [](const fs::path& iso) {
+         return testfixture::shareIsoData(iso, "A3.BIN", "A2.BIN") && testfixture::joinIsoExtents(iso, "A1.BIN", "A2.BIN");
+     },
+     "D:\\A1.BIN", std::string(2048, 'A') + std::string(1000, 'C')},
+    {"TwoExtentsRockRidge", IsoNames::rockRidge,
+     [](const fs::path& iso) {
+         return testfixture::shareIsoData(iso, "A3.BIN", "A2.BIN") && testfixture::joinIsoExtents(iso, "A1.BIN", "A2.BIN");
+     },
+     "D:\\a1.bin", std::string(2048, 'A') + std::string(1000, 'C')},
+    // Two records of one file's data with different sizes.
+    {"SharedDataSmallerFirst", IsoNames::plain,
+     [](const fs::path& iso) { return testfixture::shareIsoData(iso, "BIG.TXT", "AAA.TXT"); }, "D:\\AAA.TXT",
+     std::nullopt},
+    {"SharedDataTheOther", IsoNames::plain,
+     [](const fs::path& iso) { return testfixture::shareIsoData(iso, "BIG.TXT", "AAA.TXT"); }, "D:\\BIG.TXT",
+     std::nullopt},
+    {"Compressed", IsoNames::zisofs, [](const fs::path&) { return true; }, "D:\\big.txt", std::nullopt},
+};
+
+class UncommonForms : public ::testing::TestWithParam<UncommonForm> {};
+
+TEST_P(UncommonForms, ReadAsLibarchiveReadsThem) {
+    if (!testfixture::canMakeIso()) GTEST_SKIP() << "no xorriso";
+    TempDir dir;
+    dir.write("cd/a1.bin", std::string(2048, 'A'));
+    dir.write("cd/a2.bin", std::string(1000, 'J'));
+    dir.write("cd/a3.bin", std::string(1000, 'C'));
+    dir.write("cd/aaa.txt", "short");
+    std::string big;
+    for (int i = 0; big.size() < 300'000; ++i) big += "line " + std::to_string(i) + " of a file that compresses\r\n";
+    dir.write("cd/big.txt", big);
+    const std::string iso = dir.file("cd.iso");
+    std::string why;
+    ASSERT_TRUE(testfixture::makeIso(dir.file("cd"), iso, GetParam().names, why)) << why;
+    ASSERT_TRUE(GetParam().edit(iso));
+    ScopedEnv drive("DOS_DRIVE_D", iso);
+    ASSERT_EQ(platform::driveProblem("D:\\"), "");
+    const auto reading = libarchiveReading(iso);
+    std::string inside = GetParam().path + 3;
+    const auto expected = [&]() -> std::optional<std::string> {
+        if (GetParam().bytes) return GetParam().bytes;
+        for (const auto& [name, bytes] : reading)
+            if (platform::cdNameKey(name) == platform::cdNameKey(inside)) return bytes;
+        return std::nullopt;
+    }();
+    ASSERT_TRUE(expected) << "libarchive does not read " << inside;
+    const auto got = throughTheDrive(GetParam().path);
+    ASSERT_TRUE(got) << "not found";
+    EXPECT_EQ(got->size(), expected->size());
+    EXPECT_TRUE(*got == *expected) << "other bytes than libarchive's";
+    // Every file of the image, as libarchive reads it.
+    for (const auto& [name, bytes] : reading) {
+        const auto each = throughTheDrive("D:\\" + name);
+        ASSERT_TRUE(each) << name;
+        EXPECT_TRUE(*each == bytes) << name;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, UncommonForms, ::testing::ValuesIn(uncommonForms),
+                         [](const auto& test) { return std::string(test.param.name); });
+
+// Rock Ridge symbolic links: followed within the CD, never out of it, and
+// a loop ends.
+struct LinkLookup {
+    const char* name;
+    const char* path;
+    std::optional<std::string> bytes;
+};
+
+void PrintTo(const LinkLookup& c, std::ostream* os) { *os << c.name; }
+
+const LinkLookup linkLookups[] = {
+    {"ToAFile", "D:\\rescue.img", "rescue"},
+    {"ToAFolder", "D:\\latest\\version", "1.00\r\n"},
+    {"InAFolderToAFolder", "D:\\images\\current\\boot0006.img", "boot"},
+    {"ThroughTwoLinks", "D:\\newest\\version", "1.00\r\n"},
+    {"UpAndDownInside", "D:\\images\\1.00\\up", "1.00\r\n"},
+    {"AnyCase", "D:\\LATEST\\VERSION", "1.00\r\n"},
+    {"OutOfTheCd", "D:\\out", std::nullopt},
+    {"AbsoluteNamesTheHost", "D:\\abs", std::nullopt},
+    {"ALoop", "D:\\loop1", std::nullopt},
+    {"ItsOwnTarget", "D:\\self\\x", std::nullopt},
+    {"ToTheRoot", "D:\\root", std::nullopt},
+    {"DanglingLink", "D:\\gone", std::nullopt},
+};
+
+class CdLinks : public ::testing::TestWithParam<LinkLookup> {};
+
+TEST_P(CdLinks, StayInsideTheCd) {
+    if (!testfixture::canMakeIso()) GTEST_SKIP() << "no xorriso";
+    static const TempDir dir;
+    static const std::string iso = [] {
+        dir.write("cd/images/version", "1.00\r\n");
+        dir.write("cd/images/1.00/boot0006.img", "boot");
+        dir.write("cd/images/rescue.img", "rescue");
+        const auto link = [](const char* target, const char* name) {
+            fs::create_symlink(target, fs::path(dir.file("cd")) / name);
+        };
+        link("images/rescue.img", "rescue.img.lnk");
+        fs::rename(dir.file("cd/rescue.img.lnk"), dir.file("cd/rescue.img"));
+        link("images", "latest");
+        link("latest", "newest");
+        link("1.00", "images/current");
+        link("../../images/version", "images/1.00/up");
+        link("../../etc/passwd", "out");
+        link("/etc/passwd", "abs");
+        link("loop2", "loop1");
+        link("loop1", "loop2");
+        link("self", "self");
+        link(".", "root");
+        link("nowhere", "gone");
+        std::string why;
+        const std::string made = dir.file("links.iso");
+        return testfixture::makeIso(dir.file("cd"), made, IsoNames::rockRidge, why) ? made : "";
+    }();
+    ASSERT_NE(iso, "");
+    ScopedEnv drive("DOS_DRIVE_D", iso);
+    EXPECT_EQ(platform::dosFileExists(GetParam().path), GetParam().bytes.has_value());
+    EXPECT_EQ(throughTheDrive(GetParam().path), GetParam().bytes);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, CdLinks, ::testing::ValuesIn(linkLookups),
+                         [](const auto& test) { return std::string(test.param.name); });
+
+// Names that differ only in case: one of them is the file, the smallest,
+// on every form that keeps both.
+TEST(CdNamesInTwoCases, TheSmallestNameWins) {
+    if (!testfixture::canMakeIso()) GTEST_SKIP() << "no xorriso";
+    TempDir dir;
+    dir.write("cd/images/Version", "second\r\n");
+    dir.write("cd/images/VERSION", "first\r\n");
+    for (auto names : {IsoNames::rockRidge, IsoNames::joliet}) {
+        std::string why;
+        const std::string iso = dir.file("cd" + std::to_string(static_cast<int>(names)) + ".iso");
+        ASSERT_TRUE(testfixture::makeIso(dir.file("cd"), iso, names, why)) << why;
+        ScopedEnv drive("DOS_DRIVE_D", iso);
+        EXPECT_EQ(throughTheDrive("D:\\images\\version"), "first\r\n") << static_cast<int>(names);
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// Runs a tool with its arguments; its output's first line, or nothing when
+// it fails.
+std::optional<std::string> runTool(std::vector<std::string> words) {
+    std::vector<char*> argv;
+    for (auto& w : words) argv.push_back(w.data());
+    argv.push_back(nullptr);
+    int out[2];
+    if (::pipe2(out, O_CLOEXEC) != 0) return std::nullopt;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    pid_t pid = 0;
+    const bool started = ::posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0;
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(out[1]);
+    std::string text;
+    char chunk[256];
+    for (ssize_t n = 0; started && (n = ::read(out[0], chunk, sizeof chunk)) > 0;)
+        text.append(chunk, static_cast<std::size_t>(n));
+    ::close(out[0]);
+    int status = 0;
+    if (!started || ::waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        return std::nullopt;
+    return text.substr(0, text.find('\n'));
+}
+
+// Two discs that differ in what they hold and in their volume's size.
+struct TwoDiscs {
+    TempDir dir;
+    std::string first, second;
+    bool made = false;
+    TwoDiscs() {
+        dir.write("one/images/version", "1.00\r\n");
+        dir.write("two/images/version", "2.00\r\n");
+        dir.write("two/images/2.00/image.idx", std::string(100'000, 'x'));
+        first = dir.file("one.iso");
+        second = dir.file("two.iso");
+        std::string why;
+        made = testfixture::makeIso(dir.file("one"), first, IsoNames::rockRidge, why) &&
+               testfixture::makeIso(dir.file("two"), second, IsoNames::rockRidge, why);
+    }
+};
+
+std::string losetup() {
+    for (const char* p : {"/usr/sbin/losetup", "/sbin/losetup"})
+        if (::access(p, X_OK) == 0) return p;
+    return "";
+}
+
+// A disc changed in a drive whose device stays the same: seen at the next
+// Make Disks run, and at a look-up that fails on the old disc's index.
+TEST(ChangedDisc, InALoopDeviceIsReadAgain) {
+    if (!testfixture::canMakeIso()) GTEST_SKIP() << "no xorriso";
+    if (losetup().empty() || ::geteuid() != 0) GTEST_SKIP() << "needs root and losetup";
+    TwoDiscs discs;
+    ASSERT_TRUE(discs.made);
+    const auto device = runTool({losetup(), "--read-only", "--find", "--show", discs.first});
+    if (!device) GTEST_SKIP() << "no loop device to be had";
+    struct Detach {
+        std::string device;
+        ~Detach() { runTool({losetup(), "--detach", device}); }
+    } detach{*device};
+    ScopedEnv drive("DOS_DRIVE_D", *device);
+    ASSERT_EQ(throughTheDrive("D:\\images\\version"), "1.00\r\n");
+    ASSERT_TRUE(runTool({losetup(), "--detach", *device}));
+    if (!runTool({losetup(), "--read-only", *device, discs.second})) GTEST_SKIP() << *device << " was taken meanwhile";
+    // Found only on the new disc: the failed look-up sees the change.
+    EXPECT_TRUE(platform::dosFileExists("D:\\images\\2.00\\image.idx"));
+    EXPECT_EQ(throughTheDrive("D:\\images\\version"), "2.00\r\n");
+    // And back: a new Make Disks run looks first.
+    ASSERT_TRUE(runTool({losetup(), "--detach", *device}));
+    if (!runTool({losetup(), "--read-only", *device, discs.first})) GTEST_SKIP() << *device << " was taken meanwhile";
+    platform::recheckCdImages();
+    EXPECT_EQ(throughTheDrive("D:\\images\\version"), "1.00\r\n");
+    EXPECT_FALSE(platform::dosFileExists("D:\\images\\2.00\\image.idx"));
+}
+
+// An image file overwritten in place with another disc, its size and times
+// put back as they were: the same as a disc changed in a drive.
+TEST(ChangedDisc, InAnImageFileRewrittenInPlaceIsReadAgain) {
+    if (!testfixture::canMakeIso()) GTEST_SKIP() << "no xorriso";
+    TwoDiscs discs;
+    ASSERT_TRUE(discs.made);
+    const std::string drive = discs.dir.file("drive.iso");
+    std::string one = testfixture::readFile(discs.first).value_or("");
+    const std::string two = testfixture::readFile(discs.second).value_or("");
+    ASSERT_GE(two.size(), one.size());
+    one.resize(two.size(), '\0');  // a file of one size for both
+    writeBytes(drive, one);
+    struct stat before {};
+    ASSERT_EQ(::stat(drive.c_str(), &before), 0);
+    ScopedEnv cd("DOS_DRIVE_D", drive);
+    ASSERT_EQ(throughTheDrive("D:\\images\\version"), "1.00\r\n");
+    FILE* f = std::fopen(drive.c_str(), "r+b");
+    ASSERT_TRUE(f);
+    std::fwrite(two.data(), 1, two.size(), f);
+    std::fclose(f);
+    const timespec times[2] = {before.st_atim, before.st_mtim};
+    ASSERT_EQ(::utimensat(AT_FDCWD, drive.c_str(), times, 0), 0);
+    platform::recheckCdImages();
+    EXPECT_EQ(throughTheDrive("D:\\images\\version"), "2.00\r\n");
 }
 
 }  // namespace

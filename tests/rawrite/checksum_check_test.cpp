@@ -184,6 +184,16 @@ const std::vector<BadCd> badCds{
          return d.file("x.iso");
      },
      "no such file on the CD"},
+    // The parser would loop for ever: its reader is killed after its deadline.
+    {"ContinuationLoop",
+     [](const TempDir& d) {
+         d.write("cd/images/rescue.img", rescue);
+         std::string why;
+         testfixture::makeIso(d.file("cd"), d.file("x.iso"), testfixture::IsoNames::rockRidge, why);
+         testfixture::loopIsoContinuation(d.file("x.iso"), "IMAGES");
+         return d.file("x.iso");
+     },
+     "the CD image could not be read"},
 };
 
 class BadCdImages : public ::testing::TestWithParam<BadCd> {};

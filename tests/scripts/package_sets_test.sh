@@ -26,7 +26,7 @@ fail() {
   failures=$((failures + 1))
 }
 
-run_set=(g++ cmake make pkg-config libncurses-dev libarchive-dev zlib1g-dev nettle-dev nasm mtools xorriso)
+run_set=(g++ cmake make pkg-config libncurses-dev libarchive-dev libseccomp-dev nettle-dev nasm mtools xorriso)
 test_only=(libgtest-dev libbenchmark-dev libvterm-dev clang qemu-system-x86 hyperfine mmdebstrap)
 for set in run test; do
   log="$stubs/apt-$set.log"

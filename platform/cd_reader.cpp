@@ -1,0 +1,294 @@
+#include "platform/cd_reader.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <functional>
+#include <map>
+#include <mutex>
+
+#include "platform/cd_reader_child.h"
+#include "platform/cd_reader_wire.h"
+
+namespace platform {
+
+namespace {
+
+using cdreader::Kind;
+
+CdReaderHooks& hooks() {
+    static CdReaderHooks h;
+    return h;
+}
+
+std::int64_t nowMs() {
+    timespec t{};
+    ::clock_gettime(CLOCK_MONOTONIC, &t);
+    return static_cast<std::int64_t>(t.tv_sec) * 1000 + t.tv_nsec / 1'000'000;
+}
+
+// The screen is looked after this often while the reader works (the clock
+// ticks each second).
+constexpr int answerEveryMs = 200;
+
+template <typename T>
+bool take(std::string_view& from, T& value) {
+    if (from.size() < sizeof value) return false;
+    std::memcpy(&value, from.data(), sizeof value);
+    from.remove_prefix(sizeof value);
+    return true;
+}
+
+bool takeText(std::string_view& from, std::string& text) {
+    std::uint32_t length = 0;
+    if (!take(from, length) || from.size() < length) return false;
+    text.assign(from.substr(0, length));
+    from.remove_prefix(length);
+    return true;
+}
+
+}  // namespace
+
+void setCdReaderHooks(CdReaderHooks h) { hooks() = h; }
+
+CdReader::CdReader(std::string hostRoot) : hostRoot_(std::move(hostRoot)) {}
+
+CdReader::~CdReader() { stop(); }
+
+bool CdReader::start() {
+    if (pid_ > 0) return true;
+    int pair[2];
+    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair) != 0) return false;
+    // Room for a large index in few turns between the two.
+    for (int end : pair)
+        for (int option : {SO_SNDBUF, SO_RCVBUF}) {
+            const int bytes = 1 << 20;
+            ::setsockopt(end, SOL_SOCKET, option, &bytes, sizeof bytes);
+        }
+    const pid_t parent = ::getpid();
+    // No handler of ours may run in the child before it has put back the
+    // default actions (ours write to the terminal).
+    sigset_t all, before;
+    sigfillset(&all);
+    ::sigprocmask(SIG_SETMASK, &all, &before);
+    const pid_t pid = ::fork();
+    if (pid == 0) runCdReader(pair[1], parent);
+    ::sigprocmask(SIG_SETMASK, &before, nullptr);
+    ::close(pair[1]);
+    if (pid < 0) {
+        ::close(pair[0]);
+        return false;
+    }
+    const int flags = ::fcntl(pair[0], F_GETFL);
+    ::fcntl(pair[0], F_SETFL, flags | O_NONBLOCK);
+    pid_ = pid;
+    socket_ = pair[0];
+    ++generation_;
+    return true;
+}
+
+void CdReader::stop() {
+    if (socket_ >= 0) ::close(socket_);
+    socket_ = -1;
+    if (pid_ > 0) {
+        // Whatever ended it first is what its status says. Its socket closes
+        // a moment before it can be waited for: a child that closed it is
+        // given that moment.
+        siginfo_t info{};
+        bool ended = false;
+        for (int i = 0; i < (heardEnd_ ? 250 : 1) && !ended; ++i) {
+            if (i > 0) ::usleep(2000);
+            info = {};
+            ended = ::waitid(P_PID, static_cast<id_t>(pid_), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
+                    info.si_pid == pid_;
+        }
+        endedBy_ = ended && (info.si_code == CLD_KILLED || info.si_code == CLD_DUMPED) ? info.si_status : 0;
+        ::kill(pid_, SIGKILL);
+        while (::waitpid(pid_, nullptr, 0) < 0 && errno == EINTR) {
+        }
+    }
+    pid_ = -1;
+    heardEnd_ = false;
+}
+
+bool CdReader::receive(Answer& answer) {
+    std::int64_t silentSince = nowMs();
+    std::int64_t lastAnswer = silentSince;
+    bool ending = false;
+    bool silent = false;
+    // Waits for the socket, looking after the screen and the ways out.
+    const std::function<bool()> wait = [&]() -> bool {
+        for (;;) {
+            const std::int64_t now = nowMs();
+            if (now - silentSince >= readerSilenceMs) {
+                silent = true;
+                return false;
+            }
+            const int signalFd = hooks().signalFd ? hooks().signalFd() : -1;
+            pollfd fds[2] = {{socket_, POLLIN, 0}, {signalFd, POLLIN, 0}};
+            const auto left = static_cast<int>(std::min<std::int64_t>(readerSilenceMs - (now - silentSince), answerEveryMs));
+            const int ready = ::poll(fds, signalFd >= 0 ? 2 : 1, left);
+            if (ready < 0 && errno != EINTR) return false;
+            const bool signalled = signalFd >= 0 && (fds[1].revents & POLLIN);
+            if (hooks().answerWhileReading && (signalled || nowMs() - lastAnswer >= answerEveryMs)) {
+                lastAnswer = nowMs();
+                if (!hooks().answerWhileReading()) {
+                    ending = true;
+                    return false;
+                }
+            }
+            if (fds[0].revents) return true;
+        }
+    };
+    const auto gone = [&] {
+        heardEnd_ = !silent && !ending;
+        return false;
+    };
+    for (;;) {
+        cdreader::Header header{};
+        if (!cdreader::receiveBytes(socket_, &header, sizeof header, nullptr, &wait)) return gone();
+        if (header.length > cdreader::largestMessage) return false;
+        answer.kind = header.kind;
+        answer.payload.assign(header.length, '\0');
+        if (!cdreader::receiveBytes(socket_, answer.payload.data(), answer.payload.size(), nullptr, &wait))
+            return gone();
+        if (header.kind != Kind::progress) return !ending;
+        silentSince = nowMs();
+    }
+}
+
+bool CdReader::request(Kind kind, std::string_view payload, int fd, Answer& answer) {
+    if (!start()) return false;
+    if (cdreader::sendMessage(socket_, kind, payload, fd) && receive(answer)) return true;
+    // Dead, silent, or the run is ending: the reader goes, a fresh one comes
+    // at the next read.
+    stop();
+    return false;
+}
+
+bool CdReader::index(int imageFd, const std::function<void(const CdVolumeEntry&)>& each,
+                     std::uint64_t& volumeSize, std::string& descriptor, std::string& problem) {
+    Answer answer;
+    const auto unreadable = [&] {
+        problem = std::string(cdImageUnreadable);
+        return false;
+    };
+    if (!request(Kind::index, {}, imageFd, answer)) return unreadable();
+    CdVolumeEntry e;  // one for all: its texts keep their room
+    const auto takeEntries = [&](std::string_view rest) {
+        while (!rest.empty()) {
+            std::uint8_t kind = 0;
+            if (!take(rest, kind) || !take(rest, e.ordinal) || !take(rest, e.size) || !take(rest, e.stretch) ||
+                !takeText(rest, e.name) || !takeText(rest, e.target) || kind > 3)
+                return false;
+            e.kind = static_cast<CdVolumeEntry::Kind>(kind);
+            each(e);
+        }
+        return true;
+    };
+    while (answer.kind == Kind::entries) {
+        if (!takeEntries(answer.payload)) {
+            stop();
+            return unreadable();
+        }
+        if (!receive(answer)) {
+            stop();
+            return unreadable();
+        }
+    }
+    if (answer.kind == Kind::failed) {
+        problem = answer.payload;
+        return false;
+    }
+    std::string_view rest = answer.payload;
+    std::uint8_t described = 0;
+    if (answer.kind != Kind::indexed || !take(rest, volumeSize) || !take(rest, described) ||
+        (described && rest.size() < 2048))
+        return unreadable();
+    descriptor.clear();
+    if (described) {
+        descriptor.assign(rest.substr(0, 2048));
+        rest.remove_prefix(2048);
+    }
+    if (!takeEntries(rest)) {
+        stop();
+        return unreadable();
+    }
+    return true;
+}
+
+std::optional<std::string> CdReader::descriptor(int imageFd) {
+    Answer answer;
+    if (!request(Kind::descriptor, {}, imageFd, answer) || answer.kind != Kind::bytes) return std::nullopt;
+    return std::move(answer.payload);
+}
+
+std::optional<CdReader::File> CdReader::open(int imageFd, const cdreader::OpenFile& file) {
+    Answer answer;
+    const std::string_view payload(reinterpret_cast<const char*>(&file), sizeof file);
+    if (!request(Kind::open, payload, imageFd, answer) || answer.kind != Kind::opened) return std::nullopt;
+    std::string_view rest = answer.payload;
+    File opened{0, generation_};
+    if (!take(rest, opened.id)) return std::nullopt;
+    return opened;
+}
+
+std::size_t CdReader::read(const File& file, std::uint64_t at, char* into, std::size_t n) {
+    if (file.generation != generation_ || pid_ < 0) return 0;
+    std::size_t done = 0;
+    while (done < n) {
+        const cdreader::ReadFile ask{at + done, file.id,
+                                     static_cast<std::uint32_t>(std::min<std::size_t>(n - done, cdreader::largestRead))};
+        Answer answer;
+        if (!request(Kind::read, std::string_view(reinterpret_cast<const char*>(&ask), sizeof ask), -1, answer) ||
+            answer.kind != Kind::bytes || answer.payload.size() > ask.length)
+            return 0;
+        std::memcpy(into + done, answer.payload.data(), answer.payload.size());
+        done += answer.payload.size();
+        if (answer.payload.size() < ask.length) break;
+    }
+    return done;
+}
+
+void CdReader::close(const File& file) {
+    if (file.generation != generation_ || socket_ < 0) return;
+    std::string id(reinterpret_cast<const char*>(&file.id), sizeof file.id);
+    if (!cdreader::sendMessage(socket_, Kind::close, id)) stop();
+}
+
+bool CdReader::askForTest(Kind kind) {
+    Answer answer;
+    return request(kind, {}, -1, answer);
+}
+
+namespace {
+
+struct Readers {
+    std::mutex guard;
+    std::map<std::string, std::shared_ptr<CdReader>> byRoot;
+};
+
+Readers& readers() {
+    static Readers r;
+    return r;
+}
+
+}  // namespace
+
+std::shared_ptr<CdReader> cdReaderFor(const std::string& hostRoot) {
+    Readers& r = readers();
+    const std::lock_guard lock(r.guard);
+    auto& reader = r.byRoot[hostRoot];
+    if (!reader) reader = std::make_shared<CdReader>(hostRoot);
+    return reader;
+}
+
+}  // namespace platform

@@ -1,0 +1,259 @@
+#include "platform/cd_reader_child.h"
+
+#include <fcntl.h>
+#include <linux/capability.h>
+#include <seccomp.h>
+#include <sys/prctl.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <cstring>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/cd_reader_wire.h"
+#include "platform/cd_volume.h"
+
+namespace platform {
+
+namespace {
+
+using cdreader::Kind;
+
+// The calls reading an image needs once the library is loaded (found by
+// running the reader under strace over the sample CD and plain, Rock Ridge,
+// Joliet and zisofs images): taking requests and descriptors and answering
+// them, reading the image, memory for the library, closing what is done
+// with, and the end.
+constexpr int allowedCalls[] = {
+    SCMP_SYS(recvmsg), SCMP_SYS(sendmsg), SCMP_SYS(sendto),  SCMP_SYS(pread64),    SCMP_SYS(lseek),
+    SCMP_SYS(close),   SCMP_SYS(mmap),    SCMP_SYS(munmap),  SCMP_SYS(mremap),     SCMP_SYS(brk),
+    SCMP_SYS(madvise), SCMP_SYS(exit_group),
+};
+
+bool dropCapabilities() {
+    __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct none[_LINUX_CAPABILITY_U32S_3] = {};
+    return ::syscall(SYS_capset, &header, none) == 0;
+}
+
+bool confine() {
+    if (::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0) return false;
+    if (!dropCapabilities()) return false;
+    scmp_filter_ctx filter = ::seccomp_init(SCMP_ACT_KILL_PROCESS);
+    if (!filter) return false;
+    bool ok = true;
+    for (int call : allowedCalls) ok = ok && ::seccomp_rule_add(filter, SCMP_ACT_ALLOW, call, 0) == 0;
+    ok = ok && ::seccomp_load(filter) == 0;
+    ::seccomp_release(filter);
+    return ok;
+}
+
+// Nothing of the program's own: default signal actions, and only the
+// socket left open, as descriptor 0.
+void leaveTheProgram(int socket) {
+    for (int sig = 1; sig < NSIG; ++sig)
+        if (sig != SIGKILL && sig != SIGSTOP) ::signal(sig, SIG_DFL);
+    sigset_t none;
+    sigemptyset(&none);
+    ::sigprocmask(SIG_SETMASK, &none, nullptr);
+    if (socket != 0) {
+        ::dup2(socket, 0);
+        ::close(socket);
+    }
+    ::fcntl(0, F_SETFD, 0);
+    ::close_range(1, ~0u, 0);
+}
+
+template <typename T>
+void put(std::string& out, T value) {
+    out.append(reinterpret_cast<const char*>(&value), sizeof value);
+}
+
+struct OpenCdFile {
+    int fd = -1;
+    cdreader::OpenFile file{};
+    std::unique_ptr<CdEntryStream> stream;
+    ~OpenCdFile() {
+        stream.reset();
+        if (fd >= 0) ::close(fd);
+    }
+};
+
+class Server {
+public:
+    void serve() {
+        for (;;) {
+            cdreader::Header header{};
+            int fd = -1;
+            if (!cdreader::receiveBytes(0, &header, sizeof header, &fd)) return;
+            std::string payload(header.length, '\0');
+            if (header.length > cdreader::largestRead || !cdreader::receiveBytes(0, payload.data(), payload.size())) return;
+            answer(header.kind, payload, fd);
+        }
+    }
+
+private:
+    void answer(Kind kind, const std::string& payload, int fd) {
+        switch (kind) {
+        case Kind::index: index(fd); break;
+        case Kind::descriptor: descriptor(fd); break;
+        case Kind::open: open(payload, fd); return;  // the file keeps fd
+        case Kind::read: read(payload); break;
+        case Kind::close: {
+            std::uint32_t id = 0;
+            if (payload.size() == sizeof id) std::memcpy(&id, payload.data(), sizeof id);
+            files_.erase(id);
+            break;
+        }
+#ifdef TOLVANE_TEST_SEAMS
+        case Kind::abort:
+        case Kind::forbidden:
+            // Taken at the next index, as a fault in the parser would strike.
+            misbehave_ = kind;
+            cdreader::sendMessage(0, Kind::opened, {});
+            break;
+#endif
+        default: failed("the CD image reader was asked something it does not know"); break;
+        }
+        if (fd >= 0) ::close(fd);
+    }
+
+    void failed(std::string_view why) { cdreader::sendMessage(0, Kind::failed, why); }
+    void progress(std::uint64_t done) {
+        std::string out;
+        put(out, done);
+        cdreader::sendMessage(0, Kind::progress, out);
+    }
+
+    void index(int fd) {
+        if (fd < 0) return failed("no image was given");
+#ifdef TOLVANE_TEST_SEAMS
+        if (misbehave_ == Kind::abort) std::abort();
+        if (misbehave_ == Kind::forbidden) ::syscall(SYS_getpid);
+#endif
+        const off_t end = ::lseek(fd, 0, SEEK_END);
+        if (end <= 0) return failed(end == 0 ? "is empty: no medium, or not a CD image" : std::strerror(errno));
+        const auto size = static_cast<std::uint64_t>(end);
+        std::string out;
+        const auto each = [&out](const CdVolumeEntry& e) {
+            put(out, static_cast<std::uint8_t>(e.kind));
+            put(out, e.ordinal);
+            put(out, e.size);
+            put(out, e.stretch);
+            put(out, static_cast<std::uint32_t>(e.name.size()));
+            out += e.name;
+            put(out, static_cast<std::uint32_t>(e.target.size()));
+            out += e.target;
+        };
+        // Each piece of the index goes as soon as it is large enough; it is
+        // the reader's progress too.
+        const auto sendSome = [this, &out](std::uint64_t n) {
+            if (out.size() >= 64 * 1024) {
+                cdreader::sendMessage(0, Kind::entries, out);
+                out.clear();
+            } else if (n > 0) {
+                progress(n);
+            }
+        };
+        std::string problem;
+        if (!readCdDirectory(fd, size, each, problem, sendSome)) return failed(problem);
+        // The end, with the last entries: one answer for a small CD.
+        std::string last;
+        put(last, size);
+        // The volume descriptor too: what tells this disc from the next.
+        char sector[2048];
+        const bool described = ::pread(fd, sector, sizeof sector, 16 * 2048) == static_cast<ssize_t>(sizeof sector);
+        put(last, static_cast<std::uint8_t>(described));
+        if (described) last.append(sector, sizeof sector);
+        cdreader::sendMessage(0, Kind::indexed, last + out);
+    }
+
+    void descriptor(int fd) {
+        char bytes[2048];
+        const ssize_t got = fd < 0 ? -1 : ::pread(fd, bytes, sizeof bytes, 16 * 2048);
+        if (got != static_cast<ssize_t>(sizeof bytes)) return failed(got < 0 ? std::strerror(errno) : "too short");
+        cdreader::sendMessage(0, Kind::bytes, std::string_view(bytes, sizeof bytes));
+    }
+
+    void open(const std::string& payload, int fd) {
+        if (fd < 0 || payload.size() != sizeof(cdreader::OpenFile)) {
+            if (fd >= 0) ::close(fd);
+            return failed("no file was given");
+        }
+        const std::uint32_t id = ++lastId_;
+        auto& f = files_[id];
+        f.fd = fd;
+        std::memcpy(&f.file, payload.data(), sizeof f.file);
+        std::string out;
+        put(out, id);
+        cdreader::sendMessage(0, Kind::opened, out);
+    }
+
+    void read(const std::string& payload) {
+        cdreader::ReadFile request{};
+        if (payload.size() != sizeof request) return failed("a read of nothing");
+        std::memcpy(&request, payload.data(), sizeof request);
+        const auto it = files_.find(request.id);
+        if (it == files_.end() || request.length > cdreader::largestRead) return failed("no such file is open");
+        std::string bytes(request.length, '\0');
+        bytes.resize(readAt(it->second, request.at, bytes.data(), bytes.size()));
+        cdreader::sendMessage(0, Kind::bytes, bytes);
+    }
+
+    // Straight from the volume where the bytes are proven to lie there;
+    // else through libarchive from where the stream stands (a read behind
+    // it starts the stream again).
+    std::size_t readAt(OpenCdFile& f, std::uint64_t at, char* into, std::size_t n) {
+        const cdreader::OpenFile& file = f.file;
+        if (at >= file.size) return 0;
+        n = static_cast<std::size_t>(std::min<std::uint64_t>(n, file.size - at));
+        if (file.stretch != CdVolumeEntry::noStretch) {
+            for (;;) {
+                const ssize_t got = ::pread(f.fd, into, n, static_cast<off_t>(file.stretch + at));
+                if (got >= 0) return static_cast<std::size_t>(got);
+                if (errno != EINTR) return 0;
+            }
+        }
+        if (!f.stream || f.stream->failed() || f.stream->position() > at) {
+            f.stream = std::make_unique<CdEntryStream>(f.fd, file.volumeSize, file.ordinal);
+            progress(0);
+        }
+        std::vector<char> skipped(64 * 1024);
+        while (f.stream->position() < at) {
+            const auto want = static_cast<std::size_t>(std::min<std::uint64_t>(skipped.size(), at - f.stream->position()));
+            if (f.stream->read(skipped.data(), want) == 0) return 0;
+            progress(f.stream->position());
+        }
+        return f.stream->read(into, n);
+    }
+
+    std::map<std::uint32_t, OpenCdFile> files_;
+    std::uint32_t lastId_ = 0;
+    [[maybe_unused]] Kind misbehave_ = Kind::index;
+};
+
+}  // namespace
+
+void runCdReader(int socket, int parent) {
+    // Ended with the program however it ends, even by SIGKILL.
+    ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+    if (::getppid() != parent) ::_exit(0);
+    leaveTheProgram(socket);
+    std::string problem;
+    if (!prepareCdReading(problem)) {
+        cdreader::Header header{};
+        int fd = -1;
+        if (cdreader::receiveBytes(0, &header, sizeof header, &fd)) cdreader::sendMessage(0, Kind::failed, problem);
+        ::_exit(1);
+    }
+    if (!confine()) ::_exit(1);
+    Server server;
+    server.serve();
+    ::_exit(0);
+}
+
+}  // namespace platform

@@ -1,0 +1,142 @@
+// The CD image reader process: confined before it reads, and a reader that
+// hangs in a damaged image, aborts or makes a call outside its filter gives
+// the answer of a damaged CD, the next read starting a fresh one.
+#include <signal.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "fixture/iso_image.h"
+#include "fixture/scoped_env.h"
+#include "fixture/temp_dir.h"
+#include "platform/cd_image.h"
+#include "platform/cd_reader.h"
+#include "platform/drive_files.h"
+#include "platform/textfile.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using testfixture::IsoNames;
+using testfixture::ScopedEnv;
+using testfixture::TempDir;
+
+// A Rock Ridge CD, and the same with a continuation area that points back
+// at itself on the record of its images folder.
+struct Discs {
+    TempDir dir;
+    std::string good, looped;
+    bool made = false;
+    Discs() {
+        dir.write("cd/images/version", "1.00\r\n");
+        dir.write("cd/images/1.00/image.idx", "# index\r\n");
+        good = dir.file("good.iso");
+        looped = dir.file("looped.iso");
+        std::string why;
+        made = testfixture::makeIso(dir.file("cd"), good, IsoNames::rockRidge, why) &&
+               testfixture::makeIso(dir.file("cd"), looped, IsoNames::rockRidge, why) &&
+               testfixture::loopIsoContinuation(looped, "IMAGES");
+    }
+};
+
+std::string versionOn() {
+    platform::DosFile file;
+    if (!file.open("D:\\images\\version")) return "";
+    char line[64] = {};
+    return file.getLine(line, sizeof line) ? line : "";
+}
+
+std::string statusLine(pid_t pid, const std::string& field) {
+    const std::string status = testfixture::readFile("/proc/" + std::to_string(pid) + "/status").value_or("");
+    const auto at = status.find(field + ":");
+    if (at == std::string::npos) return "";
+    const auto end = status.find('\n', at);
+    std::string value = status.substr(at + field.size() + 1, end - at - field.size() - 1);
+    value.erase(0, value.find_first_not_of(" \t"));
+    return value;
+}
+
+TEST(CdReader, IsConfinedBeforeItReads) {
+    if (!testfixture::canMakeIso()) GTEST_SKIP() << "no xorriso";
+    Discs discs;
+    ASSERT_TRUE(discs.made);
+    ScopedEnv drive("DOS_DRIVE_D", discs.good);
+    ASSERT_EQ(versionOn(), "1.00\n");
+    const pid_t reader = platform::cdReaderFor(discs.good)->pid();
+    ASSERT_GT(reader, 0);
+    EXPECT_EQ(statusLine(reader, "NoNewPrivs"), "1");
+    EXPECT_EQ(statusLine(reader, "Seccomp"), "2");  // a filter
+    EXPECT_EQ(statusLine(reader, "CapEff"), "0000000000000000");
+    EXPECT_EQ(statusLine(reader, "CapPrm"), "0000000000000000");
+    // Once the file is closed it holds its socket alone, not the image (the
+    // close is told without an answer: it is waited for).
+    const auto fds = [&] {
+        std::vector<std::string> open;
+        for (const auto& fd : fs::directory_iterator("/proc/" + std::to_string(reader) + "/fd"))
+            open.push_back(fd.path().filename().string());
+        return open;
+    };
+    for (int i = 0; i < 500 && fds().size() > 1; ++i) ::usleep(2000);
+    EXPECT_EQ(fds(), std::vector<std::string>{"0"});
+}
+
+// The parser loops for ever in the damaged image: the reader is killed
+// after its deadline, the drive says why, and a good image at the same
+// place is read by a fresh reader.
+TEST(CdReader, ALoopingImageIsADamagedCdAndTheNextReadStartsAFreshReader) {
+    if (!testfixture::canMakeIso()) GTEST_SKIP() << "no xorriso";
+    Discs discs;
+    ASSERT_TRUE(discs.made);
+    const std::string root = discs.dir.file("drive.iso");
+    fs::copy_file(discs.looped, root);
+    ScopedEnv drive("DOS_DRIVE_D", root);
+    const std::string problem = platform::driveProblem("D:\\");
+    EXPECT_NE(problem.find(platform::cdImageUnreadable), std::string::npos) << problem;
+    EXPECT_NE(problem.find(root), std::string::npos) << problem;
+    const auto reader = platform::cdReaderFor(root);
+    EXPECT_EQ(reader->endedBy(), 0) << "it was to be killed by us, not end by itself";
+    EXPECT_FALSE(platform::dosFileExists("D:\\images\\version"));
+    // The disc replaced: a new file at the same path.
+    fs::copy_file(discs.good, root + ".new");
+    fs::rename(root + ".new", root);
+    EXPECT_EQ(versionOn(), "1.00\n");
+    EXPECT_GT(reader->pid(), 0);
+}
+
+struct Fault {
+    const char* name;
+    platform::cdreader::Kind request;
+    int signal;  // that ends the reader
+};
+
+// An abort's own raise is a call outside the filter: it ends by SIGSYS too.
+
+void PrintTo(const Fault& c, std::ostream* os) { *os << c.name; }
+
+class CdReaderFaults : public ::testing::TestWithParam<Fault> {};
+
+TEST_P(CdReaderFaults, GiveTheAnswerOfADamagedCd) {
+    if (!testfixture::canMakeIso()) GTEST_SKIP() << "no xorriso";
+    Discs discs;
+    ASSERT_TRUE(discs.made);
+    ScopedEnv drive("DOS_DRIVE_D", discs.good);
+    const auto reader = platform::cdReaderFor(discs.good);
+    ASSERT_TRUE(reader->askForTest(GetParam().request));
+    platform::forgetCdImages();
+    const std::string problem = platform::driveProblem("D:\\");
+    EXPECT_NE(problem.find(platform::cdImageUnreadable), std::string::npos) << problem;
+    EXPECT_EQ(reader->endedBy(), GetParam().signal);
+    platform::forgetCdImages();
+    EXPECT_EQ(versionOn(), "1.00\n") << "no fresh reader";
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, CdReaderFaults,
+                         ::testing::Values(Fault{"Abort", platform::cdreader::Kind::abort, SIGSYS},
+                                           Fault{"ForbiddenCall", platform::cdreader::Kind::forbidden, SIGSYS}),
+                         [](const auto& test) { return std::string(test.param.name); });
+
+}  // namespace
