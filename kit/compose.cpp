@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "kit/classes/classes.h"
+#include "kit/input.h"
 #include "kit/kit_state.h"
 #include "kit/size_notice.h"
 
@@ -24,25 +25,6 @@ bool inside(const Window* wnd, const Window* ancestor) {
     for (; wnd; wnd = wnd->parent)
         if (wnd == ancestor) return true;
     return false;
-}
-
-Window* deepestAt(Window* wnd, int x, int y) {
-    for (auto it = wnd->children.rbegin(); it != wnd->children.rend(); ++it) {
-        Window* child = *it;
-        if (child->overlay || child->hidden) continue;
-        if (child->rect.contains(x, y)) return deepestAt(child, x, y);
-    }
-    return wnd;
-}
-
-// The window seen at a cell: the top overlay there (a notice too), else the
-// application window's tree.
-Window* seenAt(int x, int y) {
-    auto& st = state();
-    for (auto it = st.overlays.rbegin(); it != st.overlays.rend(); ++it)
-        if (!(*it)->hidden && (*it)->rect.contains(x, y)) return deepestAt(*it, x, y);
-    if (st.app && !st.app->hidden && st.app->rect.contains(x, y)) return deepestAt(st.app, x, y);
-    return nullptr;
 }
 
 // The window the cursor stands for: a notice on top is what is being read
@@ -81,7 +63,7 @@ void placeCursor() {
     st.screen.cursorX = spot->x;
     st.screen.cursorY = spot->y;
     st.screen.cursorPlaced = true;
-    st.screen.cursorVisible = spot->shown && inside(seenAt(spot->x, spot->y), owner);
+    st.screen.cursorVisible = spot->shown && inside(windowAt(spot->x, spot->y), owner);
 }
 
 }  // namespace

@@ -22,6 +22,20 @@ Window* deepestAt(Window* wnd, int x, int y) {
     return wnd;
 }
 
+}  // namespace
+
+Window* windowAt(int x, int y) {
+    auto& st = state();
+    for (auto it = st.overlays.rbegin(); it != st.overlays.rend(); ++it) {
+        Window* o = *it;
+        if (!o->hidden && o->rect.contains(x, y)) return deepestAt(o, x, y);
+    }
+    if (st.app && !st.app->hidden && st.app->rect.contains(x, y)) return deepestAt(st.app, x, y);
+    return nullptr;
+}
+
+namespace {
+
 // The top window that takes input: the newest dialog, box or menu.
 Window* inputOverlay() {
     auto& ov = state().overlays;
@@ -36,19 +50,10 @@ bool inside(const Window* wnd, const Window* ancestor) {
     return false;
 }
 
-Window* hitTest(int x, int y) {
-    auto& st = state();
-    for (auto it = st.overlays.rbegin(); it != st.overlays.rend(); ++it) {
-        Window* o = *it;
-        if (!o->hidden && o->rect.contains(x, y)) return deepestAt(o, x, y);
-    }
-    if (st.app && !st.app->hidden && st.app->rect.contains(x, y)) return deepestAt(st.app, x, y);
-    return nullptr;
-}
 
 void mouseEvent(MESSAGE msg, int x, int y) {
     auto& st = state();
-    Window* hit = hitTest(x, y);
+    Window* hit = windowAt(x, y);
     // The first click may have closed what was there (a button that ends its
     // dialog, a menu selection): the second must not land on what came next.
     if (msg == DOUBLE_CLICK && hit != st.lastClicked) return;
@@ -75,7 +80,7 @@ void mouseEvent(MESSAGE msg, int x, int y) {
 // The wheel scrolls what is under the pointer, if that scrolls and is not
 // behind a modal window; the window keeps the focus where it was.
 void wheelAt(int x, int y, int notches) {
-    Window* hit = hitTest(x, y);
+    Window* hit = windowAt(x, y);
     Window* top = inputOverlay();
     if (!hit || (top && !inside(hit, top))) return;
     SendMsg(hit, MOUSE_WHEEL, notches, 0);

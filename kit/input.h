@@ -7,6 +7,10 @@ void deliverEvent(const Event& e);
 void clockTick();
 // The clock is on the screen: its colon blinks, so the kit wakes each second.
 bool clockShown();
+// The window seen at a cell: the top overlay there, else the application
+// window's tree; nullptr outside them all.
+struct Window;
+Window* windowAt(int x, int y);
 // Follows a new terminal size.
 void followTerminalSize();
 }

@@ -47,17 +47,16 @@ void takeBackFromChild() {
     }
 }
 
-// While a child runs that leaves us the screen: a resize is followed and
-// painted, a request to end closes the application window; keys typed
-// meanwhile answer nothing. False when the run is to end.
-bool answerWhileChildRuns() {
-    Terminal* term = activeTerminal();
-    if (!term) return false;
+// What came meanwhile: a resize followed and painted, a request to end
+// delivered (and, where altF4Ends, Alt+F4 taken for one); keys answer
+// nothing. False when the run is to end.
+bool answerWhileWaiting(Terminal& term, bool altF4Ends) {
     // Bounded: a terminal that keeps sending cannot hold us here.
     for (int i = 0; i < 256; ++i) {
-        const Event e = term->nextEvent(0);
+        Event e = term.nextEvent(0);
         if (e.kind == Event::Kind::None) break;
         if (e.kind == Event::Kind::Resize) followTerminalSize();
+        if (altF4Ends && e.kind == Event::Kind::Key && e.key == keys::ALT_F4) e.kind = Event::Kind::Quit;
         if (e.kind == Event::Kind::Quit) {
             deliverEvent(e);
             return false;
@@ -68,24 +67,19 @@ bool answerWhileChildRuns() {
     return runGoesOn();
 }
 
+// While a child runs that leaves us the screen: a resize is followed and
+// painted, a request to end closes the application window; keys typed
+// meanwhile answer nothing. False when the run is to end.
+bool answerWhileChildRuns() {
+    Terminal* term = activeTerminal();
+    return term && answerWhileWaiting(*term, false);
+}
+
 // While the CD image reader works: as while a child runs, and Alt+F4, the
 // way out a user presses during a wait, ends the run as a signal does.
 bool answerWhileReading() {
     Terminal* term = activeTerminal();
-    if (!term) return runGoesOn();
-    for (int i = 0; i < 256; ++i) {
-        Event e = term->nextEvent(0);
-        if (e.kind == Event::Kind::None) break;
-        if (e.kind == Event::Kind::Resize) followTerminalSize();
-        if (e.kind == Event::Kind::Key && e.key == keys::ALT_F4) e.kind = Event::Kind::Quit;
-        if (e.kind == Event::Kind::Quit) {
-            deliverEvent(e);
-            return false;
-        }
-    }
-    clockTick();
-    refreshScreen();
-    return runGoesOn();
+    return term ? answerWhileWaiting(*term, true) : runGoesOn();
 }
 
 int childSignalFd() {
