@@ -1,5 +1,6 @@
 #include "platform/cd_reader_child.h"
 
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <linux/capability.h>
 #include <seccomp.h>
@@ -40,15 +41,46 @@ bool dropCapabilities() {
     return ::syscall(SYS_capset, &header, none) == 0;
 }
 
+// The filter's library, loaded in the reader alone (as libarchive is), so
+// that the program starts without it.
+struct FilterLibrary {
+    decltype(&::seccomp_init) init = nullptr;
+    decltype(&::seccomp_rule_add) ruleAdd = nullptr;
+    decltype(&::seccomp_load) load = nullptr;
+    decltype(&::seccomp_release) release = nullptr;
+};
+FilterLibrary filterLibrary;
+
+template <typename F>
+bool lookUp(void* handle, const char* name, F& into) {
+    into = reinterpret_cast<F>(::dlsym(handle, name));
+    return into != nullptr;
+}
+
+bool loadFilterLibrary(std::string& problem) {
+    constexpr const char* soname = "libseccomp.so.2";
+    void* handle = ::dlopen(soname, RTLD_NOW | RTLD_LOCAL);
+    FilterLibrary& l = filterLibrary;
+    if (handle && lookUp(handle, "seccomp_init", l.init) && lookUp(handle, "seccomp_rule_add", l.ruleAdd) &&
+        lookUp(handle, "seccomp_load", l.load) && lookUp(handle, "seccomp_release", l.release))
+        return true;
+    const char* why = handle ? "a call of it is missing" : ::dlerror();
+    problem = std::string("the CD image reader confines itself with ") + soname +
+              ", which could not be loaded (install the Debian package libseccomp2)" +
+              (why ? std::string(": ") + why : std::string());
+    return false;
+}
+
 bool confine() {
     if (::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0) return false;
     if (!dropCapabilities()) return false;
-    scmp_filter_ctx filter = ::seccomp_init(SCMP_ACT_KILL_PROCESS);
+    const FilterLibrary& l = filterLibrary;
+    scmp_filter_ctx filter = l.init(SCMP_ACT_KILL_PROCESS);
     if (!filter) return false;
     bool ok = true;
-    for (int call : allowedCalls) ok = ok && ::seccomp_rule_add(filter, SCMP_ACT_ALLOW, call, 0) == 0;
-    ok = ok && ::seccomp_load(filter) == 0;
-    ::seccomp_release(filter);
+    for (int call : allowedCalls) ok = ok && l.ruleAdd(filter, SCMP_ACT_ALLOW, call, 0) == 0;
+    ok = ok && l.load(filter) == 0;
+    l.release(filter);
     return ok;
 }
 
@@ -244,7 +276,7 @@ void runCdReader(int socket, int parent) {
     if (::getppid() != parent) ::_exit(0);
     leaveTheProgram(socket);
     std::string problem;
-    if (!prepareCdReading(problem)) {
+    if (!prepareCdReading(problem) || !loadFilterLibrary(problem)) {
         cdreader::Header header{};
         int fd = -1;
         if (cdreader::receiveBytes(0, &header, sizeof header, &fd)) cdreader::sendMessage(0, Kind::failed, problem);
