@@ -12,7 +12,7 @@
 
 #include "kit/kit.h"
 #include "kit/runtime.h"
-#include "kit/terminal/scripted_terminal.h"
+#include "support/scripted_terminal.h"
 #include "tables/commands.h"
 
 namespace {

@@ -118,8 +118,8 @@ struct DialogDef {
 // The operations follow, each group under the file that defines it.
 
 // ---- kit/start.cpp -------------------------------------------------------
-// Starts the kit on the terminal chosen with kit::useTerminal (the curses
-// terminal when none was chosen). False when no terminal can be had.
+// Starts the kit on the terminal chosen with kit::useTerminal (the tty
+// terminal, driven through terminfo, when none was chosen). False when no terminal can be had.
 bool StartKit();
 // The exit status that a run whose StartKit failed ends with: 0 when there
 // was no terminal at all; cannotDriveTerminal when there was one of a type

@@ -7,7 +7,7 @@
 namespace kit {
 
 // The terminal for the next StartKit (not owned). Without one StartKit opens
-// the curses terminal.
+// the tty terminal, driven through terminfo.
 void useTerminal(Terminal* terminal);
 Terminal* terminal();
 

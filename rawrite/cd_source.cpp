@@ -1,4 +1,4 @@
-#include "cd_source.h"
+#include "rawrite/cd_source.h"
 
 #include <sys/stat.h>
 #include <sys/sysmacros.h>

@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "image.h"
+#include "rawrite/image.h"
 
 namespace rawrite {
 

@@ -1,4 +1,4 @@
-#include "checksum.h"
+#include "rawrite/checksum.h"
 
 #include <algorithm>
 #include <array>
@@ -6,10 +6,10 @@
 #include <string_view>
 #include <vector>
 
-#include "checksum_line.h"
-#include "checksum_list.h"
-#include "progress.h"
-#include "report.h"
+#include "rawrite/checksum_line.h"
+#include "rawrite/checksum_list.h"
+#include "rawrite/progress.h"
+#include "rawrite/report.h"
 
 namespace rawrite {
 namespace {

@@ -9,9 +9,9 @@
 // the image's bytes in memory, the same bytes that are then written.
 #include <string>
 
-#include "checksum_hash.h"
-#include "failure.h"
-#include "image.h"
+#include "rawrite/checksum_hash.h"
+#include "rawrite/failure.h"
+#include "rawrite/image.h"
 
 namespace rawrite {
 

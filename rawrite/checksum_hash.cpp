@@ -1,4 +1,4 @@
-#include "checksum_hash.h"
+#include "rawrite/checksum_hash.h"
 
 #include <nettle/nettle-meta.h>
 

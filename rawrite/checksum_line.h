@@ -12,7 +12,7 @@
 #include <string>
 #include <string_view>
 
-#include "checksum_hash.h"
+#include "rawrite/checksum_hash.h"
 
 namespace rawrite {
 

@@ -1,4 +1,4 @@
-#include "checksum_list.h"
+#include "rawrite/checksum_list.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

@@ -10,9 +10,9 @@
 #include <string_view>
 #include <vector>
 
-#include "failure.h"
-#include "fd.h"
-#include "image.h"
+#include "rawrite/failure.h"
+#include "rawrite/fd.h"
+#include "rawrite/image.h"
 #include "platform/textfile.h"
 
 namespace rawrite {

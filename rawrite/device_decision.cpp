@@ -1,8 +1,8 @@
-#include "device_decision.h"
+#include "rawrite/device_decision.h"
 
 #include <vector>
 
-#include "floppy.h"
+#include "rawrite/floppy.h"
 
 namespace rawrite {
 namespace {

@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-#include "device_facts.h"
+#include "rawrite/device_facts.h"
 
 namespace rawrite {
 

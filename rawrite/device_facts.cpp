@@ -1,4 +1,4 @@
-#include "device_facts.h"
+#include "rawrite/device_facts.h"
 
 #include <sys/stat.h>
 #include <sys/sysmacros.h>

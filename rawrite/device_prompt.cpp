@@ -1,4 +1,4 @@
-#include "device_prompt.h"
+#include "rawrite/device_prompt.h"
 
 #include <cstdio>
 #include <string>

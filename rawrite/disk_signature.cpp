@@ -1,4 +1,4 @@
-#include "disk_signature.h"
+#include "rawrite/disk_signature.h"
 
 #include <array>
 #include <cstdint>

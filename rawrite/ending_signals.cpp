@@ -1,4 +1,4 @@
-#include "ending_signals.h"
+#include "rawrite/ending_signals.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -9,7 +9,7 @@
 
 #include "platform/report_channel.h"
 #include "platform/signal_end.h"
-#include "report.h"
+#include "rawrite/report.h"
 
 namespace rawrite::endsignals {
 namespace {

@@ -1,4 +1,4 @@
-#include "failure.h"
+#include "rawrite/failure.h"
 
 #include <cstring>
 

@@ -6,7 +6,7 @@
 #include <utility>
 #include <variant>
 
-#include "exit_codes.h"
+#include "rawrite/exit_codes.h"
 
 namespace rawrite {
 

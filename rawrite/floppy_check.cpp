@@ -1,12 +1,12 @@
-#include "floppy_check.h"
+#include "rawrite/floppy_check.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
 
 #include <cerrno>
 
-#include "folder_target.h"
-#include "write_verify.h"
+#include "rawrite/folder_target.h"
+#include "rawrite/write_verify.h"
 
 namespace rawrite {
 namespace {

@@ -5,9 +5,9 @@
 // the verify reads it.
 #include <string>
 
-#include "failure.h"
-#include "image.h"
-#include "target.h"
+#include "rawrite/failure.h"
+#include "rawrite/image.h"
+#include "rawrite/target.h"
 
 namespace rawrite {
 

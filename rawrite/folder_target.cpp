@@ -1,4 +1,4 @@
-#include "folder_target.h"
+#include "rawrite/folder_target.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -11,7 +11,7 @@
 #include <charconv>
 #include <memory>
 
-#include "floppy.h"
+#include "rawrite/floppy.h"
 
 namespace rawrite {
 namespace {

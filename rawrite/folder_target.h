@@ -15,9 +15,9 @@
 #include <string>
 #include <string_view>
 
-#include "failure.h"
-#include "image.h"
-#include "target.h"
+#include "rawrite/failure.h"
+#include "rawrite/image.h"
+#include "rawrite/target.h"
 
 namespace rawrite {
 

@@ -1,4 +1,4 @@
-#include "image.h"
+#include "rawrite/image.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -8,8 +8,8 @@
 #include <cerrno>
 #include <optional>
 
-#include "fd.h"
-#include "floppy.h"
+#include "rawrite/fd.h"
+#include "rawrite/floppy.h"
 #include "platform/drive_files.h"
 #include "platform/drives.h"
 #include "platform/textfile.h"

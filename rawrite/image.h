@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "failure.h"
+#include "rawrite/failure.h"
 
 namespace rawrite {
 

@@ -10,15 +10,15 @@
 #include <cstdio>
 #include <span>
 
-#include "checksum.h"
-#include "ending_signals.h"
-#include "floppy_check.h"
-#include "image.h"
-#include "options.h"
-#include "prompt.h"
-#include "report.h"
-#include "target.h"
-#include "write_verify.h"
+#include "rawrite/checksum.h"
+#include "rawrite/ending_signals.h"
+#include "rawrite/floppy_check.h"
+#include "rawrite/image.h"
+#include "rawrite/options.h"
+#include "rawrite/prompt.h"
+#include "rawrite/report.h"
+#include "rawrite/target.h"
+#include "rawrite/write_verify.h"
 
 namespace {
 

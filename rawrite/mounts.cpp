@@ -1,4 +1,4 @@
-#include "mounts.h"
+#include "rawrite/mounts.h"
 
 #include <sys/stat.h>
 #include <sys/sysmacros.h>

@@ -1,6 +1,6 @@
-#include "options.h"
+#include "rawrite/options.h"
 
-#include "floppy.h"
+#include "rawrite/floppy.h"
 
 #include <optional>
 #include <string_view>

@@ -1,4 +1,4 @@
-#include "progress.h"
+#include "rawrite/progress.h"
 
 #include <unistd.h>
 
@@ -9,7 +9,7 @@
 #include <sstream>
 #include <string>
 
-#include "report.h"
+#include "rawrite/report.h"
 
 namespace rawrite {
 namespace {

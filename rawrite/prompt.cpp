@@ -1,4 +1,4 @@
-#include "prompt.h"
+#include "rawrite/prompt.h"
 
 #include <cstdio>
 

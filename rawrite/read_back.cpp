@@ -1,4 +1,4 @@
-#include "read_back.h"
+#include "rawrite/read_back.h"
 
 #include <fcntl.h>
 #include <linux/fs.h>

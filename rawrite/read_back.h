@@ -9,8 +9,8 @@
 #include <cstdint>
 #include <memory>
 
-#include "read_back_blocks.h"
-#include "target.h"
+#include "rawrite/read_back_blocks.h"
+#include "rawrite/target.h"
 
 namespace rawrite {
 

@@ -1,4 +1,4 @@
-#include "read_back_blocks.h"
+#include "rawrite/read_back_blocks.h"
 
 #include <algorithm>
 

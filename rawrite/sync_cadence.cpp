@@ -1,4 +1,4 @@
-#include "sync_cadence.h"
+#include "rawrite/sync_cadence.h"
 
 #include <algorithm>
 #include <limits>

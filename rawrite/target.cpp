@@ -1,4 +1,4 @@
-#include "target.h"
+#include "rawrite/target.h"
 
 #include <fcntl.h>
 #include <linux/fs.h>
@@ -11,13 +11,13 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "cd_source.h"
-#include "device_decision.h"
-#include "device_prompt.h"
-#include "disk_signature.h"
-#include "floppy.h"
-#include "folder_target.h"
-#include "mounts.h"
+#include "rawrite/cd_source.h"
+#include "rawrite/device_decision.h"
+#include "rawrite/device_prompt.h"
+#include "rawrite/disk_signature.h"
+#include "rawrite/floppy.h"
+#include "rawrite/folder_target.h"
+#include "rawrite/mounts.h"
 #include "platform/cd_image.h"
 #include "platform/drives.h"
 #include "platform/floppy_drives.h"

@@ -8,9 +8,9 @@
 #include <string>
 #include <string_view>
 
-#include "fd.h"
-#include "failure.h"
-#include "image.h"
+#include "rawrite/fd.h"
+#include "rawrite/failure.h"
+#include "rawrite/image.h"
 
 namespace rawrite {
 

@@ -1,4 +1,4 @@
-#include "write_verify.h"
+#include "rawrite/write_verify.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -12,9 +12,9 @@
 #include <cstring>
 #include <string_view>
 
-#include "progress.h"
-#include "read_back.h"
-#include "sync_cadence.h"
+#include "rawrite/progress.h"
+#include "rawrite/read_back.h"
+#include "rawrite/sync_cadence.h"
 
 namespace rawrite {
 namespace {

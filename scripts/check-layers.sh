@@ -14,9 +14,9 @@ cd "$root"
 # kit/terminal belongs to kit. disks and tools are side by side: neither
 # includes the other.
 # Test helpers are named by what they are: fixture (tests/fixture, nothing of
-# the program), kitsupport (the kit alone on the scripted terminal),
-# appsupport (the whole program in-process), ptysupport (the built binary in
-# a pseudo-terminal), childrun (a child process run, tests/rawrite/child_run).
+# the program), kitsupport (the kit alone on the scripted terminal, and the
+# scripted terminal), appsupport (the whole program in-process), ptysupport
+# (the built binary in a pseudo-terminal), childrun (a child process run, tests/rawrite/child_run).
 program_all="app disks tools tables kit kitfiles platform rawrite helpc"
 declare -A allowed=(
   [platform]="platform"
@@ -31,6 +31,7 @@ declare -A allowed=(
 
   [tests/fixture]="fixture"
   [tests/support/kit_session]="kitsupport kit kitfiles platform fixture"
+  [tests/support/scripted_terminal]="kitsupport kit kitfiles platform"
   [tests/support/scripted_run]="appsupport kitsupport app disks tools tables kit kitfiles platform fixture"
   [tests/support/pty]="ptysupport kit kitfiles platform fixture"
   [tests/platform]="platform fixture"
@@ -48,7 +49,7 @@ declare -A allowed=(
   [tests/pty]="pty ptysupport $program_all fixture childrun"
   [tests/install]="install pty ptysupport $program_all fixture childrun"
   [fuzz]="fuzz $program_all"
-  [bench]="bench disks tools tables kit kitfiles platform rawrite helpc fixture"
+  [bench]="bench disks tools tables kit kitfiles platform rawrite helpc kitsupport fixture"
 )
 roots=(platform kitfiles kit tables disks tools app rawrite helpc tests fuzz bench)
 
@@ -70,7 +71,7 @@ named_by() {
   local target=${1#tests/}
   case $target in
     fixture/*) echo fixture ;;
-    support/kit_session*) echo kitsupport ;;
+    support/kit_session* | support/scripted_terminal*) echo kitsupport ;;
     support/scripted_run*) echo appsupport ;;
     support/pty/*) echo ptysupport ;;
     rawrite/child_run*) echo childrun ;;

@@ -21,7 +21,7 @@ std::string utf8(char32_t u);
 std::string toUtf8(std::string_view cp437Text);
 
 // The terminal line-drawing glyphs a CP437 character can fall back to
-// (curses' alternate character set); None when it is not one of them.
+// (the terminfo description's alternate character set); None when it is not one of them.
 enum class LineGlyph {
     None,
     HLine, VLine,

@@ -23,6 +23,7 @@
 #include "kit/terminal/frame_writer.h"
 #include "kit/terminal/input_decoder.h"
 #include "kit/terminal/terminal_charset.h"
+#include "kit/terminal/terminal_features.h"
 #include "kit/terminal/terminal_keys.h"
 #include "kit/terminal/terminal_signals.h"
 #include "kit/terminal/terminal_type.h"
@@ -46,19 +47,6 @@ constexpr int begunSequenceDelayMs = 1000;
 // Ctrl+C as raw keys deliver it: the interrupt, as SIGINT would be.
 constexpr int interruptKey = 0x03;
 constexpr std::size_t readChunk = 4096;
-// Button-event tracking (presses, releases, and motion only while a button
-// is held, which dragging needs) in SGR form, which has no limit of 223
-// columns. Never any-motion tracking: a mouse moved over the screen must not
-// wake the program.
-constexpr std::string_view dragTrackingOn = "\033[?1002h\033[?1006h";
-constexpr std::string_view mouseTrackingOff = "\033[?1006l\033[?1002l";
-
-// Terminals that honour the window-resize request; the Linux console and
-// plain VT emulations do not.
-constexpr std::array<std::string_view, 9> resizableTerminals = {
-    "xterm", "tmux", "screen", "vte", "gnome", "konsole", "rxvt", "alacritty", "foot",
-};
-
 void writeAll(std::string_view bytes) { platform::writeFully(STDOUT_FILENO, bytes); }
 
 long long clockMs() {
@@ -120,10 +108,7 @@ std::pair<int, int> measuredSize(const winsize* ws) {
 
 bool terminalCanResize() {
     const char* term = std::getenv("TERM");
-    if (term == nullptr) return false;
-    const std::string_view name = term;
-    return std::any_of(resizableTerminals.begin(), resizableTerminals.end(),
-                       [&](std::string_view prefix) { return name.starts_with(prefix); });
+    return term != nullptr && features::canResize(term);
 }
 
 bool noColourWanted() {
@@ -278,7 +263,7 @@ void TtyTerminal::State::mouseOff() {
     if (!mouse) return;
     out.flush();
     std::fflush(stdout);
-    writeAll(mouseTrackingOff);
+    writeAll(features::mouseTrackingOff);
     mouse = false;
     dragTrackingPending = false;
 }
@@ -372,13 +357,13 @@ bool TtyTerminal::start() {
     // (everything back on), and what a continue writes (our screen again):
     // put together before anything is taken, since the handlers that write
     // them may run no terminal library, their delays dropped.
-    std::string restore(mouseTrackingOff), resume;
+    std::string restore(features::mouseTrackingOff), resume;
     for (const char* cap : {"sgr0", "cnorm"}) restore += terminfo::withoutDelays(terminfo::text(cap));
     restore += screenModesOff(false);
     restore += terminfo::withoutDelays(terminfo::text("rmcup"));
     resume = terminfo::withoutDelays(terminfo::text("smcup"));
     for (const ScreenMode& mode : screenSetUp) resume += terminfo::withoutDelays(terminfo::text(mode.on));
-    if (!terminfo::text("kmous").empty()) resume += dragTrackingOn;
+    if (!terminfo::text("kmous").empty()) resume += features::dragTrackingOn;
     termsignals::setRestoreBytes(restore);
     termsignals::setResume(resume, s.programModes);
     s.setModes(s.programModes);
@@ -414,7 +399,7 @@ void TtyTerminal::stop() {
     if (!s.active) return;
     termsignals::setLeaving();
     if (s.originalLines != 0 && s.requestedLines != s.originalLines) {
-        writeAll("\033[8;" + std::to_string(s.originalLines) + ";" + std::to_string(s.cols) + "t");
+        writeAll(features::resizeRequest(s.originalLines, s.cols));
         s.originalLines = 0;
     }
     s.mouseOff();
@@ -481,7 +466,7 @@ void TtyTerminal::present(const ScreenBuffer& screen) {
         s.cursorKnown = true;
     }
     if (s.dragTrackingPending) {
-        s.out.putRaw(dragTrackingOn);
+        s.out.putRaw(features::dragTrackingOn);
         s.dragTrackingPending = false;
     }
     s.out.flush();
@@ -506,7 +491,7 @@ Event TtyTerminal::nextEvent(int timeoutMs) {
         // Without the terminal there is nobody left to ask.
         if (termsignals::quitRequested() || !s.active || s.hungUp) return Event{Event::Kind::Quit};
         if (s.dragTrackingPending) {
-            s.out.putRaw(dragTrackingOn);
+            s.out.putRaw(features::dragTrackingOn);
             s.out.flush();
             s.dragTrackingPending = false;
         }
@@ -651,7 +636,7 @@ void TtyTerminal::setLines(int lines) {
     if (s.originalLines == 0) s.originalLines = s.rows;
     s.requestedLines = lines;
     s.out.flush();
-    writeAll("\033[8;" + std::to_string(lines) + ";" + std::to_string(s.cols) + "t");
+    writeAll(features::resizeRequest(lines, s.cols));
 }
 
 void TtyTerminal::writeRaw(const std::string& text) {

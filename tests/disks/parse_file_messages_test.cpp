@@ -15,7 +15,7 @@
 #include "driver_lists.h"
 #include "fixture/as_nobody.h"
 #include "kit/keys.h"
-#include "kit/terminal/scripted_terminal.h"
+#include "support/scripted_terminal.h"
 #include "platform/heap.h"
 #include "support/kit_session.h"
 

@@ -10,7 +10,7 @@
 
 #include "kit/canvas.h"
 #include "kit/keys.h"
-#include "kit/terminal/scripted_terminal.h"
+#include "support/scripted_terminal.h"
 #include "support/scripted_run.h"
 
 namespace scenario {

@@ -13,7 +13,7 @@
 
 #include "kit/canvas.h"
 #include "kit/keys.h"
-#include "kit/terminal/scripted_terminal.h"
+#include "support/scripted_terminal.h"
 #include "fixture/scoped_env.h"
 #include "fixture/temp_dir.h"
 #include "support/scripted_run.h"

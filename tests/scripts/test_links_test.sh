@@ -6,14 +6,14 @@
 # Usage: test_links_test.sh <build dir>
 set -uo pipefail
 build=$1
-ours='app|disks|tools|tables|kit|kitfiles|platform|rawrite_parts|helpcompiler|testsupport|testkitsupport|ptysupport'
+ours='app|disks|tools|tables|kit|kitfiles|platform|rawrite_parts|helpcompiler|testsupport|testkitsupport|testterminal|ptysupport'
 declare -A may=(
   [test_platform]="platform"
   [test_kitfiles]="kitfiles platform helpcompiler"
   [test_helpc]="helpcompiler kitfiles platform"
   [test_kit_terminal]="kit kitfiles platform"
-  [test_kit]="testkitsupport kit kitfiles platform"
-  [test_disks]="testkitsupport disks tables kit kitfiles platform"
+  [test_kit]="testkitsupport testterminal kit kitfiles platform"
+  [test_disks]="testkitsupport testterminal disks tables kit kitfiles platform"
   [test_help]="tables kit kitfiles platform"
   [test_rawrite]="rawrite_parts platform"
 )

@@ -3,7 +3,7 @@
 // layers above it that need boxes on a screen: links the kit and nothing above.
 #include <string>
 
-#include "kit/terminal/scripted_terminal.h"
+#include "support/scripted_terminal.h"
 
 namespace testsupport {
 

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "fixture/temp_dir.h"
-#include "kit/terminal/scripted_terminal.h"
+#include "support/scripted_terminal.h"
 #include "support/kit_session.h"
 
 namespace testsupport {

@@ -1,4 +1,4 @@
-#include "kit/terminal/scripted_terminal.h"
+#include "support/scripted_terminal.h"
 
 namespace kit {
 
