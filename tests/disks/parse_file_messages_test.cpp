@@ -15,9 +15,9 @@
 #include "driver_lists.h"
 #include "fixture/as_nobody.h"
 #include "kit/keys.h"
-#include "support/scripted_terminal.h"
 #include "platform/heap.h"
 #include "support/kit_session.h"
+#include "support/scripted_terminal.h"
 
 namespace {
 

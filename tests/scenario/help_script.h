@@ -10,8 +10,8 @@
 
 #include "kit/canvas.h"
 #include "kit/keys.h"
-#include "support/scripted_terminal.h"
 #include "support/scripted_run.h"
+#include "support/scripted_terminal.h"
 
 namespace scenario {
 

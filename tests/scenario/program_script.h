@@ -11,12 +11,12 @@
 
 #include <gtest/gtest.h>
 
-#include "kit/canvas.h"
-#include "kit/keys.h"
-#include "support/scripted_terminal.h"
 #include "fixture/scoped_env.h"
 #include "fixture/temp_dir.h"
+#include "kit/canvas.h"
+#include "kit/keys.h"
 #include "support/scripted_run.h"
+#include "support/scripted_terminal.h"
 
 namespace scenario {
 

@@ -3,8 +3,8 @@
 #include <string>
 
 #include "fixture/temp_dir.h"
-#include "support/scripted_terminal.h"
 #include "support/kit_session.h"
+#include "support/scripted_terminal.h"
 
 namespace testsupport {
 
