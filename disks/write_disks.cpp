@@ -14,7 +14,6 @@
 #include "disks/momentary.h"
 #include "disks/writer_report.h"
 #include "kit/kit.h"
-#include "platform/display.h"
 #include "platform/process.h"
 #include "platform/program_choice.h"
 
@@ -124,15 +123,14 @@ bool buildImageArgument(const FloppyStep& step, const WriteTexts& texts, std::in
     return true;
 }
 
-// The reason goes below the failure text, wrapped to the box: at most
-// four lines, the box as wide as the screen allows.
+// The reason goes below the failure text: at most four lines of a
+// readable width; the box narrows them further on a narrow screen.
 constexpr int reasonLines = 4;
 constexpr int reasonWidth = 60;
 
 void reportFailure(std::string_view why) {
     std::string text = failedMessage;
-    const int width = std::min(reasonWidth, platform::displayFacts().columns - 8);
-    for (const std::string& line : wrapText(why, width, reasonLines)) {
+    for (const std::string& line : wrapText(why, reasonWidth, reasonLines)) {
         text += '\n';
         text += line;
     }

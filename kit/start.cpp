@@ -128,10 +128,7 @@ void prepareApplicationWindow(Terminal& term, const char* title, const MenuBarDe
     state().linesWhenMade = term.rows();
     const int lines = kitfiles::configRecord().screenLines();
     if (term.rows() != lines && canSwitchLines(lines)) term.setLines(lines);
-    platform::DisplayFacts facts = platform::displayFacts();
-    facts.columns = term.columns();
-    facts.rows = term.rows();
-    platform::setDisplayFacts(facts);
+    learnScreenSize(term);
 }
 
 void installChildHooks() {
@@ -191,6 +188,7 @@ bool startKit() {
     st.started = true;
     platform::setDisplayFacts(platform::DisplayFacts{.columns = term->columns(), .rows = term->rows(),
                                                      .adapter = term->adapter(), .videoMode = term->videoMode()});
+    learnScreenSize(*term);
     installChildHooks();
     st.nextTickMs = term->monotonicMs() + 1000;
     return true;
