@@ -151,7 +151,7 @@ constexpr std::string_view unconfirmed = "it ended without saying it wrote and v
 void runOwnWriter(const platform::ProgramChoice& writer, std::span<const std::string_view> args,
                   const Momentary& notice) {
     WriterReport report;
-    const auto end = platform::runReportingProgram(writer, args, [&](std::string_view line) {
+    const auto end = RunReportingProgram(writer, args, [&](std::string_view line) {
         if (report.take(line)) SetMomentaryLine(notice.window(), 2, progressLine(report).c_str());
     });
     const bool created = end.status == 0 && report.verified;
@@ -170,7 +170,7 @@ void runRawrite(const WriteTexts& texts, const ToolArguments& arguments, const M
         runOwnWriter(*writer, args, notice);
         return;
     }
-    const auto end = platform::runProgramTold(program, args);
+    const auto end = RunProgramTold(program, args);
     reportEnd(end.status == 0, end.how);
 }
 

@@ -131,11 +131,28 @@ void prepareApplicationWindow(Terminal& term, const char* title, const MenuBarDe
     learnScreenSize(term);
 }
 
-void installChildHooks() {
-    platform::setCdReaderHooks({childSignalFd, answerWhileReading});
-    platform::setChildTerminalHooks({handOverToChild, takeBackFromChild, runGoesOn, childSignalFd, answerWhileChildRuns,
-                                     childRunEndRequested, dropTypedAhead});
+namespace {
+
+class KitChildRunHost final : public platform::ChildRunHost {
+public:
+    void handOver() const override { handOverToChild(); }
+    void takeBack() const override { takeBackFromChild(); }
+    bool mayStart() const override { return runGoesOn(); }
+    int signalFd() const override { return childSignalFd(); }
+    bool answerWhileRunning() const override { return answerWhileChildRuns(); }
+    bool endRequested() const override { return childRunEndRequested(); }
+    void dropTypedAhead() const override { kit::dropTypedAhead(); }
+};
+
+}  // namespace
+
+const platform::ChildRunHost& childRunHost() {
+    static const KitChildRunHost host;
+    // Before the kit starts and after it ends nobody holds the terminal.
+    return state().started ? host : platform::noChildRunHost();
 }
+
+void installChildHooks() { platform::setCdReaderHooks({childSignalFd, answerWhileReading}); }
 
 void useTerminal(Terminal* t) { chosenTerminal = t; }
 Terminal* terminal() { return state().terminal; }
@@ -154,7 +171,6 @@ void endKit() {
     destroyAllWindows();
     if (st.started && st.terminal && !st.stopDelivered) st.terminal->stop();
     platform::setCdReaderHooks({childSignalFd, answerWhileReading});
-    platform::setChildTerminalHooks({});
     st = KitState{};
     resetHelp();
 }
