@@ -14,7 +14,6 @@
 #include "disks/momentary.h"
 #include "disks/writer_report.h"
 #include "kit/kit.h"
-#include "platform/display.h"
 #include "platform/process.h"
 #include "platform/program_choice.h"
 
@@ -124,15 +123,14 @@ bool buildImageArgument(const FloppyStep& step, const WriteTexts& texts, std::in
     return true;
 }
 
-// The reason goes below the failure text, wrapped to the box: at most
-// four lines, the box as wide as the screen allows.
+// The reason goes below the failure text: at most four lines of a
+// readable width; the box narrows them further on a narrow screen.
 constexpr int reasonLines = 4;
 constexpr int reasonWidth = 60;
 
 void reportFailure(std::string_view why) {
     std::string text = failedMessage;
-    const int width = std::min(reasonWidth, platform::displayFacts().columns - 8);
-    for (const std::string& line : wrapText(why, width, reasonLines)) {
+    for (const std::string& line : wrapText(why, reasonWidth, reasonLines)) {
         text += '\n';
         text += line;
     }
@@ -153,7 +151,7 @@ constexpr std::string_view unconfirmed = "it ended without saying it wrote and v
 void runOwnWriter(const platform::ProgramChoice& writer, std::span<const std::string_view> args,
                   const Momentary& notice) {
     WriterReport report;
-    const auto end = platform::runReportingProgram(writer, args, [&](std::string_view line) {
+    const auto end = RunReportingProgram(writer, args, [&](std::string_view line) {
         if (report.take(line)) SetMomentaryLine(notice.window(), 2, progressLine(report).c_str());
     });
     const bool created = end.status == 0 && report.verified;
@@ -172,7 +170,7 @@ void runRawrite(const WriteTexts& texts, const ToolArguments& arguments, const M
         runOwnWriter(*writer, args, notice);
         return;
     }
-    const auto end = platform::runProgramTold(program, args);
+    const auto end = RunProgramTold(program, args);
     reportEnd(end.status == 0, end.how);
 }
 

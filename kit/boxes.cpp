@@ -24,6 +24,28 @@ std::vector<std::string> splitLines(std::string_view text) {
     return lines;
 }
 
+// A line wider than the screen leaves room for is broken at its last blank
+// that fits, else cut: a box is never wider than the screen, and its text
+// keeps two columns each side.
+void wrapLongLines(std::vector<std::string>& lines, int room) {
+    const auto w = static_cast<std::size_t>(std::max(1, room));
+    std::vector<std::string> out;
+    for (std::string_view rest : lines) {
+        while (rest.size() > w) {
+            std::size_t cut = w;
+            const auto blank = rest.substr(0, w + 1).rfind(' ');
+            if (blank != std::string_view::npos && blank > 0) cut = blank;
+            std::string piece{rest.substr(0, cut)};
+            while (!piece.empty() && piece.back() == ' ') piece.pop_back();
+            out.push_back(std::move(piece));
+            rest.remove_prefix(cut);
+            while (!rest.empty() && rest.front() == ' ') rest.remove_prefix(1);
+        }
+        out.emplace_back(rest);
+    }
+    lines = std::move(out);
+}
+
 int widest(const std::vector<std::string>& lines) {
     int w = 0;
     for (const auto& l : lines) w = std::max(w, static_cast<int>(l.size()));
@@ -49,13 +71,14 @@ bool ShowMessage(WINDOW parent, const char* title, const char* text, MessageKind
     return guardMemory(false, [&] {
         auto& st = state();
         if (!st.started || st.closing || st.stopDelivered || !st.terminal) return false;
-        const std::vector<std::string> lines = splitLines(text ? text : "");
+        std::vector<std::string> lines = splitLines(text ? text : "");
+        wrapLongLines(lines, screenSize().columns - 4);
         const bool question = kind == MessageKind::Question;
         const char* shownTitle = kind == MessageKind::Error ? "Error" : question ? "" : title ? title : "";
         const int buttonsWidth = question ? 20 : 8;
         const int width = std::min(
             std::max({widest(lines) + 4, buttonsWidth + 4, static_cast<int>(std::string_view(shownTitle).size()) + 4}),
-            std::max(10, st.terminal->columns()));
+            std::max(10, screenSize().columns));
         const int n = static_cast<int>(lines.size());
         const int height = n + 6;
         Window* box = makeDialogWindow(kind == MessageKind::Error ? ERRORBOX : MESSAGEBOX, shownTitle,
@@ -90,7 +113,7 @@ WINDOW ShowMomentary(const char* text) {
         auto& st = state();
         if (!st.started || st.stopDelivered || !st.terminal) return nullptr;
         const std::vector<std::string> lines = splitLines(text ? text : "");
-        const int width = std::min(widest(lines) + 4, std::max(10, st.terminal->columns()));
+        const int width = std::min(widest(lines) + 4, std::max(10, screenSize().columns));
         const int height = static_cast<int>(lines.size()) + 2;
         Window* w = createWindow(MESSAGEBOX, nullptr, centredOnScreen(height, width),
                                  HASBORDER | (st.shadows ? SHADOW : 0), st.app, nullptr);

@@ -72,7 +72,7 @@ void composeScreen() {
     auto& st = state();
     Terminal* term = activeTerminal();
     if (!term) return;
-    const int w = term->columns(), h = term->rows();
+    const auto [w, h] = screenSize();
     if (st.screen.width != w || st.screen.height != h) st.screen.resize(w, h);
     std::fill(st.screen.cells.begin(), st.screen.cells.end(), Cell{' ', 0x07});
     st.screen.cursorVisible = false;

@@ -31,8 +31,7 @@ void copyText(std::string_view text, char* buffer, int size) {
 }  // namespace
 
 Rect centredOnScreen(int height, int width) {
-    Terminal* term = state().terminal;
-    const int cols = term ? term->columns() : 80, rows = term ? term->rows() : 25;
+    const auto [cols, rows] = screenSize();
     return Rect::sized(std::max(0, (cols - width) / 2), std::max(0, (rows - height) / 2), height, width);
 }
 

@@ -39,8 +39,7 @@ bool readDefinition(const kitfiles::HelpTopic& topic, int maxLines, Definition& 
 
 Rect centredBelowMenuBar(int height, int width) {
     auto& st = state();
-    const int columns = st.terminal ? st.terminal->columns() : 80;
-    const int rows = st.terminal ? st.terminal->rows() : 25;
+    const auto [columns, rows] = screenSize();
     int top = 0;
     if (st.app && st.app->menuBar && !st.app->menuBar->hidden) top = st.app->menuBar->rect.bottom + 1;
     else if (st.app) top = clientRect(st.app).top;
@@ -65,8 +64,8 @@ void showDefinition(const std::string& target, bool fromMouse) {
     auto& st = state();
     const kitfiles::HelpTopic* topic = helpIndex().find(target);
     if (!topic || st.closing) return;
-    const HelpBoxSize size = helpBoxSize(topic->lineCount, topic->width, platform::screenHeightByRule(),
-                    platform::displayFacts().columns);
+    const HelpBoxSize size = helpBoxSize(topic->lineCount, topic->width, screenHeightByRule(),
+                    screenSize().columns);
     Definition def;
     if (!readDefinition(*topic, size.textLines, def)) return;
     Window* popup = makeDialogWindow(HELPBOX, def.title.c_str(), centredBelowMenuBar(size.height, size.width),

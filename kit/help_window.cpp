@@ -110,8 +110,7 @@ int helpWindowProc(Window* wnd, MESSAGE msg, PARAM p1, PARAM p2) {
 
 Rect placement(const Window* asker, const HelpBoxSize& size) {
     auto& st = state();
-    const int columns = st.terminal ? st.terminal->columns() : 80;
-    const int rows = st.terminal ? st.terminal->rows() : 25;
+    const auto [columns, rows] = screenSize();
     const Window* beside = asker;
     while (beside && !beside->overlay && beside->parent) beside = beside->parent;
     if (!isWindow(asker) || !beside || !beside->overlay || asker == st.app || asker->cls == MENUBAR)
@@ -163,8 +162,8 @@ bool showHelpTopic(Window* wnd, const char* requested) {
         hasText = true;
     }
     const HelpBoxSize size =
-        helpBoxSize(hasText ? help.shown.lineCount : 0, help.shown.width, platform::screenHeightByRule(),
-                    platform::displayFacts().columns);
+        helpBoxSize(hasText ? help.shown.lineCount : 0, help.shown.width, screenHeightByRule(),
+                    screenSize().columns);
     const Rect at = placement(wnd, size);
     help.asker = wnd;
     HelpBoxCopy table(size, title, at.left, at.top);

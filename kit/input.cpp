@@ -114,11 +114,8 @@ void followTerminalSize() {
     auto& st = state();
     Terminal* term = activeTerminal();
     if (!term) return;
-    platform::DisplayFacts facts = platform::displayFacts();
-    facts.columns = term->columns();
-    facts.rows = term->rows();
-    platform::setDisplayFacts(facts);
-    const int w = facts.columns, h = facts.rows;
+    learnScreenSize(*term);
+    const int w = screenSize().columns, h = screenSize().rows;
     if (st.app) fitApplicationToScreen(st.app, w, h);
     // Dialogs and boxes stay on the screen: centred ones are centred again.
     for (Window* o : st.overlays) {

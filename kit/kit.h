@@ -2,9 +2,13 @@
 // The window kit's surface, named as the program calls it: windows, window
 // procedures, messages, menu and dialog tables, message boxes.
 #include <cstdint>
+#include <functional>
+#include <optional>
 #include <span>
+#include <string_view>
 
 #include "kit/keys.h"
+#include "platform/process.h"
 
 using PARAM = std::intptr_t;
 
@@ -182,7 +186,8 @@ void GetListText(WINDOW dialog, char* buffer, int size, int command);
 enum class MessageKind { Information, Question, Error };
 // Information: title and "   OK   ". Question: no title, "  Yes   " / "   No   ",
 // Y and N keys. Error: title "Error", error colours. True only when closed by
-// the first button.
+// the first button. A line wider than the screen leaves room for is wrapped
+// at its last blank that fits.
 bool ShowMessage(WINDOW parent, const char* title, const char* text, MessageKind kind);
 bool MessageBox(const char* title, const char* text);
 bool YesNoBox(const char* text);
@@ -195,6 +200,16 @@ void SetMomentaryLine(WINDOW notice, int line, const char* text);
 // Drops what was typed before now, so that only a key pressed after the next
 // question is on the screen answers it.
 void FlushTypeAhead();
+
+// ---- kit/child_run.cpp --------------------------------------------------
+// The platform's program runs with the kit holding the terminal: it goes to
+// the child and comes back repainted, what the user does meanwhile is
+// answered, and nothing starts once the run is ending.
+int RunProgram(std::string_view dosProgram, std::span<const std::string_view> args);
+platform::ProgramEnd RunProgramTold(std::string_view dosProgram, std::span<const std::string_view> args);
+platform::ProgramEnd RunReportingProgram(const std::optional<platform::ProgramChoice>& choice,
+                                         std::span<const std::string_view> args,
+                                         const std::function<void(std::string_view)>& onReport);
 
 // ---- kit/required_fields.cpp ---------------------------------------------
 // Refuses what the user gave a dialog: the text goes to the status bar of

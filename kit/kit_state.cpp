@@ -1,6 +1,8 @@
 // The run's one record of the kit.
 #include "kit/kit_state.h"
 
+#include "platform/display.h"
+
 namespace kit {
 
 KitState& state() {
@@ -9,5 +11,16 @@ KitState& state() {
 }
 
 Terminal* activeTerminal() { return state().started ? state().terminal : nullptr; }
+
+void learnScreenSize(const Terminal& term) { state().size = ScreenSize{term.columns(), term.rows()}; }
+
+const ScreenSize& screenSize() { return state().size; }
+
+int screenHeightByRule() {
+    // The adapter does not change while the program runs; the rows do.
+    const auto adapter = platform::displayFacts().adapter;
+    const bool egaOrVga = adapter == platform::Adapter::EGA || adapter == platform::Adapter::VGA;
+    return egaOrVga ? screenSize().rows : 25;
+}
 
 }  // namespace kit

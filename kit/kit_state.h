@@ -19,6 +19,12 @@ struct PostedMessage {
 enum class MouseMode { None, MoveWindow, SizeWindow, ScrollThumb };
 enum class KeyMode { None, MoveWindow, SizeWindow };
 
+// The screen's size as the kit last learnt it from its terminal.
+struct ScreenSize {
+    int columns = 80;
+    int rows = 25;
+};
+
 struct KitState {
     Terminal* terminal = nullptr;
     std::unique_ptr<Terminal> ownedTerminal;
@@ -33,6 +39,7 @@ struct KitState {
     std::deque<PostedMessage> queue;
 
     ScreenBuffer screen;
+    ScreenSize size;               // written by learnScreenSize alone
     int linesWhenMade = 0;         // the display's lines when the application window was made
     bool shadows = true;
     // A scheme of two tones (monochrome, reverse): the focus is told by
@@ -57,6 +64,13 @@ struct KitState {
 KitState& state();
 // The terminal while the kit runs on it, else null.
 Terminal* activeTerminal();
+
+// The screen's size has one owner: it is learnt from the terminal where the
+// terminal can have changed it (start, a resize) and asked for everywhere else.
+void learnScreenSize(const Terminal& term);
+const ScreenSize& screenSize();
+// The help box's height rule: the screen's rows on an EGA or VGA, else 25.
+int screenHeightByRule();
 
 
 }  // namespace kit

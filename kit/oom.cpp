@@ -28,7 +28,7 @@ void showNotice(Terminal* term) {
     // Drawn straight into the cell buffer: no window can be had any more.
     constexpr std::string_view text = "Out of Memory!";
     const int w = static_cast<int>(text.size()) + 4, h = 3;
-    const int cols = term->columns(), rows = term->rows();
+    const auto [cols, rows] = screenSize();
     if (st.screen.width != cols || st.screen.height != rows) st.screen.resize(cols, rows);
     std::fill(st.screen.cells.begin(), st.screen.cells.end(), Cell{' ', 0x07});
     Canvas canvas(st.screen, Rect::sized(0, 0, rows, cols));
@@ -41,6 +41,8 @@ void showNotice(Terminal* term) {
     term->present(st.screen);
     for (;;) {
         const Event e = term->nextEvent(1000);
+        // Nothing is laid out again here, but the next notice fits the new size.
+        if (e.kind == Event::Kind::Resize) learnScreenSize(*term);
         if (e.kind == Event::Kind::Key || e.kind == Event::Kind::MouseDown ||
             e.kind == Event::Kind::Quit)
             break;

@@ -12,7 +12,6 @@
 #include "platform/process.h"
 
 namespace kit {
-void installChildHooks();
 
 namespace {
 
@@ -40,11 +39,9 @@ void runDosShell(Window* app) {
     term->writeRaw("To return to " + st.appName + ", execute the DOS exit command.\r\n");
     if (const std::optional<std::string> comspec = platform::commandProcessor()) {
         // The shell has the user's screen already: no hand-over around it.
-        platform::setChildTerminalHooks({});
         const std::string& path = *comspec;
         const std::string_view args[] = {path};
-        platform::runProgram(path, args);
-        installChildHooks();
+        platform::runProgram(path, args, platform::noChildRunHost());
     }
     switchLinesTo(term, kitfiles::configRecord().screenLines());
     term->returnFromShell();

@@ -25,7 +25,7 @@ void centred(ScreenBuffer& screen, int y, const std::string& text, std::uint8_t 
 
 bool terminalTooSmall() {
     const Terminal* term = activeTerminal();
-    return term != nullptr && (term->columns() < neededColumns || term->rows() < neededRows);
+    return term != nullptr && (screenSize().columns < neededColumns || screenSize().rows < neededRows);
 }
 
 void paintSizeNotice(ScreenBuffer& screen) {

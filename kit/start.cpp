@@ -128,17 +128,31 @@ void prepareApplicationWindow(Terminal& term, const char* title, const MenuBarDe
     state().linesWhenMade = term.rows();
     const int lines = kitfiles::configRecord().screenLines();
     if (term.rows() != lines && canSwitchLines(lines)) term.setLines(lines);
-    platform::DisplayFacts facts = platform::displayFacts();
-    facts.columns = term.columns();
-    facts.rows = term.rows();
-    platform::setDisplayFacts(facts);
+    learnScreenSize(term);
 }
 
-void installChildHooks() {
-    platform::setCdReaderHooks({childSignalFd, answerWhileReading});
-    platform::setChildTerminalHooks({handOverToChild, takeBackFromChild, runGoesOn, childSignalFd, answerWhileChildRuns,
-                                     childRunEndRequested, dropTypedAhead});
+namespace {
+
+class KitChildRunHost final : public platform::ChildRunHost {
+public:
+    void handOver() const override { handOverToChild(); }
+    void takeBack() const override { takeBackFromChild(); }
+    bool mayStart() const override { return runGoesOn(); }
+    int signalFd() const override { return childSignalFd(); }
+    bool answerWhileRunning() const override { return answerWhileChildRuns(); }
+    bool endRequested() const override { return childRunEndRequested(); }
+    void dropTypedAhead() const override { kit::dropTypedAhead(); }
+};
+
+}  // namespace
+
+const platform::ChildRunHost& childRunHost() {
+    static const KitChildRunHost host;
+    // Before the kit starts and after it ends nobody holds the terminal.
+    return state().started ? host : platform::noChildRunHost();
 }
+
+void installChildHooks() { platform::setCdReaderHooks({childSignalFd, answerWhileReading}); }
 
 void useTerminal(Terminal* t) { chosenTerminal = t; }
 Terminal* terminal() { return state().terminal; }
@@ -157,7 +171,6 @@ void endKit() {
     destroyAllWindows();
     if (st.started && st.terminal && !st.stopDelivered) st.terminal->stop();
     platform::setCdReaderHooks({childSignalFd, answerWhileReading});
-    platform::setChildTerminalHooks({});
     st = KitState{};
     resetHelp();
 }
@@ -191,6 +204,7 @@ bool startKit() {
     st.started = true;
     platform::setDisplayFacts(platform::DisplayFacts{.columns = term->columns(), .rows = term->rows(),
                                                      .adapter = term->adapter(), .videoMode = term->videoMode()});
+    learnScreenSize(*term);
     installChildHooks();
     st.nextTickMs = term->monotonicMs() + 1000;
     return true;

@@ -10,4 +10,7 @@ namespace kit {
 // display facts that follow from the record.
 void prepareApplicationWindow(Terminal& term, const char* title, const MenuBarDef* menu, int& attrib);
 
+// Who holds the terminal while a child runs: the kit once it has started.
+const platform::ChildRunHost& childRunHost();
+
 }  // namespace kit

@@ -130,12 +130,6 @@ namespace {
 // Columns of a window's title line that stay on the screen when it is moved.
 constexpr int reachableColumns = 8;
 
-std::pair<int, int> screenSize() {
-    if (Terminal* term = activeTerminal()) return {term->columns(), term->rows()};
-    const auto& screen = state().screen;
-    return {screen.width, screen.height};
-}
-
 int clampToInt(long long v, long long lo, long long hi) {
     return static_cast<int>(std::clamp(v, lo, std::max(lo, hi)));
 }
@@ -176,8 +170,8 @@ WINDOW MakeWindow(CLASS cls, const char* title, int left, int top, int height, i
         Terminal* term = activeTerminal();
         if (!term) return nullptr;
         if (cls == APPLICATION) prepareApplicationWindow(*term, title, menu, attrib);
-        if (height < 0) height = term->rows();
-        if (width < 0) width = term->columns();
+        if (height < 0) height = screenSize().rows;
+        if (width < 0) width = screenSize().columns;
         Window* wnd = createWindow(cls, title, Rect::sized(left, top, height, width), attrib, parent, proc);
         if (!wnd) return nullptr;
         if (cls == APPLICATION) {

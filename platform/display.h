@@ -13,11 +13,12 @@ struct DisplayFacts {
     int videoMode = 3;    // 2 and 7 are the monochrome text modes
 };
 
-// The kit sets these from its terminal.
+// The facts as the terminal gave them at start-up: the kit sets them once
+// when it starts; the screen's size after a resize is the kit's to tell.
 void setDisplayFacts(const DisplayFacts& facts);
 const DisplayFacts& displayFacts();
 
-// Screen-height rule: the current rows on an EGA or VGA, else 25.
+// Screen-height rule at start-up: the rows on an EGA or VGA, else 25.
 int screenHeightByRule();
 
 }  // namespace platform

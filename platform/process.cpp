@@ -27,10 +27,6 @@ namespace platform {
 
 namespace {
 
-ChildTerminalHooks& hooks() {
-    static ChildTerminalHooks h;
-    return h;
-}
 
 constexpr int statusCtrlC = 0x100;
 constexpr int statusCriticalError = 0x200;
@@ -152,17 +148,13 @@ private:
 // of it, running out of memory included.
 class TerminalHandedOver {
 public:
-    explicit TerminalHandedOver(const ChildTerminalHooks& h) : hooks_(h) {
-        if (hooks_.handOver) hooks_.handOver();
-    }
+    explicit TerminalHandedOver(const ChildRunHost& host) : host_(host) { host_.handOver(); }
     TerminalHandedOver(const TerminalHandedOver&) = delete;
     TerminalHandedOver& operator=(const TerminalHandedOver&) = delete;
-    ~TerminalHandedOver() {
-        if (hooks_.takeBack) hooks_.takeBack();
-    }
+    ~TerminalHandedOver() { host_.takeBack(); }
 
 private:
-    ChildTerminalHooks hooks_;
+    const ChildRunHost& host_;
 };
 
 // Spawn attributes: the child starts with the caller's signal mask and the
@@ -224,7 +216,7 @@ void waitForChildChange(std::chrono::milliseconds pause) {
 // is continued is continued ever more slowly (up to a second apart), so the
 // two of us do not spin; an interrupt still reaches it at its next continue,
 // and its end, even while stopped, ends the pause.
-std::optional<int> waitForEnd(pid_t pid) {
+std::optional<int> waitForEnd(pid_t pid, const ChildRunHost& host) {
     using Clock = std::chrono::steady_clock;
     constexpr std::chrono::milliseconds quickStop{100}, firstPause{10}, longestPause{1000};
     std::optional<Clock::time_point> continuedAt;
@@ -235,7 +227,7 @@ std::optional<int> waitForEnd(pid_t pid) {
         if (waited < 0) {
             if (errno != EINTR) return std::nullopt;
             // A signal asked the run to end: the child goes first.
-            if (hooks().endRequested && hooks().endRequested()) return endChild(pid);
+            if (host.endRequested()) return endChild(pid);
             continue;
         }
         if (WIFSTOPPED(status)) {
@@ -260,7 +252,8 @@ std::vector<char*> argumentVector(const std::string& program, const std::vector<
 }
 
 // Starts the child and waits for it.
-ProgramEnd spawnAndWait(const std::string& program, const std::vector<std::string>& words) {
+ProgramEnd spawnAndWait(const std::string& program, const std::vector<std::string>& words,
+                        const ChildRunHost& host) {
     std::vector<char*> argv = argumentVector(program, words);
     WaitingForChild waiting;
     SpawnAttributes attributes(waiting.callerMask());
@@ -271,7 +264,7 @@ ProgramEnd spawnAndWait(const std::string& program, const std::vector<std::strin
     if (const int error = ::posix_spawn(&pid, program.c_str(), nullptr, attributes.get(), argv.data(), environ))
         return {-1, spawnFailure(error)};
     const ChildNoted noted(pid);
-    const auto status = waitForEnd(pid);
+    const auto status = waitForEnd(pid, host);
     if (!status) return {-1, "it could not be waited for"};
     return {dosStatus(*status), howItEnded(*status)};
 }
@@ -283,7 +276,8 @@ struct ProgramPath {
 };
 
 ProgramPath programToRun(const std::optional<ProgramChoice>& choice, std::string_view dosProgram,
-                         std::span<const std::string_view> args, std::vector<std::string>& words) {
+                         std::span<const std::string_view> args, std::vector<std::string>& words,
+                         const ChildRunHost& host) {
     if (!choice) return {std::nullopt, whyNoChoice(dosProgram)};
     const std::string commandLine = joinCommandLine(args);
     if (commandLine.size() > dosCommandLineMax)
@@ -291,7 +285,7 @@ ProgramPath programToRun(const std::optional<ProgramChoice>& choice, std::string
     // Each argument goes to the child whole: a blank inside one (a path, a
     // version text) must never make it two, nor an option of the child's.
     words.assign(args.begin() + (args.empty() ? 0 : 1), args.end());
-    if (hooks().mayStart && !hooks().mayStart()) return {std::nullopt, "it was not started: the program is ending"};
+    if (!host.mayStart()) return {std::nullopt, "it was not started: the program is ending"};
     return {choice->hostPath, {}};
 }
 
@@ -380,14 +374,13 @@ std::optional<int> reapIfEnded(pid_t pid) {
 // must not keep the caller from going on.
 constexpr std::chrono::milliseconds reportGrace{500};
 
-bool answerSignals() { return !hooks().answerWhileRunning || hooks().answerWhileRunning(); }
-
 // Waits for the child while answering the caller's signals and reading the
 // reports; its wait status.
-int watchReportingChild(pid_t pid, ReportReader& reports) {
+int watchReportingChild(pid_t pid, ReportReader& reports, const ChildRunHost& host) {
+    const auto answerSignals = [&host] { return host.answerWhileRunning(); };
     const OwnedFd ended(openPidFd(pid));
     for (;;) {
-        const int wake = hooks().signalFd ? hooks().signalFd() : -1;
+        const int wake = host.signalFd();
         if (const auto status = reapIfEnded(pid)) {
             reports.readRest(reportGrace, wake, answerSignals);
             return *status;
@@ -399,7 +392,7 @@ int watchReportingChild(pid_t pid, ReportReader& reports) {
         if (r < 0 && errno != EINTR) return endChild(pid);
         if (fds[0].revents & (POLLIN | POLLHUP | POLLERR)) reports.readSome();
         const bool signalled = (fds[2].revents & POLLIN) != 0 || (r < 0 && errno == EINTR);
-        if (signalled && hooks().answerWhileRunning && !hooks().answerWhileRunning()) {
+        if (signalled && !host.answerWhileRunning()) {
             const int status = endChild(pid);
             // Its last words, if it says them at once; the run is ending.
             reports.readRest(reportGrace, -1, {});
@@ -419,26 +412,33 @@ std::string joinCommandLine(std::span<const std::string_view> args) {
     return line;
 }
 
-int runProgram(std::string_view dosProgram, std::span<const std::string_view> args) {
-    return runProgramTold(dosProgram, args).status;
+const ChildRunHost& noChildRunHost() {
+    static const ChildRunHost none;
+    return none;
 }
 
-ProgramEnd runProgramTold(std::string_view dosProgram, std::span<const std::string_view> args) {
+int runProgram(std::string_view dosProgram, std::span<const std::string_view> args, const ChildRunHost& host) {
+    return runProgramTold(dosProgram, args, host).status;
+}
+
+ProgramEnd runProgramTold(std::string_view dosProgram, std::span<const std::string_view> args,
+                          const ChildRunHost& host) {
     std::vector<std::string> words;
-    const ProgramPath program = programToRun(chooseProgram(dosProgram), dosProgram, args, words);
+    const ProgramPath program = programToRun(chooseProgram(dosProgram), dosProgram, args, words, host);
     if (!program.path) return {-1, program.why};
     const ProgramEnd end = [&] {
-        const TerminalHandedOver handedOver(hooks());
-        return spawnAndWait(*program.path, words);
+        const TerminalHandedOver handedOver(host);
+        return spawnAndWait(*program.path, words, host);
     }();
-    if (hooks().dropTypedAhead) hooks().dropTypedAhead();
+    host.dropTypedAhead();
     return end;
 }
 
 ProgramEnd runReportingProgram(const std::optional<ProgramChoice>& choice, std::span<const std::string_view> args,
-                               const std::function<void(std::string_view)>& onReport) {
+                               const std::function<void(std::string_view)>& onReport,
+                               const ChildRunHost& host) {
     std::vector<std::string> words;
-    const ProgramPath program = programToRun(choice, args.empty() ? std::string_view{} : args[0], args, words);
+    const ProgramPath program = programToRun(choice, args.empty() ? std::string_view{} : args[0], args, words, host);
     if (!program.path) return {-1, program.why};
     int pipeEnds[2] = {-1, -1};
     if (::pipe2(pipeEnds, O_CLOEXEC) != 0) return {-1, notStarted + "no pipe for its reports"};
@@ -464,9 +464,9 @@ ProgramEnd runReportingProgram(const std::optional<ProgramChoice>& choice, std::
     int status = 0;
     {
         const ChildNoted noted(pid);
-        status = watchReportingChild(pid, reports);
+        status = watchReportingChild(pid, reports, host);
     }
-    if (hooks().dropTypedAhead) hooks().dropTypedAhead();
+    host.dropTypedAhead();
     return {dosStatus(status), howItEnded(status)};
 }
 
@@ -474,7 +474,5 @@ void endRunningChild() noexcept {
     const pid_t pid = runningChild;
     if (pid > 0) endChild(pid);
 }
-
-void setChildTerminalHooks(ChildTerminalHooks newHooks) { hooks() = newHooks; }
 
 }  // namespace platform

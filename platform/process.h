@@ -13,6 +13,30 @@
 
 namespace platform {
 
+// Whoever holds the terminal while a child runs: it hands the terminal to
+// the child and takes it back around every run, so the child sees a normal
+// terminal and the screen is repainted afterwards. Passed to each run; the
+// plain one holds no terminal and lets every run start and go on.
+class ChildRunHost {
+public:
+    virtual ~ChildRunHost() = default;
+    virtual void handOver() const {}
+    virtual void takeBack() const {}
+    // No once the run is ending (after "Out of Memory!", say): nothing more
+    // is started then.
+    virtual bool mayStart() const { return true; }
+    // Readable when a signal came for the caller (-1: none to watch).
+    virtual int signalFd() const { return -1; }
+    // While a reporting program runs: answers what the signals brought (a
+    // resize repaints); false when the run is to end.
+    virtual bool answerWhileRunning() const { return true; }
+    // While a program with the terminal runs: true once the run is to end.
+    virtual bool endRequested() const { return false; }
+    // After every run: keys typed meanwhile are dropped.
+    virtual void dropTypedAhead() const {}
+};
+const ChildRunHost& noChildRunHost();
+
 // The longest DOS command line a program can be given.
 inline constexpr std::size_t dosCommandLineMax = 125;
 
@@ -27,7 +51,8 @@ std::string joinCommandLine(std::span<const std::string_view> args);
 // The child gets argv[0] = its host path and argv[1..] = the arguments,
 // each one whole, never a command line split again at blanks, and a copy of
 // the environment.
-int runProgram(std::string_view dosProgram, std::span<const std::string_view> args);
+int runProgram(std::string_view dosProgram, std::span<const std::string_view> args,
+               const ChildRunHost& host = noChildRunHost());
 
 // A run and how it ended, in words for the user: empty after a normal end
 // with exit code 0; otherwise "it ended with exit code 2", "it was ended by
@@ -37,7 +62,8 @@ struct ProgramEnd {
     int status = -1;  // as runProgram gives it
     std::string how;
 };
-ProgramEnd runProgramTold(std::string_view dosProgram, std::span<const std::string_view> args);
+ProgramEnd runProgramTold(std::string_view dosProgram, std::span<const std::string_view> args,
+                          const ChildRunHost& host = noChildRunHost());
 
 // Runs a program that speaks the report channel (the project's own writer,
 // platform/report_channel.h) while the caller keeps the terminal: its
@@ -46,12 +72,13 @@ ProgramEnd runProgramTold(std::string_view dosProgram, std::span<const std::stri
 // names. Each whole line goes to
 // onReport, without its line feed, as it arrives. Once the program has ended
 // the pipe is read for half a second at most: a process it left behind
-// holding the pipe does not hold the caller. Meanwhile the hooks'
+// holding the pipe does not hold the caller. Meanwhile the host's
 // answerWhileRunning is called whenever a signal came for the caller; when
 // it says the run is to end, the program is ended first (see below).
 // choice is what chooseProgram gave for args[0].
 ProgramEnd runReportingProgram(const std::optional<ProgramChoice>& choice, std::span<const std::string_view> args,
-                               const std::function<void(std::string_view)>& onReport);
+                               const std::function<void(std::string_view)>& onReport,
+                               const ChildRunHost& host = noChildRunHost());
 
 // The environment variable that names the report descriptor, and the
 // descriptor (the report channel's own).
@@ -62,25 +89,5 @@ inline constexpr int reportDescriptor = report::descriptor;
 // when it has not ended within a second, and reaps it. Safe in a signal
 // handler: a program ended by a signal ends its child first.
 void endRunningChild() noexcept;
-
-// The terminal is handed to a child and taken back around every run; the kit
-// installs these so the child sees a normal terminal and the screen is
-// repainted afterwards. mayStart says no once the run is ending (after
-// "Out of Memory!", say): nothing more is started then.
-struct ChildTerminalHooks {
-    void (*handOver)() = nullptr;
-    void (*takeBack)() = nullptr;
-    bool (*mayStart)() = nullptr;
-    // Readable when a signal came for the caller (-1: none to watch).
-    int (*signalFd)() = nullptr;
-    // While a reporting program runs: answers what the signals brought (a
-    // resize repaints); false when the run is to end.
-    bool (*answerWhileRunning)() = nullptr;
-    // While a program with the terminal runs: true once the run is to end.
-    bool (*endRequested)() = nullptr;
-    // After every run: keys typed meanwhile are dropped.
-    void (*dropTypedAhead)() = nullptr;
-};
-void setChildTerminalHooks(ChildTerminalHooks hooks);
 
 }  // namespace platform

@@ -53,7 +53,7 @@ void runTool(const ToolInfo& info, char* toolCommand) {
     std::snprintf(toolCommand, toolCommandSize, "%s%s", dosPath, info.fileName);
     const std::string_view program = toolCommand;
     const std::string_view args[] = {program};
-    if (platform::runProgram(program, args) != 0) ErrorMessage(info.failureText);
+    if (RunProgram(program, args) != 0) ErrorMessage(info.failureText);
 }
 
 }  // namespace

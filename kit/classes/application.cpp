@@ -28,16 +28,14 @@ Rect iconRect(const Window* app, int rows) {
 
 void minimize(Window* app) {
     if (app->state == WindowState::Normal) app->restoreRect = app->rect;
-    Terminal* term = activeTerminal();
-    app->rect = iconRect(app, term ? term->rows() : 25);
+    app->rect = iconRect(app, screenSize().rows);
     app->state = WindowState::Minimized;
     layoutApplication(app);
 }
 
 void maximize(Window* app) {
     if (app->state == WindowState::Normal) app->restoreRect = app->rect;
-    Terminal* term = activeTerminal();
-    app->rect = Rect::sized(0, 0, term ? term->rows() : 25, term ? term->columns() : 80);
+    app->rect = Rect::sized(0, 0, screenSize().rows, screenSize().columns);
     app->state = WindowState::Maximized;
     layoutApplication(app);
 }

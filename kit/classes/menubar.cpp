@@ -113,10 +113,10 @@ void openMenu(Window* bar, int index) {
     activate(bar, index);
     const PullDownDef& pd = bar->menu->menus[index];
     Rect r = popDownRect(pd, menuTitleX(bar, index) - 1, bar->rect.top + 1,
-                         st.terminal ? st.terminal->columns() : 80);
+                         screenSize().columns);
     // Below its title where it fits; moved up until the whole menu is on the
     // screen (a minimised window's bar stands at the bottom).
-    const int rows = st.terminal ? st.terminal->rows() : 25;
+    const int rows = screenSize().rows;
     r = Rect::sized(r.left, std::clamp(r.top, 0, std::max(0, rows - r.height())), r.height(), r.width());
     Window* menu = createWindow(POPDOWNMENU, nullptr, r, HASBORDER | (st.shadows ? SHADOW : 0),
                                 bar, nullptr);

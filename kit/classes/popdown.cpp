@@ -118,8 +118,7 @@ void dismissPopDown(Window* menu) {
 
 void openSystemMenu(Window* wnd) {
     auto& st = state();
-    const int columns = st.terminal ? st.terminal->columns() : 80;
-    const int rows = st.terminal ? st.terminal->rows() : 25;
+    const auto [columns, rows] = screenSize();
     Rect r = popDownRect(systemMenu, wnd->rect.left + 1, wnd->rect.top + 1, columns);
     // Below the control box where it fits; moved up (a minimised window
     // stands at the bottom) or left until the whole menu is on the screen.

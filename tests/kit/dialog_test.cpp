@@ -466,6 +466,41 @@ TEST_F(DialogTest, ErrorBoxesUseTheErrorColours) {
     EXPECT_EQ(error >> 4, 4) << "red background";
 }
 
+// Fifteen words of six letters, 104 columns in all: wider than an 80-column box.
+std::string longLine() {
+    std::string line;
+    for (int i = 1; i <= 15; ++i) line += (i > 1 ? " word" : "word") + std::string(i < 10 ? "0" : "") + std::to_string(i);
+    return line;
+}
+
+TEST_F(DialogTest, AMessageLineWiderThanTheScreenIsWrappedAtABlank) {
+    const std::string line = longLine();
+    term.then([&] {
+        for (int i = 1; i <= 15; ++i) {
+            const std::string word = "word" + std::string(i < 10 ? "0" : "") + std::to_string(i);
+            EXPECT_TRUE(term.contains(word)) << word << "\n" << screenDump(term);
+        }
+        // Eleven words fill the 76 columns inside the box; the twelfth starts the next line.
+        EXPECT_TRUE(term.contains(line.substr(0, 76))) << screenDump(term);
+        EXPECT_TRUE(term.contains(" word12 word13 word14 word15 "));
+        EXPECT_TRUE(term.contains("   OK   "));
+    });
+    term.key(keys::ENTER);
+    EXPECT_TRUE(ErrorMessage(line.c_str()));
+}
+
+TEST_F(DialogTest, AMessageBoxIsLaidOutForTheScreenAsItIsNow) {
+    const std::string line = longLine();
+    // The first box is up when the terminal grows; the next one is laid out
+    // on the wider screen and holds the line whole.
+    term.resizeTo(120, 30);
+    term.key(keys::ENTER);
+    term.then([&] { EXPECT_TRUE(term.contains(line)) << screenDump(term); });
+    term.key(keys::ENTER);
+    EXPECT_TRUE(MessageBox("Narrow", line.c_str()));
+    EXPECT_TRUE(MessageBox("Wide", line.c_str()));
+}
+
 TEST_F(DialogTest, MomentaryNoticeStaysUntilClosed) {
     WINDOW notice = ShowMomentary("Working...\n     Please wait...");
     ASSERT_NE(notice, nullptr);

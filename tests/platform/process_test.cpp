@@ -28,10 +28,11 @@ protected:
     std::string script(const std::string& name, const std::string& body, mode_t mode = 0755) {
         return dir.write(name, "#!/bin/sh\n" + body + "\n", mode);
     }
-    static int run(std::string_view program, std::vector<std::string_view> more = {}) {
+    static int run(std::string_view program, std::vector<std::string_view> more = {},
+                   const platform::ChildRunHost& host = platform::noChildRunHost()) {
         std::vector<std::string_view> args{program};
         args.insert(args.end(), more.begin(), more.end());
-        return platform::runProgram(program, args);
+        return platform::runProgram(program, args, host);
     }
     std::vector<std::string> lines(const std::string& file) const {
         std::vector<std::string> out;
@@ -269,22 +270,25 @@ int handOvers = 0;
 int takeBacks = 0;
 bool handedOverBeforeTakeBack = true;
 
+struct CountingHost final : platform::ChildRunHost {
+    void handOver() const override { ++handOvers; }
+    void takeBack() const override {
+        handedOverBeforeTakeBack = handOvers == takeBacks + 1;
+        ++takeBacks;
+    }
+};
+
 TEST_F(ProgramRuns, TerminalHandedOverAndTakenBackAroundARun) {
     handOvers = takeBacks = 0;
-    platform::setChildTerminalHooks({[] { ++handOvers; },
-                                     [] {
-                                         handedOverBeforeTakeBack = handOvers == takeBacks + 1;
-                                         ++takeBacks;
-                                     }});
+    const CountingHost host;
     script("ok.exe", "exit 3");
-    EXPECT_EQ(run("T:\\ok.exe"), 3);
+    EXPECT_EQ(run("T:\\ok.exe", {}, host), 3);
     EXPECT_EQ(handOvers, 1);
     EXPECT_EQ(takeBacks, 1);
     EXPECT_TRUE(handedOverBeforeTakeBack);
     // Nothing to hand over when the program cannot even be started.
-    EXPECT_EQ(run("T:\\missing.exe"), -1);
+    EXPECT_EQ(run("T:\\missing.exe", {}, host), -1);
     EXPECT_EQ(handOvers, 1);
-    platform::setChildTerminalHooks({});
     EXPECT_EQ(run("T:\\ok.exe"), 3);
     EXPECT_EQ(handOvers, 1);
 }

@@ -22,9 +22,15 @@ namespace {
 
 using testfixture::TempDir;
 
-// The wake descriptor the hooks give while a case runs (a FIFO the writer
+// The wake descriptor the host gives while a case runs (a FIFO the writer
 // writes once its helper holds the pipe).
 int wakeFd = -1;
+
+// Wakes on the FIFO and asks the run to end at once.
+struct EndingHost final : platform::ChildRunHost {
+    int signalFd() const override { return wakeFd; }
+    bool answerWhileRunning() const override { return false; }
+};
 
 // What a run gave: its status, then each report line.
 struct Outcome {
@@ -44,15 +50,13 @@ std::optional<Outcome> runReporting(const std::string& script, const std::string
     if (helper == 0) {
         ::setpgid(0, 0);
         ::close(fds[0]);
-        if (!fifo.empty()) {
-            wakeFd = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
-            platform::setChildTerminalHooks({.signalFd = [] { return wakeFd; },
-                                             .answerWhileRunning = [] { return false; }});
-        }
+        const EndingHost ending;
+        if (!fifo.empty()) wakeFd = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+        const platform::ChildRunHost& host = fifo.empty() ? platform::noChildRunHost() : ending;
         std::string told;
         const std::string_view args[] = {"T:\\RAWRITE.EXE", "-f", "D:\\rescue.img", "-d", "A:", "-n"};
         const auto end = platform::runReportingProgram(platform::ProgramChoice{script, true}, args,
-                                                       [&](std::string_view line) { told += std::string(line) + "\n"; });
+                                                       [&](std::string_view line) { told += std::string(line) + "\n"; }, host);
         told = std::to_string(end.status) + "\n" + told;
         const bool ok = ::write(fds[1], told.data(), told.size()) == static_cast<ssize_t>(told.size());
         ::_exit(ok ? 0 : 1);
