@@ -87,18 +87,21 @@ DosFile& DosFile::operator=(DosFile&& other) noexcept {
 DosFile::~DosFile() { close(); }
 
 bool DosFile::open(std::string_view dosPath, Mode mode) {
+    if (onImageDrive(dosPath)) {
+        // Looked up once, by the open itself.
+        close();
+        cdFile_ = openCdFile(dosPath);
+        mode_ = mode;
+        readAhead_ = readBufferSize;
+        if (cdFile_ && !buffer_) buffer_ = std::make_unique_for_overwrite<char[]>(readBufferSize);
+        return cdFile_ != nullptr;
+    }
     const auto location = locateDosFile(dosPath);
     if (!location) {
         close();
         return false;
     }
-    if (!location->inImage) return openHost(location->hostPath.c_str(), mode);
-    close();
-    cdFile_ = openCdFile(dosPath);
-    mode_ = mode;
-    readAhead_ = readBufferSize;
-    if (cdFile_ && !buffer_) buffer_ = std::make_unique_for_overwrite<char[]>(readBufferSize);
-    return cdFile_ != nullptr;
+    return openHost(location->hostPath.c_str(), mode);
 }
 
 bool DosFile::openHost(const char* hostPath, Mode mode) {
