@@ -41,21 +41,11 @@ TEST_P(ForeignWriter, FailureTellsHowItEnded) {
     ProgramRun run;
     auto& t = run.term;
     noCardsToCdRomDialog(t);
-    t.key(keys::TAB);
-    t.key(keys::ENTER);
-    t.keys("y");
-    t.then([&] {
+    bootFloppyOnly(t, [&] {
         EXPECT_TRUE(t.contains("Disk NOT created successfully")) << screenDump(t);
         EXPECT_TRUE(t.contains(c.secondLine)) << screenDump(t);
         EXPECT_EQ(t.childRuns(), 1);
     });
-    t.key(keys::ENTER);
-    t.keys("n");
-    t.key(keys::ENTER);
-    t.keys("n");
-    t.key(keys::ENTER);
-    t.key(keys::ESC);
-    t.key(keys::ALT_F4);
     EXPECT_EQ(run.run(), 0);
     EXPECT_FALSE(t.scriptExhausted());
 }

@@ -3,10 +3,12 @@
 // letter, a stand-in rawrite.exe that logs what it was given, and the key
 // sequences that walk the program's screens.
 #include <cstdlib>
+#include <functional>
 #include <optional>
 #include <sstream>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -180,6 +182,23 @@ inline void noCardsToCdRomDialog(kit::ScriptedTerminal& t, std::string_view flop
     startToQuestions(t, floppy, cd);
     t.keys("n");
     t.keys("n");
+}
+
+// From the CD-ROM dialog, its first line taken: Yes to the boot floppy,
+// atTheBox run at the box its write ends with, No to the root and the
+// rescue floppy, the closing notice put away and the program ended.
+inline void bootFloppyOnly(kit::ScriptedTerminal& t, std::function<void()> atTheBox) {
+    t.key(keys::TAB);
+    t.key(keys::ENTER);
+    t.keys("y");
+    t.then(std::move(atTheBox));
+    t.key(keys::ENTER);
+    t.keys("n");
+    t.key(keys::ENTER);
+    t.keys("n");
+    t.key(keys::ENTER);
+    t.key(keys::ESC);
+    t.key(keys::ALT_F4);
 }
 
 // The closing notice is shown; Esc puts it away.

@@ -28,22 +28,12 @@ void indexInBlankFolder(const FixtureCd& cd) { cd.dir.write(std::string(blankFol
 void writeBootOnly(ProgramRun& run, const char* box, const char* reason = nullptr) {
     auto& t = run.term;
     noCardsToCdRomDialog(t);
-    t.key(keys::TAB);
-    t.key(keys::ENTER);
-    t.keys("y");
-    t.then([&t, box, reason] {
+    bootFloppyOnly(t, [&t, box, reason] {
         EXPECT_TRUE(t.contains(box)) << screenDump(t);
         if (reason) {
             EXPECT_TRUE(t.contains(reason)) << screenDump(t);
         }
     });
-    t.key(keys::ENTER);
-    t.keys("n");
-    t.key(keys::ENTER);
-    t.keys("n");
-    t.key(keys::ENTER);
-    t.key(keys::ESC);
-    t.key(keys::ALT_F4);
     EXPECT_EQ(run.run(), 0);
     EXPECT_FALSE(t.scriptExhausted());
 }
