@@ -7,7 +7,7 @@
 #include <span>
 #include <string_view>
 
-#include "kit/keys.h"
+#include "kit/core/keys.h"
 #include "platform/process.h"
 
 using PARAM = std::intptr_t;
@@ -121,7 +121,7 @@ struct DialogDef {
 
 // The operations follow, each group under the file that defines it.
 
-// ---- kit/start.cpp -------------------------------------------------------
+// ---- kit/loop/start.cpp -------------------------------------------------------
 // Starts the kit on the terminal chosen with kit::useTerminal (the tty
 // terminal, driven through terminfo, when none was chosen). False when no terminal can be had.
 bool StartKit();
@@ -135,32 +135,32 @@ void SetArguments(int argc, char** argv);
 void SetAppName(const char* name);
 int LoadSettings();
 
-// ---- kit/window.cpp ------------------------------------------------------
+// ---- kit/core/window.cpp ------------------------------------------------------
 WINDOW MakeWindow(CLASS cls, const char* title, int left, int top, int height, int width,
                   const MenuBarDef* menu, WINDOW parent, WNDPROC proc, int attrib);
 // Facts about a window the program may ask.
 WINDOW GetParent(WINDOW wnd);
 CLASS GetClass(WINDOW wnd);
 
-// ---- kit/attributes.cpp --------------------------------------------------
+// ---- kit/core/attributes.cpp --------------------------------------------------
 void AddAttribute(WINDOW wnd, int attrib);
 void ClearAttribute(WINDOW wnd, int attrib);
 
-// ---- kit/queue.cpp -------------------------------------------------------
+// ---- kit/loop/queue.cpp -------------------------------------------------------
 int SendMsg(WINDOW wnd, MESSAGE msg, PARAM p1, PARAM p2);
 void PostMsg(WINDOW wnd, MESSAGE msg, PARAM p1, PARAM p2);
 bool DispatchMessages();
 int DefaultWndProc(WINDOW wnd, MESSAGE msg, PARAM p1, PARAM p2);
 
-// ---- kit/help_state.cpp --------------------------------------------------
+// ---- kit/help/help_state.cpp --------------------------------------------------
 void LoadHelp();
 
-// ---- kit/help_window.cpp -------------------------------------------------
+// ---- kit/help/help_window.cpp -------------------------------------------------
 // Shows the named help topic for the window; true when it was shown (or a
 // help window is open already), false when no topic or file was found.
 bool ShowHelpTopic(WINDOW wnd, const char* name);
 
-// ---- kit/dialog_api.cpp --------------------------------------------------
+// ---- kit/dialogs/dialog_api.cpp --------------------------------------------------
 // Shows the dialog and returns when it ends: true when it ended with ID_OK.
 // Every dialog is modal, whatever modal says (the program passes non-zero);
 // the kit has no dialog that stays open beside the application window.
@@ -182,7 +182,7 @@ void SetEditLimit(WINDOW dialog, int command, int characters);
 // Copies the list box's selected line; copies nothing when none is selected.
 void GetListText(WINDOW dialog, char* buffer, int size, int command);
 
-// ---- kit/boxes.cpp -------------------------------------------------------
+// ---- kit/dialogs/boxes.cpp -------------------------------------------------------
 enum class MessageKind { Information, Question, Error };
 // Information: title and "   OK   ". Question: no title, "  Yes   " / "   No   ",
 // Y and N keys. Error: title "Error", error colours. True only when closed by
@@ -201,7 +201,7 @@ void SetMomentaryLine(WINDOW notice, int line, const char* text);
 // question is on the screen answers it.
 void FlushTypeAhead();
 
-// ---- kit/child_run.cpp --------------------------------------------------
+// ---- kit/shell/child_run.cpp --------------------------------------------------
 // The platform's program runs with the kit holding the terminal: it goes to
 // the child and comes back repainted, what the user does meanwhile is
 // answered, and nothing starts once the run is ending.
@@ -211,7 +211,7 @@ platform::ProgramEnd RunReportingProgram(const std::optional<platform::ProgramCh
                                          std::span<const std::string_view> args,
                                          const std::function<void(std::string_view)>& onReport);
 
-// ---- kit/required_fields.cpp ---------------------------------------------
+// ---- kit/dialogs/required_fields.cpp ---------------------------------------------
 // Refuses what the user gave a dialog: the text goes to the status bar of
 // the dialog's parent (the application window) and the dialog stays open.
 void RefuseWithStatus(WINDOW dialog, const char* text);

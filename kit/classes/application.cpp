@@ -4,8 +4,8 @@
 #include <string_view>
 
 #include "kit/classes/classes.h"
-#include "kit/help_state.h"
-#include "kit/kit_state.h"
+#include "kit/help/help_state.h"
+#include "kit/core/kit_state.h"
 #include "kitfiles/config.h"
 #include "platform/display.h"
 

@@ -1,6 +1,6 @@
 // Push buttons.
 #include "kit/classes/classes.h"
-#include "kit/kit_state.h"
+#include "kit/core/kit_state.h"
 
 namespace kit {
 namespace {

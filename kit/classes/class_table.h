@@ -5,8 +5,8 @@
 #include <optional>
 #include <span>
 
-#include "kit/canvas.h"
-#include "kit/window.h"
+#include "kit/draw/canvas.h"
+#include "kit/core/window.h"
 
 namespace kit {
 

@@ -2,9 +2,9 @@
 // The handler and painter of every window class. Each handler passes what it
 // does not handle on to its base class; kit/classes/class_table.cpp puts them
 // in the class's row.
-#include "kit/canvas.h"
+#include "kit/draw/canvas.h"
 #include "kit/classes/class_table.h"
-#include "kit/window.h"
+#include "kit/core/window.h"
 
 namespace kit {
 

@@ -3,7 +3,7 @@
 #include <cctype>
 
 #include "kit/classes/classes.h"
-#include "kit/kit_state.h"
+#include "kit/core/kit_state.h"
 
 namespace kit {
 namespace {

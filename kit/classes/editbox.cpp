@@ -2,7 +2,7 @@
 #include <algorithm>
 
 #include "kit/classes/classes.h"
-#include "kit/kit_state.h"
+#include "kit/core/kit_state.h"
 
 namespace kit {
 namespace {

@@ -3,8 +3,8 @@
 #include <cctype>
 
 #include "kit/classes/classes.h"
-#include "kit/kit_state.h"
-#include "kit/menu_layout.h"
+#include "kit/core/kit_state.h"
+#include "kit/draw/menu_layout.h"
 
 namespace kit {
 namespace {

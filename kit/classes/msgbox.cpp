@@ -1,6 +1,6 @@
 // Message boxes: a dialog whose question form also answers to Y and N.
 #include "kit/classes/classes.h"
-#include "kit/kit_state.h"
+#include "kit/core/kit_state.h"
 
 namespace kit {
 

@@ -17,7 +17,7 @@ struct Cell {
 };
 
 // A terminal's or the screen's size goes columns before rows, as terminals
-// say it (80x25); a window's goes height before width (kit/window.h).
+// say it (80x25); a window's goes height before width (kit/core/window.h).
 struct ScreenBuffer {
     int width = 0;   // columns
     int height = 0;  // rows

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "kit/canvas.h"
-#include "kit/keys.h"
+#include "kit/draw/canvas.h"
+#include "kit/core/keys.h"
 #include "support/scripted_run.h"
 
 using testsupport::ProgramRun;

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "kit/help_box.h"
+#include "kit/help/help_box.h"
 
 namespace {
 

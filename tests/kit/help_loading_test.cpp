@@ -8,8 +8,8 @@
 #include <string>
 
 #include "fixture/temp_dir.h"
-#include "kit/help_state.h"
-#include "kit/keys.h"
+#include "kit/help/help_state.h"
+#include "kit/core/keys.h"
 #include "kit/kit.h"
 #include "kit/runtime.h"
 #include "support/kit_session.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "kit/canvas.h"
+#include "kit/draw/canvas.h"
 #include "kit/kit.h"
 #include "support/kit_session.h"
 

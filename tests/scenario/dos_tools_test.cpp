@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "tools/dos_tools.h"
-#include "kit/canvas.h"
+#include "kit/draw/canvas.h"
 #include "platform/heap.h"
 #include "scenario/program_script.h"
 

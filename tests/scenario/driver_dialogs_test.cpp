@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "disks/driver_state.h"
-#include "kit/canvas.h"
+#include "kit/draw/canvas.h"
 #include "platform/heap.h"
 #include "scenario/program_script.h"
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "kit/help_state.h"
+#include "kit/help/help_state.h"
 #include "scenario/help_script.h"
 #include "scenario/program_script.h"
 

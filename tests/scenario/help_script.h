@@ -8,8 +8,8 @@
 #include <string_view>
 #include <vector>
 
-#include "kit/canvas.h"
-#include "kit/keys.h"
+#include "kit/draw/canvas.h"
+#include "kit/core/keys.h"
 #include "support/scripted_run.h"
 #include "support/scripted_terminal.h"
 

@@ -13,7 +13,7 @@
 
 #include "disks/driver_state.h"
 #include "fixture/as_nobody.h"
-#include "kit/canvas.h"
+#include "kit/draw/canvas.h"
 #include "platform/heap.h"
 #include "scenario/program_script.h"
 

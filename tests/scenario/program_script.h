@@ -15,8 +15,8 @@
 
 #include "fixture/scoped_env.h"
 #include "fixture/temp_dir.h"
-#include "kit/canvas.h"
-#include "kit/keys.h"
+#include "kit/draw/canvas.h"
+#include "kit/core/keys.h"
 #include "support/scripted_run.h"
 #include "support/scripted_terminal.h"
 

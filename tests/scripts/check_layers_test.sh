@@ -11,7 +11,7 @@ trap 'rm -rf "$scratch"' EXIT
 
 # file | include line | expected: refused, unplaced or passes
 cases=(
-  'kit/boxes.cpp|#include "tables/commands.h"|refused'
+  'kit/dialogs/boxes.cpp|#include "tables/commands.h"|refused'
   'kit/terminal/cp437.cpp|#include "app/app_proc.h"|refused'
   'kitfiles/config.cpp|#include "kit/kit.h"|refused'
   'platform/heap.cpp|#include "kitfiles/config.h"|refused'
@@ -24,8 +24,8 @@ cases=(
   'disks/parse_file.cpp|#include "../app/shared.h"|refused'
   'app/main_entry.cpp|#include "disks/driver_state.h"|passes'
   'disks/make_disks.cpp|#include "tables/commands.h"|passes'
-  'kit/boxes.cpp|#include "kitfiles/config.h"|passes'
-  'kit/terminal/cp437.cpp|#include "kit/keys.h"|passes'
+  'kit/dialogs/boxes.cpp|#include "kitfiles/config.h"|passes'
+  'kit/terminal/cp437.cpp|#include "kit/core/keys.h"|passes'
   'rawrite/main.cpp|#include "image.h"|passes'
   'platform/heap.cpp|#include <kit/kit.h>|passes'
   'tests/kit/dialog_test.cpp|#include "support/scripted_run.h"|refused'

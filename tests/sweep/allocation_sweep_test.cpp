@@ -22,7 +22,7 @@
 #include <string_view>
 
 #include "app/main_entry.h"
-#include "kit/help_state.h"
+#include "kit/help/help_state.h"
 #include "kit/kit.h"
 #include "kit/runtime.h"
 #include "platform/heap.h"

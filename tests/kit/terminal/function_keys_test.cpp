@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "kit/keys.h"
+#include "kit/core/keys.h"
 #include "tests/kit/terminal/tty_child.h"
 
 namespace {

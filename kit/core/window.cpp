@@ -1,0 +1,197 @@
+// The window record and tree, and MakeWindow, GetParent and GetClass.
+#include "kit/core/window.h"
+
+#include <algorithm>
+
+#include "kit/classes/class_table.h"
+#include "kit/classes/classes.h"
+#include "kit/core/kit_state.h"
+#include "kit/dialogs/oom.h"
+#include "kit/loop/queue.h"
+#include "kit/loop/start.h"
+#include "kitfiles/config.h"
+#include "platform/heap.h"
+
+namespace kit {
+
+bool isWindow(const Window* wnd) {
+    if (!wnd) return false;
+    const auto& all = state().windows;
+    return std::find(all.begin(), all.end(), wnd) != all.end();
+}
+
+bool hasAttrib(const Window* wnd, int bits) { return (wnd->attrib & bits) != 0; }
+
+Rect clientRect(const Window* wnd) {
+    Rect r = wnd->rect;
+    if (hasAttrib(wnd, HASBORDER)) {
+        ++r.left;
+        --r.right;
+        ++r.top;
+        --r.bottom;
+    } else {
+        if (hasAttrib(wnd, HASTITLEBAR)) ++r.top;
+        if (hasAttrib(wnd, HASSTATUSBAR)) --r.bottom;
+    }
+    if (hasAttrib(wnd, HASMENUBAR)) ++r.top;
+    return r;
+}
+
+void applyClassColors(Window* wnd) {
+    const auto& cfg = kitfiles::configRecord();
+    // A class beyond the record's colours takes its base's; one whose
+    // colours say "inherit" borrows its parent window's.
+    CLASS cls = colourClassOf(wnd->cls);
+    const Window* from = wnd;
+    while (cfg.color(cls, 0, 0) == 0xFF) {
+        from = from ? from->parent : nullptr;
+        cls = from ? colourClassOf(from->cls) : NORMAL;
+        if (!from && cfg.color(cls, 0, 0) == 0xFF) break;
+    }
+    for (int p = 0; p < 4; ++p) {
+        wnd->colors.fg[p] = cfg.color(cls, p, 0);
+        wnd->colors.bg[p] = cfg.color(cls, p, 1);
+    }
+}
+
+Window* createWindow(CLASS cls, const char* title, Rect rect, int attrib, Window* parent,
+                     WNDPROC proc) {
+    platform::HeapPtr<Window> made(platform::heapNew<Window>());
+    if (!made) {
+        outOfMemory();
+        return nullptr;
+    }
+    Window* wnd = made.get();
+    wnd->cls = cls;
+    if (title) wnd->title = title;
+    wnd->rect = rect;
+    wnd->attrib = attrib | VISIBLE;
+    wnd->parent = parent;
+    wnd->proc = proc;
+    wnd->restoreRect = rect;
+    applyClassColors(wnd);
+    // Room first, so that the window is either in both lists or in none.
+    auto& all = state().windows;
+    all.reserve(all.size() + 1);
+    if (parent) parent->children.reserve(parent->children.size() + 1);
+    all.push_back(made.release());
+    if (parent) parent->children.push_back(wnd);
+    return wnd;
+}
+
+void destroyWindow(Window* wnd) {
+    if (!isWindow(wnd)) return;
+    auto& st = state();
+    while (!wnd->children.empty()) destroyWindow(wnd->children.back());
+    if (wnd->parent) std::erase(wnd->parent->children, wnd);
+    std::erase(st.overlays, wnd);
+    std::erase(st.windows, wnd);
+    purgeMessages(wnd);
+    if (st.focus == wnd) st.focus = nullptr;
+    if (st.app == wnd) st.app = nullptr;
+    if (st.lastClicked == wnd) st.lastClicked = nullptr;
+    if (st.mouseTarget == wnd) {
+        st.mouseTarget = nullptr;
+        st.mouseMode = MouseMode::None;
+    }
+    for (Window* other : st.windows) {
+        if (other->openMenu == wnd) other->openMenu = nullptr;
+        if (other->focusBeforeMenu == wnd) other->focusBeforeMenu = nullptr;
+        if (other->menuBar == wnd) other->menuBar = nullptr;
+        if (other->statusBar == wnd) other->statusBar = nullptr;
+    }
+    platform::heapDelete(wnd);
+}
+
+void destroyAllWindows() {
+    auto& st = state();
+    while (!st.windows.empty()) {
+        Window* top = st.windows.front();
+        while (top->parent) top = top->parent;
+        destroyWindow(top);
+    }
+    st.overlays.clear();
+    st.queue.clear();
+}
+
+void moveWindowBy(Window* wnd, int dx, int dy) {
+    wnd->rect.left += dx;
+    wnd->rect.right += dx;
+    wnd->rect.top += dy;
+    wnd->rect.bottom += dy;
+    for (Window* child : wnd->children) moveWindowBy(child, dx, dy);
+}
+
+}  // namespace kit
+
+namespace kit {
+namespace {
+
+// Columns of a window's title line that stay on the screen when it is moved.
+constexpr int reachableColumns = 8;
+
+int clampToInt(long long v, long long lo, long long hi) {
+    return static_cast<int>(std::clamp(v, lo, std::max(lo, hi)));
+}
+
+}  // namespace
+
+std::pair<int, int> moveWindowWithin(Window* wnd, long long dx, long long dy) {
+    const auto [columns, rows] = screenSize();
+    const long long width = wnd->rect.width();
+    const long long keep = std::min<long long>(width, reachableColumns);
+    const int left = clampToInt(wnd->rect.left + dx, keep - width, columns - keep);
+    const int top = clampToInt(wnd->rect.top + dy, 0, rows - 1);
+    const std::pair<int, int> moved{left - wnd->rect.left, top - wnd->rect.top};
+    moveWindowBy(wnd, moved.first, moved.second);
+    return moved;
+}
+
+void sizeWindowToCorner(Window* wnd, long long right, long long bottom, int minHeight, int minWidth) {
+    const auto [columns, rows] = screenSize();
+    const long long leastRight = static_cast<long long>(wnd->rect.left) + minWidth - 1;
+    const long long leastBottom = static_cast<long long>(wnd->rect.top) + minHeight - 1;
+    // No edge grows past the screen's edge (or past where a moved window's
+    // edge already is); the smallest size wins over both.
+    const long long mostRight = std::max<long long>(columns - 1, wnd->rect.right);
+    const long long mostBottom = std::max<long long>(rows - 1, wnd->rect.bottom);
+    wnd->rect.right = static_cast<int>(std::max(std::min(right, mostRight), leastRight));
+    wnd->rect.bottom = static_cast<int>(std::max(std::min(bottom, mostBottom), leastBottom));
+}
+
+}  // namespace kit
+
+using namespace kit;
+
+WINDOW MakeWindow(CLASS cls, const char* title, int left, int top, int height, int width,
+                  const MenuBarDef* menu, WINDOW parent, WNDPROC proc, int attrib) {
+    return guardMemory(WINDOW{}, [&]() -> WINDOW {
+        auto& st = state();
+        Terminal* term = activeTerminal();
+        if (!term) return nullptr;
+        if (cls == APPLICATION) prepareApplicationWindow(*term, title, menu, attrib);
+        if (height < 0) height = screenSize().rows;
+        if (width < 0) width = screenSize().columns;
+        Window* wnd = createWindow(cls, title, Rect::sized(left, top, height, width), attrib, parent, proc);
+        if (!wnd) return nullptr;
+        if (cls == APPLICATION) {
+            st.app = wnd;
+            if (menu) {
+                wnd->menuBar = createWindow(MENUBAR, nullptr, Rect{}, 0, wnd, nullptr);
+                if (!wnd->menuBar) return nullptr;
+                wnd->menuBar->menu = menu;
+            }
+            if (hasAttrib(wnd, HASSTATUSBAR)) {
+                wnd->statusBar = createWindow(STATUSBAR, nullptr, Rect{}, 0, wnd, nullptr);
+                if (!wnd->statusBar) return nullptr;
+            }
+            layoutApplication(wnd);
+        }
+        SendMsg(wnd, CREATE_WINDOW, 0, 0);
+        SendMsg(wnd, SHOW_WINDOW, 0, 0);
+        return wnd;
+    });
+}
+
+WINDOW GetParent(WINDOW wnd) { return isWindow(wnd) ? wnd->parent : nullptr; }
+CLASS GetClass(WINDOW wnd) { return isWindow(wnd) ? wnd->cls : NORMAL; }

@@ -1,0 +1,127 @@
+#include "kit/draw/canvas.h"
+
+#include <algorithm>
+#include <cctype>
+#include <limits>
+
+namespace kit {
+
+Canvas::Canvas(ScreenBuffer& screen, Rect clip) : screen_(&screen) {
+    clip_.left = std::max(clip.left, 0);
+    clip_.top = std::max(clip.top, 0);
+    clip_.right = std::min(clip.right, screen.width - 1);
+    clip_.bottom = std::min(clip.bottom, screen.height - 1);
+}
+
+Canvas Canvas::clippedTo(Rect r) const {
+    Rect c{std::max(clip_.left, r.left), std::max(clip_.top, r.top),
+           std::min(clip_.right, r.right), std::min(clip_.bottom, r.bottom)};
+    return Canvas(*screen_, c);
+}
+
+void Canvas::put(int x, int y, std::uint8_t ch, std::uint8_t attr) {
+    if (!clip_.contains(x, y)) return;
+    screen_->at(x, y) = Cell{ch, attr};
+}
+
+// Every loop below runs over the part inside the clip only, so a rectangle
+// of any size costs no more than the screen, and the bounds are worked out in
+// a wider type: no edge of an int rectangle can overflow.
+namespace {
+
+struct Span {
+    int first, last;  // inclusive; empty when first > last
+};
+
+Span within(long long first, long long last, int clipFirst, int clipLast) {
+    return Span{static_cast<int>(std::max<long long>(first, clipFirst)),
+                static_cast<int>(std::min<long long>(last, clipLast))};
+}
+
+// The column after x; it stays at the largest int rather than wrap.
+int nextColumn(int x) { return x < std::numeric_limits<int>::max() ? x + 1 : x; }
+
+}  // namespace
+
+int Canvas::text(int x, int y, std::string_view s, std::uint8_t attr) {
+    for (char c : s) {
+        put(x, y, static_cast<std::uint8_t>(c), attr);
+        x = nextColumn(x);
+    }
+    return x;
+}
+
+int Canvas::hotText(int x, int y, std::string_view s, std::uint8_t attr, std::uint8_t hotAttr) {
+    bool hot = false;
+    for (char c : s) {
+        if (c == '~' && !hot) {
+            hot = true;
+            continue;
+        }
+        put(x, y, static_cast<std::uint8_t>(c), hot ? hotAttr : attr);
+        x = nextColumn(x);
+        hot = false;
+    }
+    return x;
+}
+
+void Canvas::fill(Rect r, std::uint8_t ch, std::uint8_t attr) {
+    const Span cols = within(r.left, r.right, clip_.left, clip_.right);
+    const Span rows = within(r.top, r.bottom, clip_.top, clip_.bottom);
+    if (cols.first > cols.last) return;
+    // A row at a time: the fill of the desktop is most of every frame.
+    const auto count = static_cast<std::size_t>(cols.last - cols.first + 1);
+    for (int y = rows.first; y <= rows.last; ++y) std::fill_n(&screen_->at(cols.first, y), count, Cell{ch, attr});
+}
+
+void Canvas::frame(Rect r, bool doubleLine, std::uint8_t attr) {
+    using namespace glyph;
+    const std::uint8_t h = doubleLine ? dhline : hline, v = doubleLine ? dvline : vline;
+    const Span inner = within(r.left + 1LL, r.right - 1LL, clip_.left, clip_.right);
+    for (int x = inner.first; x <= inner.last; ++x) {
+        put(x, r.top, h, attr);
+        put(x, r.bottom, h, attr);
+    }
+    const Span sides = within(r.top + 1LL, r.bottom - 1LL, clip_.top, clip_.bottom);
+    for (int y = sides.first; y <= sides.last; ++y) {
+        put(r.left, y, v, attr);
+        put(r.right, y, v, attr);
+    }
+    put(r.left, r.top, doubleLine ? dtl : tl, attr);
+    put(r.right, r.top, doubleLine ? dtr : tr, attr);
+    put(r.left, r.bottom, doubleLine ? dbl : bl, attr);
+    put(r.right, r.bottom, doubleLine ? dbr : br, attr);
+}
+
+void Canvas::shadow(Rect r) {
+    auto darken = [this](long long x, long long y) {
+        if (x < clip_.left || x > clip_.right || y < clip_.top || y > clip_.bottom) return;
+        screen_->at(static_cast<int>(x), static_cast<int>(y)).attr = 0x08;
+    };
+    const Span rows = within(r.top + 1LL, r.bottom + 1LL, clip_.top, clip_.bottom);
+    for (int y = rows.first; y <= rows.last; ++y) darken(r.right + 1LL, y);
+    const Span cols = within(r.left + 1LL, r.right, clip_.left, clip_.right);
+    for (int x = cols.first; x <= cols.last; ++x) darken(x, r.bottom + 1LL);
+}
+
+int shownLength(std::string_view s) {
+    int n = 0;
+    bool hot = false;
+    for (char c : s) {
+        if (c == '~' && !hot) {
+            hot = true;
+            continue;
+        }
+        hot = false;
+        ++n;
+    }
+    return n;
+}
+
+char hotKeyOf(std::string_view s) {
+    auto at = s.find('~');
+    if (at == std::string_view::npos || at + 1 >= s.size()) return 0;
+    return static_cast<char>(std::tolower(static_cast<unsigned char>(s[at + 1])));
+}
+
+}  // namespace kit

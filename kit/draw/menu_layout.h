@@ -1,0 +1,20 @@
+#pragma once
+// Where menu titles and pull-downs stand.
+#include <string>
+
+#include "kit/core/window.h"
+
+namespace kit {
+
+// Column of the first character of a menu bar title.
+int menuTitleX(const Window* bar, int index);
+// The title under a column, or -1.
+int menuTitleAt(const Window* bar, int x);
+Rect popDownRect(const PullDownDef& pd, int x, int y, int screenColumns);
+// The next selection from start in direction (+1/-1) that can be chosen.
+int firstSelectable(const Window* menu, int start, int direction);
+bool isSeparator(const MenuItemDef& item);
+std::string acceleratorName(int key);
+bool runMenuAccelerator(Window* bar, int key);
+
+}  // namespace kit

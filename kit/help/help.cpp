@@ -1,0 +1,28 @@
+// Which help F1 asks for in a dialog or message box: the control's topic,
+// then the dialog's, then its window class's.
+#include "kit/classes/classes.h"
+#include "kit/core/kit_state.h"
+
+namespace kit {
+
+void helpForControl(Window* control) {
+    Window* dlg = dialogOf(control);
+    if (control && control->control && control->control->help &&
+        showHelpTopic(control, control->control->help))
+        return;
+    if (dlg && dlg->dialog && dlg->dialog->helpName && showHelpTopic(dlg, dlg->dialog->helpName))
+        return;
+    if (!dlg) return;
+    const char* className = classRow(dlg->cls).name;
+    if (dlg->cls != DIALOG) {
+        // Message boxes: the first button is ID_OK, the second ID_CANCEL.
+        const char* buttonHelp = control && control->cls == BUTTON
+                                     ? (control->command == ID_OK ? "ID_OK" : "ID_CANCEL")
+                                     : nullptr;
+        if (buttonHelp && showHelpTopic(control, buttonHelp)) return;
+        if (showHelpTopic(dlg, "MsgBox")) return;
+    }
+    showHelpTopic(dlg, className);
+}
+
+}  // namespace kit

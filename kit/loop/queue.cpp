@@ -1,0 +1,115 @@
+// SendMsg, PostMsg, DefaultWndProc and the message loop with its nested
+// modal passes.
+#include <algorithm>
+
+#include "kit/classes/classes.h"
+#include "kit/loop/compose.h"
+#include "kit/help/help_state.h"
+#include "kit/loop/input.h"
+#include "kit/core/kit_state.h"
+#include "kit/dialogs/oom.h"
+#include "kit/loop/queue.h"
+
+namespace kit {
+
+void purgeMessages(const Window* wnd) {
+    std::erase_if(state().queue, [wnd](const PostedMessage& m) { return m.wnd == wnd; });
+}
+
+void refreshScreen() {
+    Terminal* term = activeTerminal();
+    if (!term || state().stopDelivered || term->inputPending()) return;
+    composeScreen();
+    term->present(state().screen);
+}
+
+namespace {
+
+void deliverPosted() {
+    auto& st = state();
+    // Only what was posted before this pass; what the handlers post waits.
+    std::size_t count = st.queue.size();
+    while (count-- > 0 && !st.queue.empty()) {
+        PostedMessage m = st.queue.front();
+        st.queue.pop_front();
+        if (m.msg == STOP) {
+            st.stopDelivered = true;
+            if (Terminal* term = st.terminal) term->stop();
+            // The run is over: the closed application window and all that
+            // was left with it go now.
+            destroyAllWindows();
+            return;
+        }
+        SendMsg(m.wnd, m.msg, m.p1, m.p2);
+    }
+}
+
+// Idle means idle: with no clock on the screen nothing is due to change, and
+// the wait lasts until something happens.
+int timeUntilTick(Terminal* term) {
+    if (!clockShown()) return -1;
+    long long now = term->monotonicMs();
+    long long wait = state().nextTickMs - now;
+    return static_cast<int>(std::clamp<long long>(wait, 0, 1000));
+}
+
+}  // namespace
+
+void dispatchOnce() {
+    guardMemory([] {
+        auto& st = state();
+        Terminal* term = activeTerminal();
+        if (!term || st.stopDelivered) return;
+        refreshScreen();
+        // Posted messages go first: input waits until they are delivered.
+        if (st.queue.empty()) {
+            // The frame is up and nothing is queued: the kit's idle moment,
+            // when the work put off from start-up is done.
+            readHelpIfDue();
+            Event e = term->nextEvent(timeUntilTick(term));
+            clockTick();
+            deliverEvent(e);
+        }
+        deliverPosted();
+    });
+}
+
+void runModal(Window* wnd) {
+    auto& st = state();
+    while (isWindow(wnd) && !wnd->ended && !st.closing && !st.stopDelivered) dispatchOnce();
+}
+
+}  // namespace kit
+
+using namespace kit;
+
+int SendMsg(WINDOW wnd, MESSAGE msg, PARAM p1, PARAM p2) {
+    if (!isWindow(wnd)) return 0;
+    // A window procedure is the edge no exception may cross.
+    return guardMemory(0, [&] { return wnd->proc ? wnd->proc(wnd, msg, p1, p2) : DefaultWndProc(wnd, msg, p1, p2); });
+}
+
+void PostMsg(WINDOW wnd, MESSAGE msg, PARAM p1, PARAM p2) {
+    if (!isWindow(wnd) && msg != STOP) return;
+    guardMemory([&] { state().queue.push_back(PostedMessage{wnd, msg, p1, p2}); });
+}
+
+bool DispatchMessages() {
+    auto& st = state();
+    if (!st.started || st.stopDelivered) return false;
+    if (st.closing && st.queue.empty()) {
+        // Closed with no STOP to deliver (no window to post it for, or no
+        // memory left to post it with): end the run here.
+        st.stopDelivered = true;
+        if (Terminal* term = activeTerminal()) term->stop();
+        destroyAllWindows();
+        return false;
+    }
+    dispatchOnce();
+    return !st.stopDelivered;
+}
+
+int DefaultWndProc(WINDOW wnd, MESSAGE msg, PARAM p1, PARAM p2) {
+    if (!isWindow(wnd)) return 0;
+    return classRow(wnd->cls).proc(wnd, msg, p1, p2);
+}
