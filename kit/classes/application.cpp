@@ -1,9 +1,16 @@
 // The application window: title line, menu bar, desktop, status bar, the
 // System Menu commands, moving and sizing, closing the run.
+#include "kit/classes/application.h"
+
 #include <algorithm>
 #include <string_view>
 
-#include "kit/classes/classes.h"
+#include "kit/classes/class_table.h"
+#include "kit/classes/menubar.h"
+#include "kit/classes/normal.h"
+#include "kit/classes/popdown.h"
+#include "kit/help/help_window.h"
+#include "kit/shell/shell.h"
 #include "kit/help/help_state.h"
 #include "kit/core/kit_state.h"
 #include "kitfiles/config.h"

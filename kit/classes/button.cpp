@@ -1,5 +1,8 @@
 // Push buttons.
-#include "kit/classes/classes.h"
+#include "kit/classes/button.h"
+
+#include "kit/classes/class_table.h"
+#include "kit/classes/normal.h"
 #include "kit/core/kit_state.h"
 
 namespace kit {

@@ -3,7 +3,18 @@
 #include <array>
 #include <string_view>
 
-#include "kit/classes/classes.h"
+#include "kit/classes/application.h"
+#include "kit/classes/button.h"
+#include "kit/classes/dialog.h"
+#include "kit/classes/editbox.h"
+#include "kit/classes/listbox.h"
+#include "kit/classes/menubar.h"
+#include "kit/classes/msgbox.h"
+#include "kit/classes/normal.h"
+#include "kit/classes/popdown.h"
+#include "kit/classes/statusbar.h"
+#include "kit/classes/text.h"
+#include "kit/classes/textbox.h"
 #include "kitfiles/config.h"
 
 namespace kit {

@@ -1,8 +1,12 @@
 // Dialog boxes: controls from the table, focus order, keys, ending.
+#include "kit/classes/dialog.h"
+
 #include <algorithm>
 #include <cctype>
 
-#include "kit/classes/classes.h"
+#include "kit/classes/class_table.h"
+#include "kit/classes/normal.h"
+#include "kit/help/help.h"
 #include "kit/core/kit_state.h"
 
 namespace kit {

@@ -1,7 +1,10 @@
 // Single-line edit boxes.
+#include "kit/classes/editbox.h"
+
 #include <algorithm>
 
-#include "kit/classes/classes.h"
+#include "kit/classes/class_table.h"
+#include "kit/classes/normal.h"
 #include "kit/core/kit_state.h"
 
 namespace kit {

@@ -1,7 +1,10 @@
 // List boxes: lines, the selected line, scrolling, the vertical scroll bar.
+#include "kit/classes/listbox.h"
+
 #include <algorithm>
 
-#include "kit/classes/classes.h"
+#include "kit/classes/class_table.h"
+#include "kit/classes/normal.h"
 #include "kit/core/kit_state.h"
 
 namespace kit {

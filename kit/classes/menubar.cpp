@@ -1,8 +1,11 @@
 // The menu bar: titles with hot keys, opening pull-downs, accelerators.
+#include "kit/classes/menubar.h"
+
 #include <algorithm>
 #include <cctype>
 
-#include "kit/classes/classes.h"
+#include "kit/classes/class_table.h"
+#include "kit/classes/normal.h"
 #include "kit/core/kit_state.h"
 #include "kit/draw/menu_layout.h"
 
@@ -104,7 +107,6 @@ int menuBarClick(Window* bar, int x) {
 
 }  // namespace
 
-bool runMenuAccelerator(Window* bar, int key) { return runAccelerator(bar, key); }
 
 void openMenu(Window* bar, int index) {
     auto& st = state();

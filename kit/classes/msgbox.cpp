@@ -1,5 +1,7 @@
 // Message boxes: a dialog whose question form also answers to Y and N.
-#include "kit/classes/classes.h"
+#include "kit/classes/msgbox.h"
+
+#include "kit/classes/dialog.h"
 #include "kit/core/kit_state.h"
 
 namespace kit {

@@ -1,7 +1,11 @@
 // The base of every class: focus, showing, closing, painting requests.
+#include "kit/classes/normal.h"
+
 #include <algorithm>
 
-#include "kit/classes/classes.h"
+#include "kit/classes/application.h"
+#include "kit/classes/class_table.h"
+#include "kit/help/help_window.h"
 #include "kit/core/kit_state.h"
 
 namespace kit {

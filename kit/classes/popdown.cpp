@@ -1,9 +1,14 @@
 // Pull-down menus and the System Menu.
+#include "kit/classes/popdown.h"
+
 #include <algorithm>
 #include <array>
 #include <cctype>
 
-#include "kit/classes/classes.h"
+#include "kit/classes/class_table.h"
+#include "kit/classes/menubar.h"
+#include "kit/classes/normal.h"
+#include "kit/help/help_window.h"
 #include "kit/core/kit_state.h"
 #include "kit/draw/menu_layout.h"
 

@@ -1,7 +1,9 @@
 // The status bar: "F1=Help", the status text, the clock with its blinking colon.
+#include "kit/classes/statusbar.h"
+
 #include <cstdio>
 
-#include "kit/classes/classes.h"
+#include "kit/classes/normal.h"
 #include "kit/core/kit_state.h"
 
 namespace kit {

@@ -1,5 +1,7 @@
 // Fixed text lines of dialogs.
-#include "kit/classes/classes.h"
+#include "kit/classes/text.h"
+
+#include "kit/classes/normal.h"
 
 namespace kit {
 

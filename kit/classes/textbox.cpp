@@ -1,9 +1,12 @@
 // Text boxes: lines of text with colour changes (174 to the highlight
 // colours, 175 back), links that Tab selects, a vertical scroll bar when the
 // lines do not fit, scrolling by keys and by the mouse.
+#include "kit/classes/textbox.h"
+
 #include <algorithm>
 
-#include "kit/classes/classes.h"
+#include "kit/classes/class_table.h"
+#include "kit/classes/normal.h"
 #include "kit/core/kit_state.h"
 
 namespace kit {

@@ -4,7 +4,8 @@
 #include <algorithm>
 
 #include "kit/classes/class_table.h"
-#include "kit/classes/classes.h"
+#include "kit/classes/application.h"
+#include "kit/classes/menubar.h"
 #include "kit/core/kit_state.h"
 #include "kit/dialogs/oom.h"
 #include "kit/loop/queue.h"

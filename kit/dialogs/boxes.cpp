@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "kit/classes/classes.h"
+#include "kit/dialogs/dialog_window.h"
 #include "kit/core/kit_state.h"
 #include "kit/dialogs/oom.h"
 #include "kit/loop/queue.h"

@@ -3,7 +3,7 @@
 #include <string_view>
 
 #include "kit/draw/canvas.h"
-#include "kit/classes/classes.h"
+#include "kit/classes/application.h"
 #include "kit/core/kit_state.h"
 #include "kit/dialogs/oom.h"
 

@@ -15,6 +15,5 @@ Rect popDownRect(const PullDownDef& pd, int x, int y, int screenColumns);
 int firstSelectable(const Window* menu, int start, int direction);
 bool isSeparator(const MenuItemDef& item);
 std::string acceleratorName(int key);
-bool runMenuAccelerator(Window* bar, int key);
 
 }  // namespace kit

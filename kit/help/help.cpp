@@ -1,6 +1,10 @@
 // Which help F1 asks for in a dialog or message box: the control's topic,
 // then the dialog's, then its window class's.
-#include "kit/classes/classes.h"
+#include "kit/help/help.h"
+
+#include "kit/classes/class_table.h"
+#include "kit/classes/normal.h"
+#include "kit/help/help_window.h"
 #include "kit/core/kit_state.h"
 
 namespace kit {

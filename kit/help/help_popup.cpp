@@ -2,7 +2,8 @@
 
 #include <algorithm>
 
-#include "kit/classes/classes.h"
+#include "kit/classes/normal.h"
+#include "kit/dialogs/dialog_window.h"
 #include "kit/help/help_box.h"
 #include "kit/help/help_state.h"
 #include "kit/core/kit_state.h"

@@ -4,7 +4,7 @@
 
 #include <utility>
 
-#include "kit/classes/classes.h"
+#include "kit/core/window.h"
 #include "kit/core/kit_state.h"
 #include "kit/dialogs/oom.h"
 #include "kit/runtime.h"

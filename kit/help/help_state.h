@@ -34,10 +34,6 @@ kitfiles::HelpIndex& helpIndex();
 // Reads the topics if they are due (the kit is about to wait for input).
 void readHelpIfDue();
 
-// Where the open help window goes on a screen of the kit's size now: as one
-// opened there for the same window would go.
-Rect helpWindowPlace(const Window* helpWindow);
-
 // The file's base name: the program's folder and the application name.
 std::string helpBasePath();
 

@@ -1,9 +1,11 @@
 // The help window: a topic from the help file in a modal window with its
 // links, Close, Back, Prev and Next, and the history of topics shown.
+#include "kit/help/help_window.h"
+
 #include <algorithm>
 #include <cctype>
 
-#include "kit/classes/classes.h"
+#include "kit/dialogs/dialog_window.h"
 #include "kit/help/help_box.h"
 #include "kit/help/help_popup.h"
 #include "kit/help/help_state.h"

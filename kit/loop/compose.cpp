@@ -3,7 +3,8 @@
 #include <algorithm>
 #include <optional>
 
-#include "kit/classes/classes.h"
+#include "kit/classes/class_table.h"
+#include "kit/classes/normal.h"
 #include "kit/loop/input.h"
 #include "kit/core/kit_state.h"
 #include "kit/loop/size_notice.h"

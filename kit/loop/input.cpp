@@ -3,7 +3,9 @@
 
 #include <algorithm>
 
-#include "kit/classes/classes.h"
+#include "kit/classes/application.h"
+#include "kit/classes/popdown.h"
+#include "kit/help/help_window.h"
 #include "kit/help/help_state.h"
 #include "kit/core/keys.h"
 #include "kit/core/kit_state.h"

@@ -2,7 +2,7 @@
 // modal passes.
 #include <algorithm>
 
-#include "kit/classes/classes.h"
+#include "kit/classes/class_table.h"
 #include "kit/loop/compose.h"
 #include "kit/help/help_state.h"
 #include "kit/loop/input.h"

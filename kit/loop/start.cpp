@@ -2,7 +2,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "kit/classes/classes.h"
+#include "kit/core/window.h"
 #include "kit/draw/colors.h"
 #include "kit/help/help_state.h"
 #include "kit/loop/input.h"

@@ -1,9 +1,11 @@
 // The DOS shell command: the user's own screen, the command processor named by
 // COMSPEC (platform/command_processor.h), and everything back afterwards.
+#include "kit/shell/shell.h"
+
 #include <optional>
 #include <string>
 
-#include "kit/classes/classes.h"
+#include "kit/classes/normal.h"
 #include "kit/loop/input.h"
 #include "kit/core/kit_state.h"
 #include "kitfiles/config.h"

@@ -7,7 +7,8 @@
 #include <array>
 #include <utility>
 
-#include "kit/classes/classes.h"
+#include "kit/classes/class_table.h"
+#include "kit/classes/normal.h"
 #include "kit/kit.h"
 #include "kitfiles/config.h"
 #include "support/kit_session.h"

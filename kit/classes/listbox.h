@@ -1,0 +1,16 @@
+#pragma once
+// List boxes: lines, the selected line, scrolling, the vertical scroll bar.
+#include "kit/classes/class_table.h"
+#include "kit/core/window.h"
+#include "kit/draw/canvas.h"
+
+namespace kit {
+
+int listBoxProc(Window* wnd, MESSAGE msg, PARAM p1, PARAM p2);
+void paintListBox(Window* wnd, Canvas& canvas);
+std::optional<CursorSpot> listBoxCursor(const Window* wnd);
+
+// Tells the list's dialog of a new selected line or a choice.
+void notifyLine(Window* listBox, int notice);
+
+}  // namespace kit
