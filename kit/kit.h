@@ -7,7 +7,7 @@
 #include <span>
 #include <string_view>
 
-#include "kit/core/keys.h"
+#include "kit/terminal/keys.h"
 #include "platform/process.h"
 
 using PARAM = std::intptr_t;
@@ -135,9 +135,11 @@ void SetArguments(int argc, char** argv);
 void SetAppName(const char* name);
 int LoadSettings();
 
-// ---- kit/core/window.cpp ------------------------------------------------------
+// ---- kit/loop/make_window.cpp -------------------------------------------------
 WINDOW MakeWindow(CLASS cls, const char* title, int left, int top, int height, int width,
                   const MenuBarDef* menu, WINDOW parent, WNDPROC proc, int attrib);
+
+// ---- kit/core/window.cpp ------------------------------------------------------
 // Facts about a window the program may ask.
 WINDOW GetParent(WINDOW wnd);
 CLASS GetClass(WINDOW wnd);
@@ -146,11 +148,13 @@ CLASS GetClass(WINDOW wnd);
 void AddAttribute(WINDOW wnd, int attrib);
 void ClearAttribute(WINDOW wnd, int attrib);
 
-// ---- kit/loop/queue.cpp -------------------------------------------------------
+// ---- kit/classes/messages.cpp -------------------------------------------------
 int SendMsg(WINDOW wnd, MESSAGE msg, PARAM p1, PARAM p2);
 void PostMsg(WINDOW wnd, MESSAGE msg, PARAM p1, PARAM p2);
-bool DispatchMessages();
 int DefaultWndProc(WINDOW wnd, MESSAGE msg, PARAM p1, PARAM p2);
+
+// ---- kit/loop/queue.cpp -------------------------------------------------------
+bool DispatchMessages();
 
 // ---- kit/help/help_state.cpp --------------------------------------------------
 void LoadHelp();
@@ -201,7 +205,7 @@ void SetMomentaryLine(WINDOW notice, int line, const char* text);
 // question is on the screen answers it.
 void FlushTypeAhead();
 
-// ---- kit/shell/child_run.cpp --------------------------------------------------
+// ---- kit/loop/child_run.cpp --------------------------------------------------
 // The platform's program runs with the kit holding the terminal: it goes to
 // the child and comes back repainted, what the user does meanwhile is
 // answered, and nothing starts once the run is ending.

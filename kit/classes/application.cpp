@@ -9,10 +9,8 @@
 #include "kit/classes/menubar.h"
 #include "kit/classes/normal.h"
 #include "kit/classes/popdown.h"
-#include "kit/help/help_window.h"
-#include "kit/shell/shell.h"
-#include "kit/help/help_state.h"
 #include "kit/core/kit_state.h"
+#include "kit/core/upward_hooks.h"
 #include "kitfiles/config.h"
 #include "platform/display.h"
 
@@ -129,8 +127,8 @@ int applicationCommand(Window* app, int command) {
     switch (command) {
     case ID_EXIT: PostMsg(app, CLOSE_WINDOW, 0, 0); return 1;
     case ID_SYSCLOSE: closeApplication(app); return 1;
-    case ID_DOS: runDosShell(app); return 1;
-    case ID_HELP: showHelpTopic(app, st.appName.c_str()); return 1;
+    case ID_DOS: runDosShellHooked(app); return 1;
+    case ID_HELP: showHelpTopicHooked(app, st.appName.c_str()); return 1;
     case ID_SYSRESTORE: restore(app); return 1;
     case ID_SYSMINIMIZE: minimize(app); return 1;
     case ID_SYSMAXIMIZE: maximize(app); return 1;
@@ -174,7 +172,7 @@ void closeApplication(Window* app) {
     app->hidden = true;
     if (app->menuBar) destroyWindow(app->menuBar);
     if (app->statusBar) destroyWindow(app->statusBar);
-    releaseHelp();
+    releaseHelpHooked();
     Terminal* term = activeTerminal();
     if (term && term->measuredRows() != st.linesWhenMade && canSwitchLines(st.linesWhenMade))
         term->setLines(st.linesWhenMade);
@@ -185,6 +183,12 @@ int applicationProc(Window* wnd, MESSAGE msg, PARAM p1, PARAM p2) {
     switch (msg) {
     case KEYBOARD: return applicationKey(wnd, static_cast<int>(p1));
     case LEFT_BUTTON: return applicationClick(wnd, static_cast<int>(p1), static_cast<int>(p2));
+    case CLOSE_WINDOW:
+        if (wnd == state().app) {
+            closeApplication(wnd);
+            return 1;
+        }
+        return normalProc(wnd, msg, p1, p2);
     case COMMAND:
         if (applicationCommand(wnd, CommandOf(p1))) return 1;
         return normalProc(wnd, msg, p1, p2);

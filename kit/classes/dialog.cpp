@@ -1,13 +1,14 @@
 // Dialog boxes: controls from the table, focus order, keys, ending.
 #include "kit/classes/dialog.h"
+#include "kit/classes/class_window.h"
 
 #include <algorithm>
 #include <cctype>
 
 #include "kit/classes/class_table.h"
 #include "kit/classes/normal.h"
-#include "kit/help/help.h"
 #include "kit/core/kit_state.h"
+#include "kit/core/upward_hooks.h"
 
 namespace kit {
 namespace {
@@ -74,7 +75,7 @@ int dialogKey(Window* dlg, int key) {
     case keys::ESC:
     case keys::ALT_F4: SendMsg(dlg, COMMAND, ID_CANCEL, 0); return 1;  // Alt+F4 closes the window it is pressed in
     case keys::ENTER: SendMsg(dlg, COMMAND, ID_OK, 0); return 1;
-    case keys::F1: helpForControl(state().focus ? state().focus : dlg); return 1;
+    case keys::F1: helpForControlHooked(state().focus ? state().focus : dlg); return 1;
     default: return hotKey(dlg, key) ? 1 : 0;
     }
 }
@@ -126,7 +127,7 @@ int dialogProc(Window* wnd, MESSAGE msg, PARAM p1, PARAM p2) {
         const int command = CommandOf(p1);
         if (p2 != 0) return 1;  // focus notices
         if (command == ID_OK || command == ID_CANCEL) endDialog(wnd, command);
-        else if (command == ID_HELP) helpForControl(state().focus ? state().focus : wnd);
+        else if (command == ID_HELP) helpForControlHooked(state().focus ? state().focus : wnd);
         return 1;
     }
     case ENDDIALOG: endDialog(wnd, static_cast<int>(p1)); return 1;

@@ -5,6 +5,7 @@
 #include <cctype>
 
 #include "kit/classes/class_table.h"
+#include "kit/classes/class_window.h"
 #include "kit/classes/normal.h"
 #include "kit/core/kit_state.h"
 #include "kit/draw/menu_layout.h"

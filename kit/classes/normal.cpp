@@ -3,10 +3,9 @@
 
 #include <algorithm>
 
-#include "kit/classes/application.h"
 #include "kit/classes/class_table.h"
-#include "kit/help/help_window.h"
 #include "kit/core/kit_state.h"
+#include "kit/core/upward_hooks.h"
 
 namespace kit {
 namespace {
@@ -57,12 +56,9 @@ int normalProc(Window* wnd, MESSAGE msg, PARAM p1, PARAM p2) {
         else if (st.focus == wnd) st.focus = nullptr;
         return 1;
     case CLOSE_WINDOW:
-        if (wnd == st.app) {
-            closeApplication(wnd);
-        } else {
-            if (st.focus && dialogOf(st.focus) == wnd) st.focus = nullptr;
-            destroyWindow(wnd);
-        }
+        // The application window closes the run itself (applicationProc).
+        if (st.focus && dialogOf(st.focus) == wnd) st.focus = nullptr;
+        destroyWindow(wnd);
         return 1;
     case PAINT:
     case BORDER:
@@ -78,7 +74,7 @@ int normalProc(Window* wnd, MESSAGE msg, PARAM p1, PARAM p2) {
         if (wnd->parent && !wnd->overlay && wnd->cls != APPLICATION)
             return SendMsg(wnd->parent, LEFT_BUTTON, p1, p2);
         return 0;
-    case DISPLAY_HELP: return showHelpTopic(wnd, reinterpret_cast<const char*>(p1)) ? 1 : 0;
+    case DISPLAY_HELP: return showHelpTopicHooked(wnd, reinterpret_cast<const char*>(p1)) ? 1 : 0;
     default: return 0;
     }
 }

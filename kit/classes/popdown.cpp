@@ -6,10 +6,11 @@
 #include <cctype>
 
 #include "kit/classes/class_table.h"
+#include "kit/classes/class_window.h"
 #include "kit/classes/menubar.h"
 #include "kit/classes/normal.h"
-#include "kit/help/help_window.h"
 #include "kit/core/kit_state.h"
+#include "kit/core/upward_hooks.h"
 #include "kit/draw/menu_layout.h"
 
 namespace kit {
@@ -78,7 +79,7 @@ int popDownKey(Window* menu, int key) {
                 return 1;
             }
         if (menu->selection >= 0 && items[menu->selection].help)
-            showHelpTopic(menu, items[menu->selection].help);
+            showHelpTopicHooked(menu, items[menu->selection].help);
         return 1;
     }
     default: break;

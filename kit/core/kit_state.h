@@ -60,6 +60,9 @@ struct KitState {
     int mouseX = 0, mouseY = 0;
 };
 
+// Drops what was posted for the window and is not delivered yet.
+void purgeMessages(const Window* wnd);
+
 // The run's one record (kit/core/kit_state.cpp).
 KitState& state();
 // The terminal while the kit runs on it, else null.

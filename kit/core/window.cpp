@@ -1,16 +1,9 @@
-// The window record and tree, and MakeWindow, GetParent and GetClass.
+// The window record and tree, and GetParent and GetClass.
 #include "kit/core/window.h"
 
 #include <algorithm>
 
-#include "kit/classes/class_table.h"
-#include "kit/classes/application.h"
-#include "kit/classes/menubar.h"
 #include "kit/core/kit_state.h"
-#include "kit/dialogs/oom.h"
-#include "kit/loop/queue.h"
-#include "kit/loop/start.h"
-#include "kitfiles/config.h"
 #include "platform/heap.h"
 
 namespace kit {
@@ -38,45 +31,14 @@ Rect clientRect(const Window* wnd) {
     return r;
 }
 
-void applyClassColors(Window* wnd) {
-    const auto& cfg = kitfiles::configRecord();
-    // A class beyond the record's colours takes its base's; one whose
-    // colours say "inherit" borrows its parent window's.
-    CLASS cls = colourClassOf(wnd->cls);
-    const Window* from = wnd;
-    while (cfg.color(cls, 0, 0) == 0xFF) {
-        from = from ? from->parent : nullptr;
-        cls = from ? colourClassOf(from->cls) : NORMAL;
-        if (!from && cfg.color(cls, 0, 0) == 0xFF) break;
-    }
-    for (int p = 0; p < 4; ++p) {
-        wnd->colors.fg[p] = cfg.color(cls, p, 0);
-        wnd->colors.bg[p] = cfg.color(cls, p, 1);
-    }
-}
-
-Window* createWindow(CLASS cls, const char* title, Rect rect, int attrib, Window* parent,
-                     WNDPROC proc) {
-    platform::HeapPtr<Window> made(platform::heapNew<Window>());
-    if (!made) {
-        outOfMemory();
-        return nullptr;
-    }
+Window* adoptWindow(platform::HeapPtr<Window> made) {
     Window* wnd = made.get();
-    wnd->cls = cls;
-    if (title) wnd->title = title;
-    wnd->rect = rect;
-    wnd->attrib = attrib | VISIBLE;
-    wnd->parent = parent;
-    wnd->proc = proc;
-    wnd->restoreRect = rect;
-    applyClassColors(wnd);
     // Room first, so that the window is either in both lists or in none.
     auto& all = state().windows;
     all.reserve(all.size() + 1);
-    if (parent) parent->children.reserve(parent->children.size() + 1);
+    if (wnd->parent) wnd->parent->children.reserve(wnd->parent->children.size() + 1);
     all.push_back(made.release());
-    if (parent) parent->children.push_back(wnd);
+    if (wnd->parent) wnd->parent->children.push_back(wnd);
     return wnd;
 }
 
@@ -163,36 +125,6 @@ void sizeWindowToCorner(Window* wnd, long long right, long long bottom, int minH
 }  // namespace kit
 
 using namespace kit;
-
-WINDOW MakeWindow(CLASS cls, const char* title, int left, int top, int height, int width,
-                  const MenuBarDef* menu, WINDOW parent, WNDPROC proc, int attrib) {
-    return guardMemory(WINDOW{}, [&]() -> WINDOW {
-        auto& st = state();
-        Terminal* term = activeTerminal();
-        if (!term) return nullptr;
-        if (cls == APPLICATION) prepareApplicationWindow(*term, title, menu, attrib);
-        if (height < 0) height = screenSize().rows;
-        if (width < 0) width = screenSize().columns;
-        Window* wnd = createWindow(cls, title, Rect::sized(left, top, height, width), attrib, parent, proc);
-        if (!wnd) return nullptr;
-        if (cls == APPLICATION) {
-            st.app = wnd;
-            if (menu) {
-                wnd->menuBar = createWindow(MENUBAR, nullptr, Rect{}, 0, wnd, nullptr);
-                if (!wnd->menuBar) return nullptr;
-                wnd->menuBar->menu = menu;
-            }
-            if (hasAttrib(wnd, HASSTATUSBAR)) {
-                wnd->statusBar = createWindow(STATUSBAR, nullptr, Rect{}, 0, wnd, nullptr);
-                if (!wnd->statusBar) return nullptr;
-            }
-            layoutApplication(wnd);
-        }
-        SendMsg(wnd, CREATE_WINDOW, 0, 0);
-        SendMsg(wnd, SHOW_WINDOW, 0, 0);
-        return wnd;
-    });
-}
 
 WINDOW GetParent(WINDOW wnd) { return isWindow(wnd) ? wnd->parent : nullptr; }
 CLASS GetClass(WINDOW wnd) { return isWindow(wnd) ? wnd->cls : NORMAL; }

@@ -6,6 +6,7 @@
 
 #include "kit/kit.h"
 #include "kit/core/text_lines.h"
+#include "platform/heap.h"
 
 namespace kit {
 
@@ -98,8 +99,10 @@ bool isWindow(const Window* wnd);
 Rect clientRect(const Window* wnd);
 bool hasAttrib(const Window* wnd, int bits);
 
-Window* createWindow(CLASS cls, const char* title, Rect rect, int attrib, Window* parent,
-                     WNDPROC proc);
+// Takes a new window record into the kit's list and its parent's children:
+// into both or, when there is no room, into neither (std::bad_alloc).
+// Windows are made by createWindow (kit/classes/class_window.h).
+Window* adoptWindow(platform::HeapPtr<Window> made);
 void destroyWindow(Window* wnd);
 void destroyAllWindows();
 // Moves a window and everything inside it.
@@ -115,8 +118,5 @@ inline constexpr int minimumWindowHeight = 6, minimumWindowWidth = 20;
 // screen's edges allow (a moved window past them may only shrink), keeping at
 // least the smallest size given.
 void sizeWindowToCorner(Window* wnd, long long right, long long bottom, int minHeight, int minWidth);
-
-// The window class whose colours a class takes when it has none of its own.
-void applyClassColors(Window* wnd);
 
 }  // namespace kit

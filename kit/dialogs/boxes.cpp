@@ -3,10 +3,11 @@
 #include <string>
 #include <vector>
 
+#include "kit/classes/class_window.h"
 #include "kit/dialogs/dialog_window.h"
 #include "kit/core/kit_state.h"
-#include "kit/dialogs/oom.h"
-#include "kit/loop/queue.h"
+#include "kit/core/upward_hooks.h"
+#include "kit/core/memory_guard.h"
 
 namespace kit {
 
@@ -124,7 +125,7 @@ WINDOW ShowMomentary(const char* text) {
         w->textRow = 1;
         st.overlays.push_back(w);
         // The work that follows handles no events: show the notice now.
-        refreshScreen();
+        refreshScreenHooked();
         return w;
     });
 }
@@ -137,7 +138,7 @@ void SetMomentaryLine(WINDOW notice, int line, const char* text) {
         const std::string_view wanted = text ? text : "";
         if (shown == wanted) return;
         shown = wanted;
-        refreshScreen();
+        refreshScreenHooked();
     });
 }
 

@@ -8,8 +8,7 @@
 #include "kit/classes/normal.h"
 #include "kit/dialogs/dialog_window.h"
 #include "kit/core/kit_state.h"
-#include "kit/dialogs/oom.h"
-#include "kit/loop/queue.h"
+#include "kit/core/memory_guard.h"
 
 namespace kit {
 namespace {

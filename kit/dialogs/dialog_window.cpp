@@ -5,9 +5,10 @@
 #include <algorithm>
 
 #include "kit/classes/dialog.h"
+#include "kit/classes/class_window.h"
 #include "kit/classes/normal.h"
 #include "kit/core/kit_state.h"
-#include "kit/loop/queue.h"
+#include "kit/core/upward_hooks.h"
 
 namespace kit {
 namespace {
@@ -36,7 +37,7 @@ bool runDialogWindow(Window* dlg) {
     auto& st = state();
     Window* before = st.focus;
     if (Window* first = firstFocusable(dlg)) setFocus(first);
-    runModal(dlg);
+    runModalHooked(dlg);
     const bool ok = isWindow(dlg) && dlg->ended && dlg->endCommand == ID_OK;
     if (isWindow(before) && !st.closing) setFocus(before);
     else if (st.focus && dialogOf(st.focus) == dlg) st.focus = nullptr;

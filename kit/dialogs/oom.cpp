@@ -53,7 +53,7 @@ void showNotice(Terminal* term) {
 
 }  // namespace
 
-void outOfMemory() noexcept {
+void showOutOfMemory() noexcept {
     static bool handling = false;
     auto& st = state();
     Terminal* term = activeTerminal();

@@ -7,7 +7,7 @@
 #include "kit/help/help_box.h"
 #include "kit/help/help_state.h"
 #include "kit/core/kit_state.h"
-#include "kit/loop/queue.h"
+#include "kit/core/upward_hooks.h"
 #include "platform/display.h"
 
 namespace kit {
@@ -82,7 +82,7 @@ void showDefinition(const std::string& target, bool fromMouse) {
         st.mouseMode = MouseMode::None;
         st.mouseTarget = popup;
     }
-    runModal(popup);
+    runModalHooked(popup);
     destroyWindow(popup);
     if (isWindow(before) && !st.closing) setFocus(before);
 }

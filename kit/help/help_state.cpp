@@ -6,7 +6,7 @@
 
 #include "kit/core/window.h"
 #include "kit/core/kit_state.h"
-#include "kit/dialogs/oom.h"
+#include "kit/core/memory_guard.h"
 #include "kit/runtime.h"
 #include "platform/self_path.h"
 

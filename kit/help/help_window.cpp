@@ -10,7 +10,7 @@
 #include "kit/help/help_popup.h"
 #include "kit/help/help_state.h"
 #include "kit/core/kit_state.h"
-#include "kit/dialogs/oom.h"
+#include "kit/core/memory_guard.h"
 #include "platform/display.h"
 
 namespace kit {

@@ -7,7 +7,7 @@
 #include "kit/classes/popdown.h"
 #include "kit/help/help_window.h"
 #include "kit/help/help_state.h"
-#include "kit/core/keys.h"
+#include "kit/terminal/keys.h"
 #include "kit/core/kit_state.h"
 #include "kit/loop/size_notice.h"
 #include "platform/display.h"

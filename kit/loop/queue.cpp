@@ -1,20 +1,14 @@
-// SendMsg, PostMsg, DefaultWndProc and the message loop with its nested
-// modal passes.
+// DispatchMessages and the message loop with its nested modal passes.
 #include <algorithm>
 
-#include "kit/classes/class_table.h"
 #include "kit/loop/compose.h"
 #include "kit/help/help_state.h"
 #include "kit/loop/input.h"
 #include "kit/core/kit_state.h"
-#include "kit/dialogs/oom.h"
+#include "kit/core/memory_guard.h"
 #include "kit/loop/queue.h"
 
 namespace kit {
-
-void purgeMessages(const Window* wnd) {
-    std::erase_if(state().queue, [wnd](const PostedMessage& m) { return m.wnd == wnd; });
-}
 
 void refreshScreen() {
     Terminal* term = activeTerminal();
@@ -83,17 +77,6 @@ void runModal(Window* wnd) {
 
 using namespace kit;
 
-int SendMsg(WINDOW wnd, MESSAGE msg, PARAM p1, PARAM p2) {
-    if (!isWindow(wnd)) return 0;
-    // A window procedure is the edge no exception may cross.
-    return guardMemory(0, [&] { return wnd->proc ? wnd->proc(wnd, msg, p1, p2) : DefaultWndProc(wnd, msg, p1, p2); });
-}
-
-void PostMsg(WINDOW wnd, MESSAGE msg, PARAM p1, PARAM p2) {
-    if (!isWindow(wnd) && msg != STOP) return;
-    guardMemory([&] { state().queue.push_back(PostedMessage{wnd, msg, p1, p2}); });
-}
-
 bool DispatchMessages() {
     auto& st = state();
     if (!st.started || st.stopDelivered) return false;
@@ -107,9 +90,4 @@ bool DispatchMessages() {
     }
     dispatchOnce();
     return !st.stopDelivered;
-}
-
-int DefaultWndProc(WINDOW wnd, MESSAGE msg, PARAM p1, PARAM p2) {
-    if (!isWindow(wnd)) return 0;
-    return classRow(wnd->cls).proc(wnd, msg, p1, p2);
 }

@@ -11,7 +11,5 @@ void runModal(Window* wnd);
 void dispatchOnce();
 // Puts the composed screen on the terminal now (before long work).
 void refreshScreen();
-// Drops what was posted for the window and is not delivered yet.
-void purgeMessages(const Window* wnd);
 
 }  // namespace kit

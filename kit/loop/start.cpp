@@ -6,9 +6,14 @@
 #include "kit/draw/colors.h"
 #include "kit/help/help_state.h"
 #include "kit/loop/input.h"
-#include "kit/core/keys.h"
+#include "kit/terminal/keys.h"
 #include "kit/core/kit_state.h"
+#include "kit/core/memory_guard.h"
+#include "kit/core/upward_hooks.h"
 #include "kit/dialogs/oom.h"
+#include "kit/help/help.h"
+#include "kit/help/help_window.h"
+#include "kit/shell/shell.h"
 #include "kit/loop/queue.h"
 #include "kit/runtime.h"
 #include "kit/loop/start.h"
@@ -24,7 +29,6 @@ namespace {
 
 Terminal* chosenTerminal = nullptr;
 int startStatus = 0;
-std::string chosenProgramPath;
 
 void handOverToChild() {
     if (Terminal* term = activeTerminal()) {
@@ -156,14 +160,6 @@ void installChildHooks() { platform::setCdReaderHooks({childSignalFd, answerWhil
 
 void useTerminal(Terminal* t) { chosenTerminal = t; }
 Terminal* terminal() { return state().terminal; }
-void overrideProgramPath(std::string path) { chosenProgramPath = std::move(path); }
-
-std::string programPath() {
-    if (!chosenProgramPath.empty()) return chosenProgramPath;
-    const auto& args = state().arguments;
-    return platform::programPath(args.empty() ? nullptr : args[0].c_str());
-}
-
 const ScreenBuffer& screen() { return state().screen; }
 
 void endKit() {
@@ -175,8 +171,23 @@ void endKit() {
     resetHelp();
 }
 
+// The floors below reach the dialogs, help, the shell and the loop through
+// these, so that none of them names a header above its own.
+void installUpwardHooks() {
+    auto& hooks = upwardHooks();
+    hooks.outOfMemory = showOutOfMemory;
+    hooks.showHelpTopic = showHelpTopic;
+    hooks.helpForControl = helpForControl;
+    hooks.releaseHelp = releaseHelp;
+    hooks.runDosShell = runDosShell;
+    hooks.runModal = runModal;
+    hooks.refreshScreen = refreshScreen;
+    hooks.followTerminalSize = followTerminalSize;
+}
+
 // Everything StartKit does; it may throw std::bad_alloc.
 bool startKit() {
+    installUpwardHooks();
     auto& st = state();
     destroyAllWindows();
     std::unique_ptr<Terminal> previous = std::move(st.ownedTerminal);

@@ -6,8 +6,8 @@
 #include <string>
 
 #include "kit/classes/normal.h"
-#include "kit/loop/input.h"
 #include "kit/core/kit_state.h"
+#include "kit/core/upward_hooks.h"
 #include "kitfiles/config.h"
 #include "platform/command_processor.h"
 #include "platform/display.h"
@@ -48,7 +48,7 @@ void runDosShell(Window* app) {
     switchLinesTo(term, kitfiles::configRecord().screenLines());
     term->returnFromShell();
     app->hidden = false;
-    followTerminalSize();
+    followTerminalSizeHooked();
     if (isWindow(noted)) setFocus(noted);
     else setFocus(app);
 }

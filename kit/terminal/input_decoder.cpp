@@ -4,7 +4,7 @@
 #include <climits>
 #include <cstdint>
 
-#include "kit/core/keys.h"
+#include "kit/terminal/keys.h"
 #include "kit/terminal/terminal_keys.h"
 
 namespace kit::terminput {

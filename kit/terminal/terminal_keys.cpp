@@ -6,7 +6,7 @@
 #include <string_view>
 #include <utility>
 
-#include "kit/core/keys.h"
+#include "kit/terminal/keys.h"
 #include "kit/terminal/cp437.h"
 #include "kit/terminal/terminfo.h"
 

@@ -18,7 +18,7 @@
 #include <utility>
 #include <vector>
 
-#include "kit/core/keys.h"
+#include "kit/terminal/keys.h"
 #include "kit/terminal/cp437.h"
 #include "kit/terminal/frame_writer.h"
 #include "kit/terminal/input_decoder.h"

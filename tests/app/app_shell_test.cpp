@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "kit/core/keys.h"
+#include "kit/terminal/keys.h"
 #include "platform/heap.h"
 #include "support/scripted_run.h"
 

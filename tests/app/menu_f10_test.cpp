@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "kit/core/keys.h"
+#include "kit/terminal/keys.h"
 #include "support/scripted_run.h"
 
 using testsupport::confirmExit;

@@ -6,7 +6,7 @@
 #include <ostream>
 #include <string>
 
-#include "kit/core/keys.h"
+#include "kit/terminal/keys.h"
 #include "support/scripted_run.h"
 
 using testsupport::ProgramRun;

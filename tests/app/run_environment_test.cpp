@@ -9,7 +9,7 @@
 #include <string>
 
 #include "fixture/scoped_env.h"
-#include "kit/core/keys.h"
+#include "kit/terminal/keys.h"
 #include "kitfiles/config.h"
 #include "platform/heap.h"
 #include "support/scripted_run.h"

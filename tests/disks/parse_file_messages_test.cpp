@@ -14,7 +14,7 @@
 #include "disks/image_index.h"
 #include "driver_lists.h"
 #include "fixture/as_nobody.h"
-#include "kit/core/keys.h"
+#include "kit/terminal/keys.h"
 #include "platform/heap.h"
 #include "support/kit_session.h"
 #include "support/scripted_terminal.h"

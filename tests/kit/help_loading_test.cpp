@@ -9,7 +9,7 @@
 
 #include "fixture/temp_dir.h"
 #include "kit/help/help_state.h"
-#include "kit/core/keys.h"
+#include "kit/terminal/keys.h"
 #include "kit/kit.h"
 #include "kit/runtime.h"
 #include "support/kit_session.h"

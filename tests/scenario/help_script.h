@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "kit/draw/canvas.h"
-#include "kit/core/keys.h"
+#include "kit/terminal/keys.h"
 #include "support/scripted_run.h"
 #include "support/scripted_terminal.h"
 

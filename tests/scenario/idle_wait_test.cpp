@@ -3,7 +3,7 @@
 // is shown.
 #include <gtest/gtest.h>
 
-#include "kit/core/keys.h"
+#include "kit/terminal/keys.h"
 #include "support/scripted_run.h"
 
 namespace {

@@ -16,7 +16,7 @@
 #include "fixture/scoped_env.h"
 #include "fixture/temp_dir.h"
 #include "kit/draw/canvas.h"
-#include "kit/core/keys.h"
+#include "kit/terminal/keys.h"
 #include "support/scripted_run.h"
 #include "support/scripted_terminal.h"
 

@@ -25,7 +25,7 @@ cases=(
   'app/main_entry.cpp|#include "disks/driver_state.h"|passes'
   'disks/make_disks.cpp|#include "tables/commands.h"|passes'
   'kit/dialogs/boxes.cpp|#include "kitfiles/config.h"|passes'
-  'kit/terminal/cp437.cpp|#include "kit/core/keys.h"|passes'
+  'kit/terminal/cp437.cpp|#include "kit/terminal/keys.h"|passes'
   'rawrite/main.cpp|#include "image.h"|passes'
   'platform/heap.cpp|#include <kit/kit.h>|passes'
   'tests/kit/dialog_test.cpp|#include "support/scripted_run.h"|refused'

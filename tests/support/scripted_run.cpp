@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "app/main_entry.h"
-#include "kit/core/keys.h"
+#include "kit/terminal/keys.h"
 #include "kit/kit.h"
 #include "kit/runtime.h"
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "kit/core/keys.h"
+#include "kit/terminal/keys.h"
 #include "tests/kit/terminal/tty_child.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "kit/core/keys.h"
+#include "kit/terminal/keys.h"
 #include "kit/terminal/input_decoder.h"
 
 namespace {

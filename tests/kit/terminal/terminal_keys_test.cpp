@@ -1,7 +1,7 @@
 // Terminal keys to kit key codes, Alt letters, VGA colours on terminals.
 #include <gtest/gtest.h>
 
-#include "kit/core/keys.h"
+#include "kit/terminal/keys.h"
 #include "kit/terminal/terminal_keys.h"
 #include "kit/terminal/vga_colours.h"
 

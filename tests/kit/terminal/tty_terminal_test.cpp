@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "kit/core/keys.h"
+#include "kit/terminal/keys.h"
 #include "tests/kit/terminal/tty_child.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "kit/core/keys.h"
+#include "kit/terminal/keys.h"
 
 #include <array>
 #include <utility>

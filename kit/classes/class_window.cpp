@@ -1,0 +1,50 @@
+// A window of a class: its record, its class's colours, its place in the tree.
+#include "kit/classes/class_window.h"
+
+#include "kit/classes/class_table.h"
+#include "kit/core/memory_guard.h"
+#include "kitfiles/config.h"
+#include "platform/heap.h"
+
+namespace kit {
+namespace {
+
+// The colours of the configuration record for the window's class.
+void applyClassColors(Window* wnd) {
+    const auto& cfg = kitfiles::configRecord();
+    // A class beyond the record's colours takes its base's; one whose
+    // colours say "inherit" borrows its parent window's.
+    CLASS cls = colourClassOf(wnd->cls);
+    const Window* from = wnd;
+    while (cfg.color(cls, 0, 0) == 0xFF) {
+        from = from ? from->parent : nullptr;
+        cls = from ? colourClassOf(from->cls) : NORMAL;
+        if (!from && cfg.color(cls, 0, 0) == 0xFF) break;
+    }
+    for (int p = 0; p < 4; ++p) {
+        wnd->colors.fg[p] = cfg.color(cls, p, 0);
+        wnd->colors.bg[p] = cfg.color(cls, p, 1);
+    }
+}
+
+}  // namespace
+
+Window* createWindow(CLASS cls, const char* title, Rect rect, int attrib, Window* parent,
+                     WNDPROC proc) {
+    platform::HeapPtr<Window> made(platform::heapNew<Window>());
+    if (!made) {
+        outOfMemory();
+        return nullptr;
+    }
+    Window* wnd = made.get();
+    wnd->cls = cls;
+    if (title) wnd->title = title;
+    wnd->rect = rect;
+    wnd->attrib = attrib | VISIBLE;
+    wnd->parent = parent;
+    wnd->proc = proc;
+    applyClassColors(wnd);
+    return adoptWindow(std::move(made));
+}
+
+}  // namespace kit
