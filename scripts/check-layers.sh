@@ -11,8 +11,12 @@ cd "$root"
 
 # Each part of the tree and what it may include. A file belongs to the
 # longest entry that is its path, its folder or its name without extension.
-# kit/terminal belongs to kit. disks and tools are side by side: neither
-# includes the other.
+# disks and tools are side by side: neither includes the other.
+# Inside the kit its folders are floors, in this order from the bottom
+# (docs/layers.md): each includes its own folder and those below it. The root
+# faces kit/kit.h and kit/runtime.h may be included by every floor, so they
+# include only the bottom one, kit/terminal. To every layer above, the kit is
+# one: it includes any of it.
 # Test helpers are named by what they are: fixture (tests/fixture, nothing of
 # the program), kitsupport (the kit alone on the scripted terminal, and the
 # scripted terminal), appsupport (the whole program in-process), ptysupport
@@ -21,7 +25,15 @@ program_all="app disks tools tables kit kitfiles platform rawrite helpc"
 declare -A allowed=(
   [platform]="platform"
   [kitfiles]="kitfiles platform"
-  [kit]="kit kitfiles platform"
+  [kit]="kit kit/terminal kitfiles platform"
+  [kit/terminal]="kit kit/terminal kitfiles platform"
+  [kit/core]="kit kit/terminal kit/core kitfiles platform"
+  [kit/draw]="kit kit/terminal kit/core kit/draw kitfiles platform"
+  [kit/classes]="kit kit/terminal kit/core kit/draw kit/classes kitfiles platform"
+  [kit/dialogs]="kit kit/terminal kit/core kit/draw kit/classes kit/dialogs kitfiles platform"
+  [kit/help]="kit kit/terminal kit/core kit/draw kit/classes kit/dialogs kit/help kitfiles platform"
+  [kit/shell]="kit kit/terminal kit/core kit/draw kit/classes kit/dialogs kit/help kit/shell kitfiles platform"
+  [kit/loop]="kit kit/terminal kit/core kit/draw kit/classes kit/dialogs kit/help kit/shell kit/loop kitfiles platform"
   [tables]="tables kit kitfiles platform"
   [disks]="disks tables kit kitfiles platform"
   [tools]="tools tables kit kitfiles platform"
@@ -66,9 +78,16 @@ part_of() {
 }
 
 # What an include names: a test helper by its name, else its first folder
-# (tests/<area>/ and <area>/ both name the layer <area>).
+# (tests/<area>/ and <area>/ both name the layer <area>). Seen from inside
+# the kit, a header of the kit names its floor (kit/<folder>), a root face
+# names kit.
 named_by() {
-  local target=${1#tests/}
+  local target=${1#tests/} part=$2
+  if [[ ($part == kit || $part == kit/*) && $1 == kit/*/* ]]; then
+    local floor=${1#kit/}
+    echo "kit/${floor%%/*}"
+    return
+  fi
   case $target in
     fixture/*) echo fixture ;;
     support/kit_session* | support/scripted_terminal*) echo kitsupport ;;
@@ -100,7 +119,7 @@ for top in "${roots[@]}"; do
         */*) ;;
         *) continue ;;          # a header beside the file
       esac
-      from=$(named_by "$target")
+      from=$(named_by "$target" "$part")
       ok=0
       for dir in ${allowed[$part]}; do
         [ "$from" = "$dir" ] && ok=1
