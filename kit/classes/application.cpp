@@ -17,6 +17,9 @@
 namespace kit {
 namespace {
 
+// The window's own record: every window of the class has one.
+ApplicationRecord& rec(Window* wnd) { return *applicationRecord(wnd); }
+
 constexpr int minimumHeight = minimumWindowHeight, minimumWidth = minimumWindowWidth;
 
 bool canSwitchLines(int lines) {
@@ -32,23 +35,23 @@ Rect iconRect(const Window* app, int rows) {
 }
 
 void minimize(Window* app) {
-    if (app->state == WindowState::Normal) app->restoreRect = app->rect;
+    if (rec(app).state == WindowState::Normal) rec(app).restoreRect = app->rect;
     app->rect = iconRect(app, screenSize().rows);
-    app->state = WindowState::Minimized;
+    rec(app).state = WindowState::Minimized;
     layoutApplication(app);
 }
 
 void maximize(Window* app) {
-    if (app->state == WindowState::Normal) app->restoreRect = app->rect;
+    if (rec(app).state == WindowState::Normal) rec(app).restoreRect = app->rect;
     app->rect = Rect::sized(0, 0, screenSize().rows, screenSize().columns);
-    app->state = WindowState::Maximized;
+    rec(app).state = WindowState::Maximized;
     layoutApplication(app);
 }
 
 void restore(Window* app) {
-    if (app->state == WindowState::Normal) return;
-    app->rect = app->restoreRect;
-    app->state = WindowState::Normal;
+    if (rec(app).state == WindowState::Normal) return;
+    app->rect = rec(app).restoreRect;
+    rec(app).state = WindowState::Normal;
     layoutApplication(app);
 }
 
@@ -83,7 +86,7 @@ int applicationKey(Window* app, int key) {
     case keys::ALT_F4:
     case keys::CTRL_F4: closeApplication(app); return 1;
     case keys::ALT_F6: return 1;  // the only window there is to go to
-    default: return app->menuBar ? SendMsg(app->menuBar, KEYBOARD, key, 0) : 0;
+    default: return rec(app).menuBar ? SendMsg(rec(app).menuBar, KEYBOARD, key, 0) : 0;
     }
 }
 
@@ -96,16 +99,16 @@ int applicationClick(Window* app, int x, int y) {
             return 1;
         }
         if (hasAttrib(app, MINMAXBOX) && x == r.right - 2) {
-            if (app->state == WindowState::Minimized) restore(app);
+            if (rec(app).state == WindowState::Minimized) restore(app);
             else minimize(app);
             return 1;
         }
         if (hasAttrib(app, MINMAXBOX) && x == r.right - 1) {
-            if (app->state == WindowState::Normal) maximize(app);
+            if (rec(app).state == WindowState::Normal) maximize(app);
             else restore(app);
             return 1;
         }
-        if (hasAttrib(app, MOVEABLE) && app->state != WindowState::Maximized) {
+        if (hasAttrib(app, MOVEABLE) && rec(app).state != WindowState::Maximized) {
             st.mouseMode = MouseMode::MoveWindow;
             st.mouseTarget = app;
             st.mouseX = x;
@@ -114,7 +117,7 @@ int applicationClick(Window* app, int x, int y) {
         return 1;
     }
     if (x == r.right && y == r.bottom && hasAttrib(app, SIZEABLE) &&
-        app->state == WindowState::Normal) {
+        rec(app).state == WindowState::Normal) {
         st.mouseMode = MouseMode::SizeWindow;
         st.mouseTarget = app;
         return 1;
@@ -143,21 +146,21 @@ int applicationCommand(Window* app, int command) {
 void fitApplicationToScreen(Window* app, int columns, int rows) {
     const Rect whole = Rect::sized(0, 0, rows, columns);
     // Restored, it fills the screen it is restored on.
-    app->restoreRect = whole;
-    app->rect = app->state == WindowState::Minimized ? iconRect(app, rows) : whole;
+    rec(app).restoreRect = whole;
+    app->rect = rec(app).state == WindowState::Minimized ? iconRect(app, rows) : whole;
     layoutApplication(app);
 }
 
 void layoutApplication(Window* app) {
     const Rect& r = app->rect;
     const int inset = hasAttrib(app, HASBORDER) ? 1 : 0;
-    const bool minimized = app->state == WindowState::Minimized;
-    if (Window* bar = app->menuBar) {
+    const bool minimized = rec(app).state == WindowState::Minimized;
+    if (Window* bar = rec(app).menuBar) {
         const int row = clientRect(app).top - 1;
         bar->rect = Rect{r.left + inset, row, r.right - inset, row};
         bar->hidden = minimized;
     }
-    if (Window* status = app->statusBar) {
+    if (Window* status = rec(app).statusBar) {
         status->rect = Rect{r.left + inset, r.bottom, r.right - inset, r.bottom};
         status->hidden = minimized;
     }
@@ -168,10 +171,10 @@ void closeApplication(Window* app) {
     if (st.closing) return;
     st.closing = true;
     st.keyMode = KeyMode::None;
-    if (app->menuBar) closeMenus(app->menuBar);
+    if (rec(app).menuBar) closeMenus(rec(app).menuBar);
     app->hidden = true;
-    if (app->menuBar) destroyWindow(app->menuBar);
-    if (app->statusBar) destroyWindow(app->statusBar);
+    if (rec(app).menuBar) destroyWindow(rec(app).menuBar);
+    if (rec(app).statusBar) destroyWindow(rec(app).statusBar);
     releaseHelpHooked();
     Terminal* term = activeTerminal();
     if (term && term->measuredRows() != st.linesWhenMade && canSwitchLines(st.linesWhenMade))
@@ -194,7 +197,7 @@ int applicationProc(Window* wnd, MESSAGE msg, PARAM p1, PARAM p2) {
         return normalProc(wnd, msg, p1, p2);
     case ADDSTATUS: {
         const char* text = reinterpret_cast<const char*>(p1);
-        wnd->statusText = text ? text : "";
+        rec(wnd).statusText = text ? text : "";
         return 1;
     }
     default: return normalProc(wnd, msg, p1, p2);
@@ -251,7 +254,7 @@ void paintApplication(Window* wnd, Canvas& canvas) {
     if (hasAttrib(wnd, MINMAXBOX)) {
         canvas.put(r.right - 2, r.top, glyph::downArrow, titleAttr);
         canvas.put(r.right - 1, r.top,
-                   wnd->state == WindowState::Normal ? glyph::upArrow : glyph::updown, titleAttr);
+                   rec(wnd).state == WindowState::Normal ? glyph::upArrow : glyph::updown, titleAttr);
     }
 }
 

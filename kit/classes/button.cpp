@@ -8,6 +8,10 @@
 namespace kit {
 namespace {
 
+// The window's own record: every window of the class has one.
+ButtonRecord& rec(Window* wnd) { return *buttonRecord(wnd); }
+const ButtonRecord& rec(const Window* wnd) { return *buttonRecord(wnd); }
+
 void press(Window* button) {
     if (!button->enabled) return;
     if (Window* dlg = dialogOf(button)) SendMsg(dlg, COMMAND, button->command, 0);
@@ -42,7 +46,7 @@ void paintButton(Window* wnd, Canvas& canvas) {
     if (focused && state().twoTones) hot = attr;
     if (!wnd->enabled) hot = attr = static_cast<unsigned char>((attr & 0xF0) | 0x08);
     canvas.fill(r, ' ', attr);
-    canvas.hotText(r.left, r.top, wnd->text, attr, hot);
+    canvas.hotText(r.left, r.top, rec(wnd).label, attr, hot);
     if (hasAttrib(wnd, SHADOW) && wnd->parent) {
         const auto shade = static_cast<unsigned char>(wnd->parent->colors.attr(STD_COLOR) & 0xF0);
         canvas.put(r.right + 1, r.top, glyph::lowerHalf, shade);
@@ -52,7 +56,7 @@ void paintButton(Window* wnd, Canvas& canvas) {
 
 // On the label's first letter, as a reader of the screen would say it.
 std::optional<CursorSpot> buttonCursor(const Window* wnd) {
-    const std::string_view label = wnd->text;
+    const std::string_view label = rec(wnd).label;
     int column = 0;
     for (const char c : label) {
         if (c == '~') continue;

@@ -34,6 +34,17 @@ CLASS colourClassOf(CLASS cls) {
     return cls;
 }
 
+const RecordKind* recordKindOf(CLASS cls) {
+    const std::size_t limit = CLASS_COUNT + addedRows.size();
+    for (std::size_t steps = 0; steps <= limit; ++steps) {
+        const ClassRow& row = classRow(cls);
+        if (row.record) return row.record;
+        if (row.base == row.cls) return nullptr;  // the root
+        cls = row.base;
+    }
+    return nullptr;  // bases that run in a circle
+}
+
 void addClasses(std::span<const ClassRow> rows) { addedRows = rows; }
 
 }  // namespace kit

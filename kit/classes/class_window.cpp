@@ -1,6 +1,9 @@
 // A window of a class: its record, its class's colours, its place in the tree.
 #include "kit/classes/class_window.h"
 
+#include <cstddef>
+#include <new>
+
 #include "kit/classes/class_table.h"
 #include "kit/core/memory_guard.h"
 #include "kitfiles/config.h"
@@ -31,12 +34,18 @@ void applyClassColors(Window* wnd) {
 
 Window* createWindow(CLASS cls, const char* title, Rect rect, int attrib, Window* parent,
                      WNDPROC proc) {
-    platform::HeapPtr<Window> made(platform::heapNew<Window>());
-    if (!made) {
+    // One block for the window and its class's record.
+    const RecordKind* kind = recordKindOf(cls);
+    const std::size_t recordAt =
+        kind ? (sizeof(Window) + kind->align - 1) / kind->align * kind->align : sizeof(Window);
+    void* block = platform::heapAllocate(kind ? recordAt + kind->size : sizeof(Window), true);
+    if (!block) {
         outOfMemory();
         return nullptr;
     }
+    platform::HeapPtr<Window> made(::new (block) Window());
     Window* wnd = made.get();
+    if (kind) wnd->record = ClassRecordPtr(kind->make(static_cast<char*>(block) + recordAt));
     wnd->cls = cls;
     if (title) wnd->title = title;
     wnd->rect = rect;

@@ -6,7 +6,9 @@
 #include <cctype>
 
 #include "kit/classes/class_table.h"
+#include "kit/classes/button.h"
 #include "kit/classes/normal.h"
+#include "kit/classes/text.h"
 #include "kit/core/kit_state.h"
 #include "kit/core/upward_hooks.h"
 
@@ -14,8 +16,10 @@ namespace kit {
 namespace {
 
 void endDialog(Window* dlg, int command) {
-    dlg->ended = true;
-    dlg->endCommand = command;
+    if (DialogRecord* d = dialogRecord(dlg)) {
+        d->ended = true;
+        d->endCommand = command;
+    }
 }
 
 Window* createControl(Window* dlg, const ControlDef& def) {
@@ -29,8 +33,8 @@ Window* createControl(Window* dlg, const ControlDef& def) {
     ctl->control = &def;
     ctl->command = def.command;
     ctl->enabled = def.enabled != 0;
-    if (def.cls == TEXT) ctl->lines = {def.text ? def.text : ""};
-    if (def.cls == BUTTON) ctl->text = def.text ? def.text : "";
+    if (TextRecord* text = textRecord(ctl)) text->line = def.text ? def.text : "";
+    if (ButtonRecord* button = buttonRecord(ctl)) button->label = def.text ? def.text : "";
     return ctl;
 }
 
@@ -44,11 +48,13 @@ bool hotKey(Window* dlg, int key) {
         letter = static_cast<char>(std::tolower(key));
     }
     for (Window* ctl : dlg->children) {
-        const std::string_view label = ctl->cls == TEXT && !ctl->lines.empty() ? std::string_view(ctl->lines[0])
-                                       : ctl->cls == BUTTON                   ? std::string_view(ctl->text)
-                                                                              : std::string_view();
+        const TextRecord* text = textRecord(ctl);
+        const ButtonRecord* button = buttonRecord(ctl);
+        const std::string_view label = text ? std::string_view(text->line)
+                                       : button ? std::string_view(button->label)
+                                                : std::string_view();
         if (label.empty() || hotKeyOf(label) != letter) continue;
-        if (ctl->cls == BUTTON) {
+        if (button) {
             if (!ctl->enabled) return true;
             setFocus(ctl);
             SendMsg(dlg, COMMAND, ctl->command, 0);
@@ -116,8 +122,8 @@ void moveFocusInDialog(Window* dlg, int direction) {
 int dialogProc(Window* wnd, MESSAGE msg, PARAM p1, PARAM p2) {
     switch (msg) {
     case CREATE_WINDOW:
-        if (wnd->dialog)
-            for (const ControlDef& def : wnd->dialog->controls)
+        if (const DialogRecord* d = dialogRecord(wnd); d && d->dialog)
+            for (const ControlDef& def : d->dialog->controls)
                 if (!createControl(wnd, def)) return 0;
         return 1;
     case INITIATE_DIALOG: return 1;
@@ -146,9 +152,10 @@ void paintDialog(Window* wnd, Canvas& canvas) {
         top.text(x, r.top, title, wnd->colors.attr(FRAME_COLOR));
     }
     Canvas inner = canvas.clippedTo(Rect{r.left + 1, r.top + 1, r.right - 1, r.bottom - 1});
-    for (std::size_t i = 0; i < wnd->lines.size(); ++i)
-        inner.text(r.left + 2, r.top + wnd->textRow + static_cast<int>(i), wnd->lines[i],
-                   wnd->colors.attr(STD_COLOR));
+    if (const DialogRecord* d = dialogRecord(wnd))
+        for (std::size_t i = 0; i < d->lines.size(); ++i)
+            inner.text(r.left + 2, r.top + d->textRow + static_cast<int>(i), d->lines[i],
+                       wnd->colors.attr(STD_COLOR));
     if (hasAttrib(wnd, SHADOW)) canvas.shadow(r);
 }
 
@@ -156,7 +163,8 @@ void paintDialog(Window* wnd, Canvas& canvas) {
 // first text line, else on its title.
 std::optional<CursorSpot> dialogCursor(const Window* wnd) {
     const Rect& r = wnd->rect;
-    if (!wnd->lines.empty()) return CursorSpot{r.left + 2, r.top + wnd->textRow};
+    if (const DialogRecord* d = dialogRecord(wnd); d && !d->lines.empty())
+        return CursorSpot{r.left + 2, r.top + d->textRow};
     if (wnd->title.empty()) return CursorSpot{r.left + 1, r.top + 1};
     const int shown = static_cast<int>(wnd->title.size()) + 2;
     return CursorSpot{r.left + std::max(1, (r.width() - shown) / 2) + 1, r.top};

@@ -10,33 +10,37 @@
 namespace kit {
 namespace {
 
+// The window's own record: every window of the class has one.
+EditBoxRecord& rec(Window* wnd) { return *editBoxRecord(wnd); }
+const EditBoxRecord& rec(const Window* wnd) { return *editBoxRecord(wnd); }
+
 constexpr std::size_t maxEditLength = 255;
 
 void keepCursorShown(Window* box) {
     const int width = box->rect.width();
-    box->cursor = std::clamp(box->cursor, 0, static_cast<int>(box->text.size()));
-    if (box->cursor < box->wtop) box->wtop = box->cursor;
-    if (box->cursor >= box->wtop + width) box->wtop = box->cursor - width + 1;
+    rec(box).cursor = std::clamp(rec(box).cursor, 0, static_cast<int>(rec(box).text.size()));
+    if (rec(box).cursor < rec(box).wtop) rec(box).wtop = rec(box).cursor;
+    if (rec(box).cursor >= rec(box).wtop + width) rec(box).wtop = rec(box).cursor - width + 1;
 }
 
 int editKey(Window* box, int key) {
-    std::string& t = box->text;
+    std::string& t = rec(box).text;
     switch (key) {
-    case keys::LEFT: --box->cursor; break;
-    case keys::RIGHT: ++box->cursor; break;
-    case keys::HOME: box->cursor = 0; break;
-    case keys::END: box->cursor = static_cast<int>(t.size()); break;
+    case keys::LEFT: --rec(box).cursor; break;
+    case keys::RIGHT: ++rec(box).cursor; break;
+    case keys::HOME: rec(box).cursor = 0; break;
+    case keys::END: rec(box).cursor = static_cast<int>(t.size()); break;
     case keys::BS:
-        if (box->cursor > 0) t.erase(static_cast<std::size_t>(--box->cursor), 1);
+        if (rec(box).cursor > 0) t.erase(static_cast<std::size_t>(--rec(box).cursor), 1);
         break;
     case keys::DEL:
-        if (box->cursor < static_cast<int>(t.size())) t.erase(static_cast<std::size_t>(box->cursor), 1);
+        if (rec(box).cursor < static_cast<int>(t.size())) t.erase(static_cast<std::size_t>(rec(box).cursor), 1);
         break;
     default:
         if (key >= ' ' && key < 256 && key != 127) {
-            if (t.size() < std::min(maxEditLength, box->editLimit)) {
-                t.insert(t.begin() + box->cursor, static_cast<char>(key));
-                ++box->cursor;
+            if (t.size() < std::min(maxEditLength, rec(box).editLimit)) {
+                t.insert(t.begin() + rec(box).cursor, static_cast<char>(key));
+                ++rec(box).cursor;
             }
             break;
         }
@@ -49,9 +53,9 @@ int editKey(Window* box, int key) {
 }  // namespace
 
 void setEditText(Window* box, std::string_view text) {
-    box->text.assign(text.substr(0, std::min(maxEditLength, box->editLimit)));
-    box->cursor = static_cast<int>(box->text.size());
-    box->wtop = 0;
+    rec(box).text.assign(text.substr(0, std::min(maxEditLength, rec(box).editLimit)));
+    rec(box).cursor = static_cast<int>(rec(box).text.size());
+    rec(box).wtop = 0;
     keepCursorShown(box);
 }
 
@@ -60,7 +64,7 @@ int editBoxProc(Window* wnd, MESSAGE msg, PARAM p1, PARAM p2) {
     case KEYBOARD: return editKey(wnd, static_cast<int>(p1));
     case LEFT_BUTTON:
         setFocus(wnd);
-        wnd->cursor = wnd->wtop + static_cast<int>(p1) - wnd->rect.left;
+        rec(wnd).cursor = rec(wnd).wtop + static_cast<int>(p1) - wnd->rect.left;
         keepCursorShown(wnd);
         return 1;
     case SETTEXT: setEditText(wnd, p1 ? reinterpret_cast<const char*>(p1) : ""); return 1;
@@ -72,15 +76,15 @@ void paintEditBox(Window* wnd, Canvas& canvas) {
     const Rect& r = wnd->rect;
     const auto attr = wnd->colors.attr(STD_COLOR);
     canvas.fill(r, ' ', attr);
-    const std::string_view shown = std::string_view(wnd->text).substr(
-        std::min<std::size_t>(static_cast<std::size_t>(wnd->wtop), wnd->text.size()));
+    const std::string_view shown = std::string_view(rec(wnd).text).substr(
+        std::min<std::size_t>(static_cast<std::size_t>(rec(wnd).wtop), rec(wnd).text.size()));
     Canvas inner = canvas.clippedTo(r);
     inner.text(r.left, r.top, shown, attr);
 }
 
 // Where typing goes.
 std::optional<CursorSpot> editBoxCursor(const Window* wnd) {
-    return CursorSpot{wnd->rect.left + wnd->cursor - wnd->wtop, wnd->rect.top};
+    return CursorSpot{wnd->rect.left + rec(wnd).cursor - rec(wnd).wtop, wnd->rect.top};
 }
 
 }  // namespace kit

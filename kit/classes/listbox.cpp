@@ -10,8 +10,12 @@
 namespace kit {
 namespace {
 
+// The window's own record: every window of the class has one.
+ListBoxRecord& rec(Window* wnd) { return *listBoxRecord(wnd); }
+const ListBoxRecord& rec(const Window* wnd) { return *listBoxRecord(wnd); }
+
 int visibleLines(const Window* box) { return std::max(1, box->rect.height() - 2); }
-int lineCount(const Window* box) { return static_cast<int>(box->items.size()); }
+int lineCount(const Window* box) { return static_cast<int>(rec(box).items.size()); }
 
 bool showsScrollBar(const Window* box) {
     return hasAttrib(box, VSCROLLBAR) && lineCount(box) > visibleLines(box);
@@ -21,24 +25,24 @@ void select(Window* box, int line) {
     if (lineCount(box) == 0) return;
     line = std::clamp(line, 0, lineCount(box) - 1);
     const int visible = visibleLines(box);
-    if (line < box->wtop) box->wtop = line;
-    if (line >= box->wtop + visible) box->wtop = line - visible + 1;
-    if (line == box->selection) return;
-    box->selection = line;
+    if (line < rec(box).wtop) rec(box).wtop = line;
+    if (line >= rec(box).wtop + visible) rec(box).wtop = line - visible + 1;
+    if (line == rec(box).selection) return;
+    rec(box).selection = line;
     notifyLine(box, LB_SELECTION);
 }
 
 int listKey(Window* box, int key) {
     const int visible = visibleLines(box);
     switch (key) {
-    case keys::UP: select(box, box->selection - 1); return 1;
-    case keys::DOWN: select(box, box->selection + 1); return 1;
-    case keys::PGUP: select(box, box->selection - visible); return 1;
-    case keys::PGDN: select(box, box->selection + visible); return 1;
+    case keys::UP: select(box, rec(box).selection - 1); return 1;
+    case keys::DOWN: select(box, rec(box).selection + 1); return 1;
+    case keys::PGUP: select(box, rec(box).selection - visible); return 1;
+    case keys::PGDN: select(box, rec(box).selection + visible); return 1;
     case keys::HOME: select(box, 0); return 1;
     case keys::END: select(box, lineCount(box) - 1); return 1;
     case keys::ENTER:
-        if (box->selection >= 0) {
+        if (rec(box).selection >= 0) {
             notifyLine(box, LB_CHOOSE);
             return 1;
         }
@@ -63,11 +67,11 @@ void selectAtTrack(Window* box, int y) {
 void scrollView(Window* box, int notches) {
     const int visible = visibleLines(box);
     const int lastTop = std::max(0, lineCount(box) - visible);
-    const int top = std::clamp(box->wtop + 3 * std::clamp(notches, -8, 8), 0, lastTop);
-    if (top == box->wtop) return;
-    box->wtop = top;
-    if (box->selection < top) select(box, top);
-    else if (box->selection >= top + visible) select(box, top + visible - 1);
+    const int top = std::clamp(rec(box).wtop + 3 * std::clamp(notches, -8, 8), 0, lastTop);
+    if (top == rec(box).wtop) return;
+    rec(box).wtop = top;
+    if (rec(box).selection < top) select(box, top);
+    else if (rec(box).selection >= top + visible) select(box, top + visible - 1);
 }
 
 // A click: on the scroll bar it scrolls, on a line it selects it.
@@ -76,8 +80,8 @@ int listClick(Window* box, int x, int y, bool twice) {
     if (!isWindow(box)) return 1;
     const Rect& r = box->rect;
     if (showsScrollBar(box) && x == r.right) {
-        if (y == r.top + 1) select(box, box->selection - 1);
-        else if (y == r.bottom - 1) select(box, box->selection + 1);
+        if (y == r.top + 1) select(box, rec(box).selection - 1);
+        else if (y == r.bottom - 1) select(box, rec(box).selection + 1);
         else if (y > r.top + 1 && y < r.bottom - 1) {
             selectAtTrack(box, y);
             // Held down, the thumb follows the pointer (MOUSE_MOVED).
@@ -85,7 +89,7 @@ int listClick(Window* box, int x, int y, bool twice) {
         }
         return 1;
     }
-    const int line = box->wtop + (y - (r.top + 1));
+    const int line = rec(box).wtop + (y - (r.top + 1));
     if (y <= r.top || y >= r.bottom || line >= lineCount(box)) return 1;
     select(box, line);
     if (twice && isWindow(box)) notifyLine(box, LB_CHOOSE);
@@ -108,13 +112,13 @@ int listBoxProc(Window* wnd, MESSAGE msg, PARAM p1, PARAM p2) {
         return 1;
     case MOUSE_WHEEL: scrollView(wnd, static_cast<int>(p1)); return 1;
     case ADDTEXT:
-        wnd->items.push_back(p1 ? reinterpret_cast<const char*>(p1) : "");
-        if (wnd->selection < 0) wnd->selection = 0;
+        rec(wnd).items.push_back(p1 ? reinterpret_cast<const char*>(p1) : "");
+        if (rec(wnd).selection < 0) rec(wnd).selection = 0;
         return 1;
     case CLEARTEXT:
-        wnd->items.clear();
-        wnd->selection = -1;
-        wnd->wtop = 0;
+        rec(wnd).items.clear();
+        rec(wnd).selection = -1;
+        rec(wnd).wtop = 0;
         return 1;
     default: return normalProc(wnd, msg, p1, p2);
     }
@@ -130,14 +134,14 @@ void paintListBox(Window* wnd, Canvas& canvas) {
     // Only the lines in view are drawn, however long the list.
     const int visible = visibleLines(wnd);
     for (int row = 0; row < visible; ++row) {
-        const int line = wnd->wtop + row;
+        const int line = rec(wnd).wtop + row;
         if (line >= lineCount(wnd)) break;
         const int y = r.top + 1 + row;
-        const auto attr = line == wnd->selection
+        const auto attr = line == rec(wnd).selection
                               ? wnd->colors.attr(focused ? SELECT_COLOR : HILITE_COLOR)
                               : std;
         inner.fill(Rect{r.left + 1, y, r.right - 1, y}, ' ', attr);
-        inner.text(r.left + 1, y, wnd->items[static_cast<std::size_t>(line)], attr);
+        inner.text(r.left + 1, y, rec(wnd).items[static_cast<std::size_t>(line)], attr);
     }
     if (!showsScrollBar(wnd)) return;
     const auto bar = wnd->colors.attr(FRAME_COLOR);
@@ -147,7 +151,7 @@ void paintListBox(Window* wnd, Canvas& canvas) {
     for (int i = 0; i < track; ++i) canvas.put(r.right, r.top + 2 + i, glyph::mediumShade, bar);
     if (track > 0) {
         const int n = lineCount(wnd);
-        const int at = n > 1 ? std::max(0, wnd->selection) * (track - 1) / (n - 1) : 0;
+        const int at = n > 1 ? std::max(0, rec(wnd).selection) * (track - 1) / (n - 1) : 0;
         canvas.put(r.right, r.top + 2 + at, glyph::block, bar);
     }
 }
@@ -156,8 +160,8 @@ void paintListBox(Window* wnd, Canvas& canvas) {
 // selected line is scrolled away.
 std::optional<CursorSpot> listBoxCursor(const Window* wnd) {
     const Rect& r = wnd->rect;
-    const int row = wnd->selection - wnd->wtop;
-    const bool inView = wnd->selection >= 0 && row >= 0 && row < visibleLines(wnd);
+    const int row = rec(wnd).selection - rec(wnd).wtop;
+    const bool inView = rec(wnd).selection >= 0 && row >= 0 && row < visibleLines(wnd);
     return CursorSpot{r.left + 1, r.top + 1 + (inView ? row : 0)};
 }
 

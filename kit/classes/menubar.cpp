@@ -5,49 +5,55 @@
 #include <cctype>
 
 #include "kit/classes/class_table.h"
-#include "kit/classes/class_window.h"
+#include "kit/classes/application.h"
 #include "kit/classes/normal.h"
+#include "kit/classes/popdown.h"
 #include "kit/core/kit_state.h"
 #include "kit/draw/menu_layout.h"
 
 namespace kit {
 namespace {
 
+// The window's own record: every window of the class has one.
+MenuBarRecord& rec(Window* wnd) { return *menuBarRecord(wnd); }
+const MenuBarRecord& rec(const Window* wnd) { return *menuBarRecord(wnd); }
+
+int titleX(const Window* bar, int index) { return menuTitleX(*rec(bar).menu, bar->rect.left, index); }
+
 int menuCount(const Window* bar) {
-    return bar->menu ? static_cast<int>(bar->menu->menus.size()) : 0;
+    return rec(bar).menu ? static_cast<int>(rec(bar).menu->menus.size()) : 0;
 }
 
 void showMenuStatus(Window* bar) {
-    Window* app = state().app;
+    ApplicationRecord* app = applicationRecord(state().app);
     if (!app) return;
-    if (bar->active && bar->menuIndex >= 0 && bar->menuIndex < menuCount(bar))
-        app->statusText = bar->menu->menus[bar->menuIndex].statusText
-                              ? bar->menu->menus[bar->menuIndex].statusText
-                              : "";
+    const MenuBarRecord& r = rec(bar);
+    if (r.active && r.menuIndex >= 0 && r.menuIndex < menuCount(bar))
+        app->statusText = r.menu->menus[r.menuIndex].statusText ? r.menu->menus[r.menuIndex].statusText : "";
     else
         app->statusText.clear();
 }
 
 void activate(Window* bar, int index) {
     auto& st = state();
-    if (!bar->active) bar->focusBeforeMenu = st.focus;
-    bar->active = true;
-    bar->menuIndex = index;
+    if (!rec(bar).active) rec(bar).focusBeforeMenu = st.focus;
+    rec(bar).active = true;
+    rec(bar).menuIndex = index;
     showMenuStatus(bar);
 }
 
 int titleWithHotKey(const Window* bar, char letter) {
     for (int i = 0; i < menuCount(bar); ++i)
-        if (hotKeyOf(bar->menu->menus[i].title) == letter) return i;
+        if (hotKeyOf(rec(bar).menu->menus[i].title) == letter) return i;
     return -1;
 }
 
 bool runAccelerator(Window* bar, int key) {
-    if (!bar->menu || key == 0) return false;
-    for (const auto& pd : bar->menu->menus)
+    if (!rec(bar).menu || key == 0) return false;
+    for (const auto& pd : rec(bar).menu->menus)
         for (const auto& item : pd.items)
             if (item.accelerator == key) {
-                if (bar->active) closeMenus(bar);
+                if (rec(bar).active) closeMenus(bar);
                 PostMsg(state().app, COMMAND, item.command, 0);
                 return true;
             }
@@ -61,13 +67,13 @@ int menuBarKey(Window* bar, int key) {
         const int n = menuCount(bar);
         switch (key) {
         case keys::LEFT:
-            activate(bar, (bar->menuIndex + n - 1) % n);
+            activate(bar, (rec(bar).menuIndex + n - 1) % n);
             return 1;
         case keys::RIGHT:
-            activate(bar, (bar->menuIndex + 1) % n);
+            activate(bar, (rec(bar).menuIndex + 1) % n);
             return 1;
         case keys::ENTER:
-        case keys::DOWN: openMenu(bar, bar->menuIndex); return 1;
+        case keys::DOWN: openMenu(bar, rec(bar).menuIndex); return 1;
         case keys::ESC:
         case keys::F10: closeMenus(bar); return 1;
         default: break;
@@ -82,8 +88,8 @@ int menuBarKey(Window* bar, int key) {
     } else if (key == keys::F10) {
         // From inside an open pull-down as well: the bar takes the focus on
         // its first menu and the pull-down goes.
-        if (bar->openMenu) destroyWindow(bar->openMenu);
-        bar->openMenu = nullptr;
+        if (rec(bar).openMenu) destroyWindow(rec(bar).openMenu);
+        rec(bar).openMenu = nullptr;
         activate(bar, 0);
         setFocus(bar);
         return 1;
@@ -99,52 +105,48 @@ int menuBarKey(Window* bar, int key) {
 }
 
 int menuBarClick(Window* bar, int x) {
-    const int i = menuTitleAt(bar, x);
+    const int i = rec(bar).menu ? menuTitleAt(*rec(bar).menu, bar->rect.left, x) : -1;
     if (i < 0) return 1;
-    if (bar->openMenu && bar->menuIndex == i) closeMenus(bar);
+    if (rec(bar).openMenu && rec(bar).menuIndex == i) closeMenus(bar);
     else openMenu(bar, i);
     return 1;
+}
+
+// Left or Right in an open pull-down: the menu beside it instead.
+void openBeside(Window* bar, int step) {
+    const int n = menuCount(bar);
+    if (n > 0) openMenu(bar, (rec(bar).menuIndex + (step < 0 ? n - 1 : 1)) % n);
 }
 
 }  // namespace
 
 
 void openMenu(Window* bar, int index) {
-    auto& st = state();
     if (index < 0 || index >= menuCount(bar)) return;
-    if (bar->openMenu) destroyWindow(bar->openMenu);
+    if (rec(bar).openMenu) destroyWindow(rec(bar).openMenu);
     activate(bar, index);
-    const PullDownDef& pd = bar->menu->menus[index];
-    Rect r = popDownRect(pd, menuTitleX(bar, index) - 1, bar->rect.top + 1,
-                         screenSize().columns);
+    const PullDownDef& pd = rec(bar).menu->menus[index];
+    Rect r = popDownRect(pd, titleX(bar, index) - 1, bar->rect.top + 1, screenSize().columns);
     // Below its title where it fits; moved up until the whole menu is on the
     // screen (a minimised window's bar stands at the bottom).
     const int rows = screenSize().rows;
     r = Rect::sized(r.left, std::clamp(r.top, 0, std::max(0, rows - r.height())), r.height(), r.width());
-    Window* menu = createWindow(POPDOWNMENU, nullptr, r, HASBORDER | (st.shadows ? SHADOW : 0),
-                                bar, nullptr);
-    if (!menu) return;
-    menu->overlay = true;
-    menu->pulldown = &pd;
-    menu->menuIndex = index;
-    menu->disabledItems.assign(pd.items.size(), 0);
-    menu->selection = firstSelectable(menu, std::max(0, pd.selection), 1);
-    bar->openMenu = menu;
-    st.overlays.push_back(menu);
-    setFocus(menu);
+    // No room for it: the run is closing, and the bar may have gone with it.
+    if (Window* menu = openPullDown(bar, pd, index, r, MenuBarCalls{closeMenus, openBeside}))
+        rec(bar).openMenu = menu;
 }
 
 void closeMenus(Window* bar) {
     if (!isWindow(bar)) return;
-    if (bar->openMenu) destroyWindow(bar->openMenu);
-    bar->openMenu = nullptr;
-    const bool wasActive = bar->active;
-    bar->active = false;
-    bar->menuIndex = -1;
+    if (rec(bar).openMenu) destroyWindow(rec(bar).openMenu);
+    rec(bar).openMenu = nullptr;
+    const bool wasActive = rec(bar).active;
+    rec(bar).active = false;
+    rec(bar).menuIndex = -1;
     showMenuStatus(bar);
     if (wasActive) {
-        Window* back = isWindow(bar->focusBeforeMenu) ? bar->focusBeforeMenu : state().app;
-        bar->focusBeforeMenu = nullptr;
+        Window* back = isWindow(rec(bar).focusBeforeMenu) ? rec(bar).focusBeforeMenu : state().app;
+        rec(bar).focusBeforeMenu = nullptr;
         if (back == bar) back = state().app;
         setFocus(back);
     }
@@ -161,21 +163,21 @@ int menuBarProc(Window* wnd, MESSAGE msg, PARAM p1, PARAM p2) {
 void paintMenuBar(Window* wnd, Canvas& canvas) {
     canvas.fill(wnd->rect, ' ', wnd->colors.attr(STD_COLOR));
     for (int i = 0; i < menuCount(wnd); ++i) {
-        const bool lit = wnd->active && wnd->menuIndex == i;
+        const bool lit = rec(wnd).active && rec(wnd).menuIndex == i;
         const auto attr = wnd->colors.attr(lit ? SELECT_COLOR : STD_COLOR);
         const auto hot = lit ? attr : wnd->colors.attr(HILITE_COLOR);
-        const int x = menuTitleX(wnd, i);
+        const int x = titleX(wnd, i);
         canvas.put(x - 1, wnd->rect.top, ' ', attr);
-        const int end = canvas.hotText(x, wnd->rect.top, wnd->menu->menus[i].title, attr, hot);
+        const int end = canvas.hotText(x, wnd->rect.top, rec(wnd).menu->menus[i].title, attr, hot);
         canvas.put(end, wnd->rect.top, ' ', attr);
     }
 }
 
 // On the highlighted title's first letter.
 std::optional<CursorSpot> menuBarCursor(const Window* wnd) {
-    const int index = wnd->active && wnd->menuIndex >= 0 && wnd->menuIndex < menuCount(wnd) ? wnd->menuIndex : 0;
+    const int index = rec(wnd).active && rec(wnd).menuIndex >= 0 && rec(wnd).menuIndex < menuCount(wnd) ? rec(wnd).menuIndex : 0;
     if (menuCount(wnd) == 0) return CursorSpot{wnd->rect.left, wnd->rect.top};
-    return CursorSpot{menuTitleX(wnd, index), wnd->rect.top};
+    return CursorSpot{titleX(wnd, index), wnd->rect.top};
 }
 
 }  // namespace kit

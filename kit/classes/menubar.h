@@ -6,6 +6,20 @@
 
 namespace kit {
 
+struct MenuBarRecord : ClassRecord {
+    const MenuBarDef* menu = nullptr;
+    int menuIndex = -1;               // the highlighted title
+    bool active = false;              // a title is highlighted
+    Window* openMenu = nullptr;       // the open pull-down
+    Window* focusBeforeMenu = nullptr;
+    void forget(const Window* gone) override {
+        if (openMenu == gone) openMenu = nullptr;
+        if (focusBeforeMenu == gone) focusBeforeMenu = nullptr;
+    }
+};
+inline MenuBarRecord* menuBarRecord(Window* wnd) { return recordOf<MenuBarRecord>(wnd); }
+inline const MenuBarRecord* menuBarRecord(const Window* wnd) { return recordOf<MenuBarRecord>(wnd); }
+
 int menuBarProc(Window* wnd, MESSAGE msg, PARAM p1, PARAM p2);
 void paintMenuBar(Window* wnd, Canvas& canvas);
 std::optional<CursorSpot> menuBarCursor(const Window* wnd);

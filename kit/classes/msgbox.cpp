@@ -7,7 +7,8 @@
 namespace kit {
 
 int messageBoxProc(Window* wnd, MESSAGE msg, PARAM p1, PARAM p2) {
-    if (msg == KEYBOARD && wnd->messageKind == MessageKind::Question) {
+    const MessageBoxRecord* box = messageBoxRecord(wnd);
+    if (msg == KEYBOARD && box && box->messageKind == MessageKind::Question) {
         switch (p1) {
         case 'y':
         case 'Y': SendMsg(wnd, COMMAND, ID_OK, 0); return 1;

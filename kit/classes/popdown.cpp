@@ -7,7 +7,7 @@
 
 #include "kit/classes/class_table.h"
 #include "kit/classes/class_window.h"
-#include "kit/classes/menubar.h"
+#include "kit/classes/application.h"
 #include "kit/classes/normal.h"
 #include "kit/core/kit_state.h"
 #include "kit/core/upward_hooks.h"
@@ -15,6 +15,14 @@
 
 namespace kit {
 namespace {
+
+// The window's own record: every window of the class has one.
+PopDownRecord& rec(Window* wnd) { return *popDownRecord(wnd); }
+const PopDownRecord& rec(const Window* wnd) { return *popDownRecord(wnd); }
+
+int selectable(const Window* menu, int start, int direction) {
+    return firstSelectable(*rec(menu).pulldown, rec(menu).disabledItems, start, direction);
+}
 
 constexpr std::array<MenuItemDef, 7> systemItems{{
     {"~Restore", ID_SYSRESTORE, 0, 0, "ID_SYSRESTORE"},
@@ -28,12 +36,12 @@ constexpr std::array<MenuItemDef, 7> systemItems{{
 constexpr PullDownDef systemMenu{"", nullptr, nullptr, -1, 0, systemItems};
 
 // The window a menu's command goes to, and how the menu is put away.
-Window* ownerOf(Window* menu) { return menu->systemMenu ? menu->parent : state().app; }
+Window* ownerOf(Window* menu) { return rec(menu).systemMenu ? menu->parent : state().app; }
 
 void choose(Window* menu, int index) {
-    const auto& items = menu->pulldown->items;
+    const auto& items = rec(menu).pulldown->items;
     if (index < 0 || index >= static_cast<int>(items.size())) return;
-    if (isSeparator(items[index]) || menu->disabledItems[index]) return;
+    if (isSeparator(items[index]) || rec(menu).disabledItems[index]) return;
     const int command = items[index].command;
     Window* owner = ownerOf(menu);
     dismissPopDown(menu);
@@ -41,34 +49,31 @@ void choose(Window* menu, int index) {
 }
 
 int itemWithHotKey(const Window* menu, char letter) {
-    const auto& items = menu->pulldown->items;
+    const auto& items = rec(menu).pulldown->items;
     for (int i = 0; i < static_cast<int>(items.size()); ++i)
         if (!isSeparator(items[i]) && hotKeyOf(items[i].title) == letter) return i;
     return -1;
 }
 
 int popDownKey(Window* menu, int key) {
-    const auto& items = menu->pulldown->items;
+    const auto& items = rec(menu).pulldown->items;
     switch (key) {
     case keys::UP:
-        menu->selection = firstSelectable(menu, menu->selection - 1, -1);
+        rec(menu).selection = selectable(menu, rec(menu).selection - 1, -1);
         return 1;
     case keys::DOWN:
-        menu->selection = firstSelectable(menu, menu->selection + 1, 1);
+        rec(menu).selection = selectable(menu, rec(menu).selection + 1, 1);
         return 1;
-    case keys::HOME: menu->selection = firstSelectable(menu, 0, 1); return 1;
+    case keys::HOME: rec(menu).selection = selectable(menu, 0, 1); return 1;
     case keys::END:
-        menu->selection = firstSelectable(menu, static_cast<int>(items.size()) - 1, -1);
+        rec(menu).selection = selectable(menu, static_cast<int>(items.size()) - 1, -1);
         return 1;
-    case keys::ENTER: choose(menu, menu->selection); return 1;
+    case keys::ENTER: choose(menu, rec(menu).selection); return 1;
     case keys::ESC: dismissPopDown(menu); return 1;
     case keys::LEFT:
     case keys::RIGHT:
-        if (!menu->systemMenu) {
-            Window* bar = menu->parent;
-            const int n = static_cast<int>(bar->menu->menus.size());
-            openMenu(bar, (menu->menuIndex + (key == keys::LEFT ? n - 1 : 1)) % n);
-        }
+        if (!rec(menu).systemMenu && rec(menu).bar.openBeside)
+            rec(menu).bar.openBeside(menu->parent, key == keys::LEFT ? -1 : 1);
         return 1;
     case keys::F1: {
         // Where F1 is a selection's accelerator it chooses that; elsewhere it
@@ -78,15 +83,15 @@ int popDownKey(Window* menu, int key) {
                 choose(menu, i);
                 return 1;
             }
-        if (menu->selection >= 0 && items[menu->selection].help)
-            showHelpTopicHooked(menu, items[menu->selection].help);
+        if (rec(menu).selection >= 0 && items[rec(menu).selection].help)
+            showHelpTopicHooked(menu, items[rec(menu).selection].help);
         return 1;
     }
     default: break;
     }
     char letter = keys::altLetter(key);
     // Alt+letter opens the menu bar's menus from inside a menu as well.
-    if (letter && !menu->systemMenu && SendMsg(menu->parent, KEYBOARD, key, 0)) return 1;
+    if (letter && !rec(menu).systemMenu && SendMsg(menu->parent, KEYBOARD, key, 0)) return 1;
     if (!letter && key > ' ' && key < 127) letter = static_cast<char>(std::tolower(key));
     if (letter) {
         const int i = itemWithHotKey(menu, letter);
@@ -100,26 +105,42 @@ int popDownKey(Window* menu, int key) {
             choose(menu, i);
             return 1;
         }
-    if (!menu->systemMenu) return SendMsg(menu->parent, KEYBOARD, key, 0);
+    if (!rec(menu).systemMenu) return SendMsg(menu->parent, KEYBOARD, key, 0);
     return 1;
 }
 
 int popDownClick(Window* menu, int y) {
     const int row = y - menu->rect.top - 1;
-    if (row >= 0 && row < static_cast<int>(menu->pulldown->items.size())) choose(menu, row);
+    if (row >= 0 && row < static_cast<int>(rec(menu).pulldown->items.size())) choose(menu, row);
     return 1;
 }
 
 }  // namespace
 
 void dismissPopDown(Window* menu) {
-    if (menu->systemMenu) {
+    if (rec(menu).systemMenu) {
         Window* owner = menu->parent;
         destroyWindow(menu);
         setFocus(owner);
-    } else {
-        closeMenus(menu->parent);
+    } else if (rec(menu).bar.close) {
+        rec(menu).bar.close(menu->parent);
     }
+}
+
+Window* openPullDown(Window* bar, const PullDownDef& pd, int index, Rect at, const MenuBarCalls& calls) {
+    auto& st = state();
+    Window* menu = createWindow(POPDOWNMENU, nullptr, at, HASBORDER | (st.shadows ? SHADOW : 0), bar, nullptr);
+    if (!menu) return nullptr;
+    menu->overlay = true;
+    PopDownRecord& r = rec(menu);
+    r.pulldown = &pd;
+    r.menuIndex = index;
+    r.bar = calls;
+    r.disabledItems.assign(pd.items.size(), 0);
+    r.selection = selectable(menu, std::max(0, pd.selection), 1);
+    st.overlays.push_back(menu);
+    setFocus(menu);
+    return isWindow(menu) ? menu : nullptr;
 }
 
 void openSystemMenu(Window* wnd) {
@@ -134,12 +155,14 @@ void openSystemMenu(Window* wnd) {
                                 wnd, nullptr);
     if (!menu) return;
     menu->overlay = true;
-    menu->systemMenu = true;
-    menu->pulldown = &systemMenu;
-    const bool normal = wnd->state == WindowState::Normal;
-    const bool minimized = wnd->state == WindowState::Minimized;
-    const bool maximized = wnd->state == WindowState::Maximized;
-    menu->disabledItems = {
+    rec(menu).systemMenu = true;
+    rec(menu).pulldown = &systemMenu;
+    const ApplicationRecord* owner = applicationRecord(wnd);
+    const WindowState shown = owner ? owner->state : WindowState::Normal;
+    const bool normal = shown == WindowState::Normal;
+    const bool minimized = shown == WindowState::Minimized;
+    const bool maximized = shown == WindowState::Maximized;
+    rec(menu).disabledItems = {
         static_cast<char>(normal),                                       // Restore
         static_cast<char>(!hasAttrib(wnd, MOVEABLE) || maximized),       // Move
         static_cast<char>(!hasAttrib(wnd, SIZEABLE) || !normal),         // Size
@@ -148,7 +171,7 @@ void openSystemMenu(Window* wnd) {
         0,
         0,                                                               // Close
     };
-    menu->selection = firstSelectable(menu, 0, 1);
+    rec(menu).selection = selectable(menu, 0, 1);
     st.overlays.push_back(menu);
     setFocus(menu);
 }
@@ -166,7 +189,7 @@ void paintPopDown(Window* wnd, Canvas& canvas) {
     const auto std = wnd->colors.attr(STD_COLOR);
     canvas.fill(r, ' ', std);
     canvas.frame(r, false, wnd->colors.attr(FRAME_COLOR));
-    const auto& items = wnd->pulldown->items;
+    const auto& items = rec(wnd).pulldown->items;
     for (int i = 0; i < static_cast<int>(items.size()); ++i) {
         const int y = r.top + 1 + i;
         if (isSeparator(items[i])) {
@@ -175,10 +198,10 @@ void paintPopDown(Window* wnd, Canvas& canvas) {
             canvas.put(r.right, y, glyph::teeRight, wnd->colors.attr(FRAME_COLOR));
             continue;
         }
-        const bool lit = i == wnd->selection;
+        const bool lit = i == rec(wnd).selection;
         auto attr = wnd->colors.attr(lit ? SELECT_COLOR : STD_COLOR);
         auto hot = lit ? attr : wnd->colors.attr(HILITE_COLOR);
-        if (wnd->disabledItems[i]) {
+        if (rec(wnd).disabledItems[i]) {
             attr = static_cast<unsigned char>((attr & 0xF0) | 0x08);
             hot = attr;
         }
@@ -193,9 +216,9 @@ void paintPopDown(Window* wnd, Canvas& canvas) {
 
 // On the highlighted selection's first letter.
 std::optional<CursorSpot> popDownCursor(const Window* wnd) {
-    const int count = static_cast<int>(wnd->pulldown->items.size());
-    if (wnd->selection < 0 || wnd->selection >= count) return CursorSpot{wnd->rect.left + 1, wnd->rect.top, false};
-    return CursorSpot{wnd->rect.left + 2, wnd->rect.top + 1 + wnd->selection};
+    const int count = static_cast<int>(rec(wnd).pulldown->items.size());
+    if (rec(wnd).selection < 0 || rec(wnd).selection >= count) return CursorSpot{wnd->rect.left + 1, wnd->rect.top, false};
+    return CursorSpot{wnd->rect.left + 2, wnd->rect.top + 1 + rec(wnd).selection};
 }
 
 }  // namespace kit

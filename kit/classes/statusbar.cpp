@@ -3,6 +3,7 @@
 
 #include <cstdio>
 
+#include "kit/classes/application.h"
 #include "kit/classes/normal.h"
 #include "kit/core/kit_state.h"
 
@@ -30,12 +31,13 @@ void paintStatusBar(Window* wnd, Canvas& canvas) {
     const std::string clock =
         st.terminal ? clockText(st.terminal->timeOfDay(), st.colonShown) : std::string();
     const int clockX = r.right + 1 - static_cast<int>(clock.size());
-    if (st.app && !st.app->statusText.empty()) {
+    const ApplicationRecord* app = applicationRecord(st.app);
+    if (app && !app->statusText.empty()) {
         const int room = clockX - (r.left + 8);
-        const int len = static_cast<int>(st.app->statusText.size());
+        const int len = static_cast<int>(app->statusText.size());
         const int x = r.left + 8 + (room > len ? (room - len) / 2 : 0);
         Canvas inner = canvas.clippedTo(Rect{r.left + 8, r.top, clockX - 2, r.top});
-        inner.text(x, r.top, st.app->statusText, attr);
+        inner.text(x, r.top, app->statusText, attr);
     }
     canvas.text(clockX, r.top, clock, attr);
 }

@@ -1,9 +1,17 @@
 #pragma once
 // Fixed text lines of dialogs.
+#include <string>
+
 #include "kit/core/window.h"
 #include "kit/draw/canvas.h"
 
 namespace kit {
+
+struct TextRecord : ClassRecord {
+    std::string line;  // with its hot key's tilde
+};
+inline TextRecord* textRecord(Window* wnd) { return recordOf<TextRecord>(wnd); }
+inline const TextRecord* textRecord(const Window* wnd) { return recordOf<TextRecord>(wnd); }
 
 int textProc(Window* wnd, MESSAGE msg, PARAM p1, PARAM p2);
 void paintText(Window* wnd, Canvas& canvas);

@@ -12,19 +12,23 @@
 namespace kit {
 namespace {
 
+// The window's own record: every window of the class has one.
+TextBoxRecord& rec(Window* wnd) { return *textBoxRecord(wnd); }
+const TextBoxRecord& rec(const Window* wnd) { return *textBoxRecord(wnd); }
+
 constexpr unsigned char toHighlight = 174, toStandard = 175;
 constexpr int ctrlHome = keys::extended(0x77), ctrlEnd = keys::extended(0x75);
 constexpr int margin = 1;  // a blank column before the text
 
 int rows(const Window* box) { return std::max(0, box->rect.height()); }
-int lineCount(const Window* box) { return static_cast<int>(box->lines.size()); }
+int lineCount(const Window* box) { return static_cast<int>(rec(box).lines.size()); }
 int lastTop(const Window* box) { return std::max(0, lineCount(box) - rows(box)); }
 
 bool showsScrollBar(const Window* box) {
     return hasAttrib(box, VSCROLLBAR) && lineCount(box) > rows(box) && rows(box) > 0;
 }
 
-void scrollTo(Window* box, int top) { box->wtop = std::clamp(top, 0, lastTop(box)); }
+void scrollTo(Window* box, int top) { rec(box).wtop = std::clamp(top, 0, lastTop(box)); }
 
 // Sideways: a line wider than the box is shown from wleft on, Left and
 // Right move it a column at a time.
@@ -34,7 +38,7 @@ int shownColumns(const Window* box) {
 
 int widestLine(const Window* box) {
     int widest = 0;
-    for (const std::string& line : box->lines) {
+    for (const std::string& line : rec(box).lines) {
         const auto codes = std::count_if(line.begin(), line.end(), [](char c) {
             const auto ch = static_cast<unsigned char>(c);
             return ch == toHighlight || ch == toStandard;
@@ -45,26 +49,26 @@ int widestLine(const Window* box) {
 }
 
 void scrollSideways(Window* box, int left) {
-    box->wleft = std::clamp(left, 0, std::max(0, widestLine(box) - shownColumns(box)));
+    rec(box).wleft = std::clamp(left, 0, std::max(0, widestLine(box) - shownColumns(box)));
 }
 
 bool shown(const TextSpan& s) { return s.last >= s.first; }
 
 void bringIntoView(Window* box, int line) {
-    if (line < box->wtop) scrollTo(box, line);
-    else if (line >= box->wtop + rows(box)) scrollTo(box, line - rows(box) + 1);
+    if (line < rec(box).wtop) scrollTo(box, line);
+    else if (line >= rec(box).wtop + rows(box)) scrollTo(box, line - rows(box) + 1);
 }
 
 // The next link that shows any text, wrapping round; false when there is none.
 bool stepLink(Window* box, int direction) {
-    const int n = static_cast<int>(box->spans.size());
-    int at = box->selection;
+    const int n = static_cast<int>(rec(box).spans.size());
+    int at = rec(box).selection;
     if (at < 0 || at >= n) at = direction > 0 ? -1 : n;
     for (int step = 1; step <= n; ++step) {
         const int i = ((at + direction * step) % n + n) % n;
-        if (!shown(box->spans[i])) continue;
-        box->selection = i;
-        bringIntoView(box, box->spans[i].line);
+        if (!shown(rec(box).spans[i])) continue;
+        rec(box).selection = i;
+        bringIntoView(box, rec(box).spans[i].line);
         return true;
     }
     return false;
@@ -76,12 +80,12 @@ void notify(Window* box, int notice) {
 
 int textKey(Window* box, int key) {
     switch (key) {
-    case keys::LEFT: scrollSideways(box, box->wleft - 1); return 1;
-    case keys::RIGHT: scrollSideways(box, box->wleft + 1); return 1;
-    case keys::UP: scrollTo(box, box->wtop - 1); return 1;
-    case keys::DOWN: scrollTo(box, box->wtop + 1); return 1;
-    case keys::PGUP: scrollTo(box, box->wtop - std::max(1, rows(box))); return 1;
-    case keys::PGDN: scrollTo(box, box->wtop + std::max(1, rows(box))); return 1;
+    case keys::LEFT: scrollSideways(box, rec(box).wleft - 1); return 1;
+    case keys::RIGHT: scrollSideways(box, rec(box).wleft + 1); return 1;
+    case keys::UP: scrollTo(box, rec(box).wtop - 1); return 1;
+    case keys::DOWN: scrollTo(box, rec(box).wtop + 1); return 1;
+    case keys::PGUP: scrollTo(box, rec(box).wtop - std::max(1, rows(box))); return 1;
+    case keys::PGDN: scrollTo(box, rec(box).wtop + std::max(1, rows(box))); return 1;
     case keys::HOME:
     case ctrlHome: scrollTo(box, 0); return 1;
     case keys::END:
@@ -92,7 +96,7 @@ int textKey(Window* box, int key) {
         if (stepLink(box, key == keys::TAB ? 1 : -1)) return 1;
         break;
     case keys::ENTER:
-        if (box->selection >= 0 && box->selection < static_cast<int>(box->spans.size())) {
+        if (rec(box).selection >= 0 && rec(box).selection < static_cast<int>(rec(box).spans.size())) {
             notify(box, LB_CHOOSE);
             return 1;
         }
@@ -106,7 +110,7 @@ int thumbRow(const Window* box) {
     const int track = rows(box) - 2;
     if (track <= 0) return -1;
     const int top = lastTop(box);
-    return top > 0 ? (box->wtop * (track - 1) + top / 2) / top : 0;
+    return top > 0 ? (rec(box).wtop * (track - 1) + top / 2) / top : 0;
 }
 
 // The thumb follows the mouse along the track.
@@ -119,16 +123,16 @@ void dragThumb(Window* box, int y) {
 
 void scrollBarClick(Window* box, int y) {
     const Rect& r = box->rect;
-    if (y == r.top) scrollTo(box, box->wtop - 1);
-    else if (y == r.bottom) scrollTo(box, box->wtop + 1);
-    else if (const int thumb = r.top + 1 + thumbRow(box); y < thumb) scrollTo(box, box->wtop - rows(box));
-    else if (y > thumb) scrollTo(box, box->wtop + rows(box));
+    if (y == r.top) scrollTo(box, rec(box).wtop - 1);
+    else if (y == r.bottom) scrollTo(box, rec(box).wtop + 1);
+    else if (const int thumb = r.top + 1 + thumbRow(box); y < thumb) scrollTo(box, rec(box).wtop - rows(box));
+    else if (y > thumb) scrollTo(box, rec(box).wtop + rows(box));
     else state().mouseTarget = box;  // a drag of the thumb follows as MOUSE_MOVED
 }
 
 int spanAt(const Window* box, int line, int column) {
-    for (int i = 0; i < static_cast<int>(box->spans.size()); ++i) {
-        const TextSpan& s = box->spans[i];
+    for (int i = 0; i < static_cast<int>(rec(box).spans.size()); ++i) {
+        const TextSpan& s = rec(box).spans[i];
         if (s.line == line && column >= s.first && column <= s.last) return i;
     }
     return -1;
@@ -143,9 +147,9 @@ int textClick(Window* box, int x, int y, int notice) {
         scrollBarClick(box, y);
         return 1;
     }
-    const int link = spanAt(box, box->wtop + (y - r.top), x - (r.left + margin) + box->wleft);
+    const int link = spanAt(box, rec(box).wtop + (y - r.top), x - (r.left + margin) + rec(box).wleft);
     if (link < 0) return 1;
-    box->selection = link;
+    rec(box).selection = link;
     notify(box, notice);
     return 1;
 }
@@ -163,17 +167,17 @@ int textBoxProc(Window* wnd, MESSAGE msg, PARAM p1, PARAM p2) {
         return 1;
     case MOUSE_WHEEL:
         // Three lines a notch, as most terminals' own scrollback moves.
-        scrollTo(wnd, wnd->wtop + 3 * std::clamp(x, -8, 8));
+        scrollTo(wnd, rec(wnd).wtop + 3 * std::clamp(x, -8, 8));
         return 1;
     case ADDTEXT:
-        wnd->lines.emplace_back(p1 ? reinterpret_cast<const char*>(p1) : "");
+        rec(wnd).lines.emplace_back(p1 ? reinterpret_cast<const char*>(p1) : "");
         return 1;
     case CLEARTEXT:
-        wnd->lines.clear();
-        wnd->spans.clear();
-        wnd->selection = -1;
-        wnd->wtop = 0;
-        wnd->wleft = 0;
+        rec(wnd).lines.clear();
+        rec(wnd).spans.clear();
+        rec(wnd).selection = -1;
+        rec(wnd).wtop = 0;
+        rec(wnd).wleft = 0;
         return 1;
     default: return normalProc(wnd, msg, p1, p2);
     }
@@ -189,21 +193,21 @@ void paintTextBox(Window* wnd, Canvas& canvas) {
     Canvas inner = canvas.clippedTo(Rect{r.left, r.top, bar ? r.right - 1 : r.right, r.bottom});
     // Only the lines in view are drawn, however long the text.
     for (int row = 0; row < rows(wnd); ++row) {
-        const int line = wnd->wtop + row;
+        const int line = rec(wnd).wtop + row;
         if (line >= lineCount(wnd)) break;
         const int y = r.top + row;
         int column = 0;
         auto attr = standard;
-        for (const char c : wnd->lines[static_cast<std::size_t>(line)]) {
+        for (const char c : rec(wnd).lines[static_cast<std::size_t>(line)]) {
             const auto ch = static_cast<unsigned char>(c);
             if (ch == toHighlight || ch == toStandard) {
                 attr = ch == toHighlight ? highlight : standard;
                 continue;
             }
-            if (column >= wnd->wleft) {
+            if (column >= rec(wnd).wleft) {
                 const int link = spanAt(wnd, line, column);
-                const auto look = link < 0 ? attr : link == wnd->selection ? selected : highlight;
-                inner.put(r.left + margin + column - wnd->wleft, y, ch, look);
+                const auto look = link < 0 ? attr : link == rec(wnd).selection ? selected : highlight;
+                inner.put(r.left + margin + column - rec(wnd).wleft, y, ch, look);
             }
             ++column;
         }
@@ -221,10 +225,10 @@ void paintTextBox(Window* wnd, Canvas& canvas) {
 std::optional<CursorSpot> textBoxCursor(const Window* wnd) {
     const Rect& r = wnd->rect;
     CursorSpot spot{r.left + margin, r.top};
-    if (wnd->selection >= 0 && wnd->selection < static_cast<int>(wnd->spans.size())) {
-        const TextSpan& link = wnd->spans[static_cast<std::size_t>(wnd->selection)];
-        const int x = r.left + margin + link.first - wnd->wleft;
-        const int y = r.top + link.line - wnd->wtop;
+    if (rec(wnd).selection >= 0 && rec(wnd).selection < static_cast<int>(rec(wnd).spans.size())) {
+        const TextSpan& link = rec(wnd).spans[static_cast<std::size_t>(rec(wnd).selection)];
+        const int x = r.left + margin + link.first - rec(wnd).wleft;
+        const int y = r.top + link.line - rec(wnd).wtop;
         if (shown(link) && y >= r.top && y <= r.bottom && x >= r.left + margin && x < r.left + margin + shownColumns(wnd))
             spot = CursorSpot{x, y};
     }

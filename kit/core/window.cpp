@@ -57,12 +57,8 @@ void destroyWindow(Window* wnd) {
         st.mouseTarget = nullptr;
         st.mouseMode = MouseMode::None;
     }
-    for (Window* other : st.windows) {
-        if (other->openMenu == wnd) other->openMenu = nullptr;
-        if (other->focusBeforeMenu == wnd) other->focusBeforeMenu = nullptr;
-        if (other->menuBar == wnd) other->menuBar = nullptr;
-        if (other->statusBar == wnd) other->statusBar = nullptr;
-    }
+    for (Window* other : st.windows)
+        if (other->record) other->record->forget(wnd);
     platform::heapDelete(wnd);
 }
 

@@ -1,11 +1,11 @@
 #pragma once
 // The kit's window record and the tree it lives in.
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "kit/kit.h"
-#include "kit/core/text_lines.h"
 #include "platform/heap.h"
 
 namespace kit {
@@ -32,13 +32,29 @@ struct Colors {
     }
 };
 
-enum class WindowState { Normal, Minimized, Maximized };
+struct Window;
 
-// A stretch of shown columns on one line of a text box: a help link.
-struct TextSpan {
-    int line = 0;
-    int first = 0, last = -1;  // inclusive; last < first: nothing shown
+// A class's own data. Each class declares its record in its own header
+// (kit/classes/<class>.h) and reaches it through that header's accessor. The
+// window owns it; it stands in the window's own block of the fallible heap,
+// just after the window (kit/classes/class_window.cpp), so a window is still
+// one request that fails or not. A record per class behind this base rather
+// than a std::variant of them all: the window record stands on a floor below
+// the classes and cannot name their records, and a class added beside the
+// kit's own brings its record without touching this file.
+struct ClassRecord {
+    ClassRecord() = default;
+    ClassRecord(const ClassRecord&) = delete;
+    ClassRecord& operator=(const ClassRecord&) = delete;
+    virtual ~ClassRecord() = default;
+    // Another window goes: a record that names it forgets it.
+    virtual void forget(const Window* /*gone*/) {}
 };
+// Ends the record in place: its memory goes with the window's block.
+struct ClassRecordEnd {
+    void operator()(ClassRecord* record) const noexcept { record->~ClassRecord(); }
+};
+using ClassRecordPtr = std::unique_ptr<ClassRecord, ClassRecordEnd>;
 
 struct Window {
     CLASS cls = NORMAL;
@@ -53,46 +69,23 @@ struct Window {
     bool notice = false;             // a momentary window: shown, takes no input
     bool hidden = false;
 
-    // Text content: TEXT and message lines, edit text.
-    std::vector<std::string> lines;
-    TextLines items;                 // list box entries
-    std::string text;
-    int selection = -1;              // list box / menu highlight
-    int wtop = 0;                    // first shown line or column
-    int wleft = 0;                   // a text box's first shown column
-    int cursor = 0;                  // edit box cursor column in text
-    std::size_t editLimit = 255;     // the most characters an edit box takes
-    std::vector<TextSpan> spans;     // text box: its links; selection picks one
-
-    // Dialog controls.
+    // Its place in a dialog, for a window of any class that stands in one.
     const ControlDef* control = nullptr;
     int command = 0;
     bool enabled = true;
 
-    // Dialogs and message boxes.
-    const DialogDef* dialog = nullptr;
-    bool ended = false;
-    int endCommand = 0;
-    MessageKind messageKind = MessageKind::Information;
-
-    // Application window.
-    Window* menuBar = nullptr;
-    Window* statusBar = nullptr;
-    std::string statusText;
-    WindowState state = WindowState::Normal;
-    Rect restoreRect;
-
-    // Menu bar and pull-downs.
-    const MenuBarDef* menu = nullptr;
-    const PullDownDef* pulldown = nullptr;
-    int menuIndex = -1;              // menu bar: highlighted title; pull-down: its menu
-    bool active = false;             // menu bar: a title is highlighted
-    Window* openMenu = nullptr;      // menu bar: the open pull-down
-    Window* focusBeforeMenu = nullptr;
-    bool systemMenu = false;         // pull-down: the System Menu
-    std::vector<char> disabledItems; // pull-down: selections that cannot be chosen
-    int textRow = 1;                 // boxes: the line of the first text line
+    ClassRecordPtr record;           // its class's own data: null for a class without any
 };
+
+// The record of class R (or of a class derived from R's), else null.
+template <typename R>
+R* recordOf(Window* wnd) {
+    return wnd ? dynamic_cast<R*>(wnd->record.get()) : nullptr;
+}
+template <typename R>
+const R* recordOf(const Window* wnd) {
+    return wnd ? dynamic_cast<const R*>(wnd->record.get()) : nullptr;
+}
 
 bool isWindow(const Window* wnd);
 // Screen area inside the frame, title line, menu bar and status bar.

@@ -3,6 +3,9 @@
 #include <string>
 #include <vector>
 
+#include "kit/classes/msgbox.h"
+#include "kit/classes/dialog.h"
+#include "kit/classes/button.h"
 #include "kit/classes/class_window.h"
 #include "kit/dialogs/dialog_window.h"
 #include "kit/core/kit_state.h"
@@ -58,7 +61,7 @@ Window* addButton(Window* box, int x, int y, const char* label, int command) {
     Window* b = createWindow(BUTTON, nullptr, Rect::sized(box->rect.left + x, box->rect.top + y, 1, 8),
                              st.shadows ? SHADOW : 0, box, nullptr);
     if (!b) return nullptr;
-    b->text = label;
+    buttonRecord(b)->label = label;
     b->command = command;
     return b;
 }
@@ -85,9 +88,10 @@ bool ShowMessage(WINDOW parent, const char* title, const char* text, MessageKind
         Window* box = makeDialogWindow(kind == MessageKind::Error ? ERRORBOX : MESSAGEBOX, shownTitle,
                                        centredOnScreen(height, width), parent, nullptr);
         if (!box) return false;
-        box->messageKind = kind;
-        box->lines = lines;
-        box->textRow = 2;
+        MessageBoxRecord& shown = *messageBoxRecord(box);
+        shown.messageKind = kind;
+        shown.lines = lines;
+        shown.textRow = 2;
         const int row = n + 3;
         if (question) {
             const int x = (width - buttonsWidth) / 2;
@@ -121,8 +125,9 @@ WINDOW ShowMomentary(const char* text) {
         if (!w) return nullptr;
         w->overlay = true;
         w->notice = true;
-        w->lines = lines;
-        w->textRow = 1;
+        DialogRecord& shown = *dialogRecord(w);
+        shown.lines = lines;
+        shown.textRow = 1;
         st.overlays.push_back(w);
         // The work that follows handles no events: show the notice now.
         refreshScreenHooked();
@@ -132,9 +137,9 @@ WINDOW ShowMomentary(const char* text) {
 
 void SetMomentaryLine(WINDOW notice, int line, const char* text) {
     guardMemory([&] {
-        if (!isWindow(notice) || !notice->notice || line < 0 || line >= static_cast<int>(notice->lines.size()))
-            return;
-        std::string& shown = notice->lines[static_cast<std::size_t>(line)];
+        DialogRecord* box = isWindow(notice) && notice->notice ? dialogRecord(notice) : nullptr;
+        if (!box || line < 0 || line >= static_cast<int>(box->lines.size())) return;
+        std::string& shown = box->lines[static_cast<std::size_t>(line)];
         const std::string_view wanted = text ? text : "";
         if (shown == wanted) return;
         shown = wanted;

@@ -2,6 +2,9 @@
 #include <algorithm>
 #include <cstring>
 
+#include "kit/classes/text.h"
+#include "kit/classes/listbox.h"
+#include "kit/classes/button.h"
 #include "kit/classes/class_table.h"
 #include "kit/classes/dialog.h"
 #include "kit/classes/editbox.h"
@@ -53,14 +56,17 @@ void GetControlText(WINDOW dialog, int command, char* buffer, int size) {
             copyText("", buffer, size);
             return;
         }
-        if (ctl->cls == TEXT) copyText(ctl->lines.empty() ? "" : ctl->lines[0], buffer, size);
-        else copyText(ctl->text, buffer, size);
+        // Only a text line, an edit box and a button hold a text.
+        if (const TextRecord* line = textRecord(ctl)) copyText(line->line, buffer, size);
+        else if (const EditBoxRecord* edit = editBoxRecord(ctl)) copyText(edit->text, buffer, size);
+        else if (const ButtonRecord* button = buttonRecord(ctl)) copyText(button->label, buffer, size);
+        else copyText("", buffer, size);
     });
 }
 
 void SetEditLimit(WINDOW dialog, int command, int characters) {
     Window* ctl = ControlWindow(dialog, command);
-    if (ctl && ctl->cls == EDITBOX) ctl->editLimit = static_cast<std::size_t>(std::max(0, characters));
+    if (EditBoxRecord* edit = editBoxRecord(ctl)) edit->editLimit = static_cast<std::size_t>(std::max(0, characters));
 }
 
 void SetControlText(WINDOW dialog, int command, const char* text) {
@@ -68,15 +74,15 @@ void SetControlText(WINDOW dialog, int command, const char* text) {
         Window* ctl = ControlWindow(dialog, command);
         if (!ctl) return;
         const std::string_view t = text ? text : "";
-        if (ctl->cls == EDITBOX) setEditText(ctl, t);
-        else if (ctl->cls == TEXT) ctl->lines = {std::string(t)};
-        else ctl->text.assign(t);
+        if (editBoxRecord(ctl)) setEditText(ctl, t);
+        else if (TextRecord* line = textRecord(ctl)) line->line.assign(t);
+        else if (ButtonRecord* button = buttonRecord(ctl)) button->label.assign(t);
     });
 }
 
 void GetListText(WINDOW dialog, char* buffer, int size, int command) {
     guardMemory([&] {
-        Window* box = ControlWindow(dialog, command);
+        const ListBoxRecord* box = listBoxRecord(ControlWindow(dialog, command));
         if (!box || box->selection < 0 || box->selection >= static_cast<int>(box->items.size())) return;
         copyText(box->items[static_cast<std::size_t>(box->selection)], buffer, size);
     });

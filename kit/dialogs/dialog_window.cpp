@@ -38,7 +38,8 @@ bool runDialogWindow(Window* dlg) {
     Window* before = st.focus;
     if (Window* first = firstFocusable(dlg)) setFocus(first);
     runModalHooked(dlg);
-    const bool ok = isWindow(dlg) && dlg->ended && dlg->endCommand == ID_OK;
+    const DialogRecord* ended = isWindow(dlg) ? dialogRecord(dlg) : nullptr;
+    const bool ok = ended && ended->ended && ended->endCommand == ID_OK;
     if (isWindow(before) && !st.closing) setFocus(before);
     else if (st.focus && dialogOf(st.focus) == dlg) st.focus = nullptr;
     destroyWindow(dlg);
@@ -63,7 +64,7 @@ bool showDialogAs(CLASS cls, Window* parent, const DialogDef& dialog, WNDPROC pr
     if (dialog.y >= 0) r = Rect::sized(r.left, dialog.y, dialog.h, dialog.w);
     Window* dlg = makeDialogWindow(cls, dialog.title, r, parent, proc);
     if (!dlg) return false;
-    dlg->dialog = &dialog;
+    if (DialogRecord* record = dialogRecord(dlg)) record->dialog = &dialog;
     if (!SendMsg(dlg, CREATE_WINDOW, 0, 0) || !isWindow(dlg) || state().closing) {
         destroyWindow(dlg);
         return false;

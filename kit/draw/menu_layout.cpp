@@ -11,17 +11,16 @@ namespace {
 constexpr int titleGap = 2;  // blanks between titles
 }
 
-int menuTitleX(const Window* bar, int index) {
-    int x = bar->rect.left + 1;
-    for (int i = 0; i < index; ++i) x += shownLength(bar->menu->menus[i].title) + titleGap;
+int menuTitleX(const MenuBarDef& menu, int barLeft, int index) {
+    int x = barLeft + 1;
+    for (int i = 0; i < index; ++i) x += shownLength(menu.menus[i].title) + titleGap;
     return x;
 }
 
-int menuTitleAt(const Window* bar, int x) {
-    if (!bar->menu) return -1;
-    for (int i = 0; i < static_cast<int>(bar->menu->menus.size()); ++i) {
-        const int left = menuTitleX(bar, i) - 1;
-        const int right = left + shownLength(bar->menu->menus[i].title) + 1;
+int menuTitleAt(const MenuBarDef& menu, int barLeft, int x) {
+    for (int i = 0; i < static_cast<int>(menu.menus.size()); ++i) {
+        const int left = menuTitleX(menu, barLeft, i) - 1;
+        const int right = left + shownLength(menu.menus[i].title) + 1;
         if (x >= left && x <= right) return i;
     }
     return -1;
@@ -58,13 +57,13 @@ Rect popDownRect(const PullDownDef& pd, int x, int y, int screenColumns) {
     return Rect::sized(x, y, height, width);
 }
 
-int firstSelectable(const Window* menu, int start, int direction) {
-    const int n = static_cast<int>(menu->pulldown->items.size());
+int firstSelectable(const PullDownDef& pd, const std::vector<char>& disabled, int start, int direction) {
+    const int n = static_cast<int>(pd.items.size());
     if (n == 0) return -1;
     int i = ((start % n) + n) % n;
     for (int tries = 0; tries < n; ++tries) {
-        const auto& item = menu->pulldown->items[i];
-        if (!isSeparator(item) && !menu->disabledItems[i]) return i;
+        const auto& item = pd.items[i];
+        if (!isSeparator(item) && !disabled[i]) return i;
         i = ((i + direction) % n + n) % n;
     }
     return -1;

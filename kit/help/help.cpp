@@ -2,6 +2,7 @@
 // then the dialog's, then its window class's.
 #include "kit/help/help.h"
 
+#include "kit/classes/dialog.h"
 #include "kit/classes/class_table.h"
 #include "kit/classes/normal.h"
 #include "kit/help/help_window.h"
@@ -14,7 +15,8 @@ void helpForControl(Window* control) {
     if (control && control->control && control->control->help &&
         showHelpTopic(control, control->control->help))
         return;
-    if (dlg && dlg->dialog && dlg->dialog->helpName && showHelpTopic(dlg, dlg->dialog->helpName))
+    const DialogRecord* record = dialogRecord(dlg);
+    if (record && record->dialog && record->dialog->helpName && showHelpTopic(dlg, record->dialog->helpName))
         return;
     if (!dlg) return;
     const char* className = classRow(dlg->cls).name;

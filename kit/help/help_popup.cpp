@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "kit/classes/dialog.h"
+#include "kit/classes/application.h"
 #include "kit/classes/normal.h"
 #include "kit/dialogs/dialog_window.h"
 #include "kit/help/help_box.h"
@@ -42,7 +44,8 @@ Rect centredBelowMenuBar(int height, int width) {
     auto& st = state();
     const auto [columns, rows] = screenSize();
     int top = 0;
-    if (st.app && st.app->menuBar && !st.app->menuBar->hidden) top = st.app->menuBar->rect.bottom + 1;
+    const ApplicationRecord* app = applicationRecord(st.app);
+    if (app && app->menuBar && !app->menuBar->hidden) top = app->menuBar->rect.bottom + 1;
     else if (st.app) top = clientRect(st.app).top;
     top = std::clamp(top, 0, std::max(0, rows - height));
     return Rect::sized(std::max(0, (columns - width) / 2), top, height, width);
@@ -53,7 +56,9 @@ int popupProc(Window* wnd, MESSAGE msg, PARAM p1, PARAM p2) {
     case KEYBOARD:
     case LEFT_BUTTON:
     case DOUBLE_CLICK:
-    case BUTTON_RELEASED: wnd->ended = true; return 1;
+    case BUTTON_RELEASED:
+        if (DialogRecord* d = dialogRecord(wnd)) d->ended = true;
+        return 1;
     case MOUSE_MOVED: return 1;
     default: return DefaultWndProc(wnd, msg, p1, p2);
     }
@@ -72,8 +77,9 @@ void showDefinition(const std::string& target, bool fromMouse) {
     Window* popup = makeDialogWindow(HELPBOX, def.title.c_str(), centredBelowMenuBar(size.height, size.width),
                                      st.app, popupProc);
     if (!popup) return;
-    popup->lines = std::move(def.lines);
-    popup->textRow = 1;
+    DialogRecord& shown = *dialogRecord(popup);
+    shown.lines = std::move(def.lines);
+    shown.textRow = 1;
     Window* before = st.focus;
     setFocus(popup);
     // The release of the button that opened it goes to the pop-up; so does

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cctype>
 
+#include "kit/classes/textbox.h"
 #include "kit/dialogs/dialog_window.h"
 #include "kit/help/help_box.h"
 #include "kit/help/help_popup.h"
@@ -28,6 +29,7 @@ void dropNewline(std::string& s) {
 
 // The text follows the title up to the next name line or the end.
 void fillText(Window* textBox, kitfiles::HelpReader& reader) {
+    TextBoxRecord& box = *textBoxRecord(textBox);
     auto& help = helpState();
     char line[kitfiles::helpLineSize];
     for (int number = 0; reader.nextLine(line) && line[0] != '<'; ++number) {
@@ -36,11 +38,11 @@ void fillText(Window* textBox, kitfiles::HelpReader& reader) {
         kitfiles::HelpLine parsed = kitfiles::parseHelpLine(text, number);
         SendMsg(textBox, ADDTEXT, reinterpret_cast<PARAM>(parsed.shown.c_str()), 0);
         for (kitfiles::HelpLink& link : parsed.links) {
-            textBox->spans.push_back(TextSpan{link.line, link.firstColumn, link.lastColumn});
+            box.spans.push_back(TextSpan{link.line, link.firstColumn, link.lastColumn});
             help.links.push_back(std::move(link));
         }
     }
-    if (static_cast<int>(textBox->lines.size()) > textBox->rect.height()) AddAttribute(textBox, VSCROLLBAR);
+    if (static_cast<int>(box.lines.size()) > textBox->rect.height()) AddAttribute(textBox, VSCROLLBAR);
 }
 
 // Ends the window so that the named topic is shown next. A name that finds
@@ -54,7 +56,9 @@ void showNext(Window* wnd, const std::string& name) {
 
 void followLink(Window* wnd, Window* textBox, int notice) {
     auto& help = helpState();
-    const int at = textBox->selection;
+    const TextBoxRecord* text = textBoxRecord(textBox);
+    if (!text) return;
+    const int at = text->selection;
     if (at < 0 || at >= static_cast<int>(help.links.size())) return;
     const kitfiles::HelpLink link = help.links[static_cast<std::size_t>(at)];
     if (link.kind == '*') {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <optional>
 
+#include "kit/classes/dialog.h"
 #include "kit/classes/class_table.h"
 #include "kit/classes/normal.h"
 #include "kit/loop/input.h"
@@ -42,7 +43,10 @@ Window* cursorOwner() {
 }
 
 std::optional<CursorSpot> spotOf(const Window* owner) {
-    if (owner->notice) return CursorSpot{owner->rect.left + 2, owner->rect.top + owner->textRow, false};
+    if (owner->notice) {
+        const DialogRecord* box = dialogRecord(owner);
+        return CursorSpot{owner->rect.left + 2, owner->rect.top + (box ? box->textRow : 1), false};
+    }
     const SPOTTER spotter = classRow(owner->cls).cursor;
     return spotter ? spotter(owner) : std::nullopt;
 }

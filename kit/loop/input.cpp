@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "kit/classes/dialog.h"
 #include "kit/classes/application.h"
 #include "kit/classes/popdown.h"
 #include "kit/help/help_window.h"
@@ -128,7 +129,9 @@ void followTerminalSize() {
             moveWindowBy(o, at.left - o->rect.left, at.top - o->rect.top);
             continue;
         }
-        const bool centred = !o->dialog || o->dialog->x < 0 || o->dialog->y < 0;
+        const DialogRecord* box = dialogRecord(o);
+        const DialogDef* table = box ? box->dialog : nullptr;
+        const bool centred = !table || table->x < 0 || table->y < 0;
         int nx = o->rect.left, ny = o->rect.top;
         if (centred) {
             nx = std::max(0, (w - o->rect.width()) / 2);
@@ -145,7 +148,7 @@ void followTerminalSize() {
 bool clockShown() {
     const auto& st = state();
     const Window* app = st.app;
-    return app && !app->hidden && isWindow(app->statusBar) && !app->statusBar->hidden && !st.closing &&
+    return app && !app->hidden && isWindow(statusBarOf(app)) && !statusBarOf(app)->hidden && !st.closing &&
            !terminalTooSmall();
 }
 
@@ -157,7 +160,7 @@ void clockTick() {
     if (now < st.nextTickMs) return;
     st.colonShown = !st.colonShown;
     st.nextTickMs = now + 1000 - (now - st.nextTickMs) % 1000;
-    if (st.app && st.app->statusBar) SendMsg(st.app->statusBar, CLOCKTICK, 0, 0);
+    if (Window* bar = statusBarOf(st.app)) SendMsg(bar, CLOCKTICK, 0, 0);
 }
 
 namespace {

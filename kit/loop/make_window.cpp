@@ -4,6 +4,7 @@
 
 #include "kit/classes/application.h"
 #include "kit/classes/class_window.h"
+#include "kit/classes/menubar.h"
 #include "kit/core/kit_state.h"
 #include "kit/core/memory_guard.h"
 #include "kit/loop/start.h"
@@ -23,15 +24,16 @@ WINDOW MakeWindow(CLASS cls, const char* title, int left, int top, int height, i
         if (!wnd) return nullptr;
         if (cls == APPLICATION) {
             st.app = wnd;
-            wnd->restoreRect = wnd->rect;
+            ApplicationRecord& app = *applicationRecord(wnd);
+            app.restoreRect = wnd->rect;
             if (menu) {
-                wnd->menuBar = createWindow(MENUBAR, nullptr, Rect{}, 0, wnd, nullptr);
-                if (!wnd->menuBar) return nullptr;
-                wnd->menuBar->menu = menu;
+                app.menuBar = createWindow(MENUBAR, nullptr, Rect{}, 0, wnd, nullptr);
+                if (!app.menuBar) return nullptr;
+                menuBarRecord(app.menuBar)->menu = menu;
             }
             if (hasAttrib(wnd, HASSTATUSBAR)) {
-                wnd->statusBar = createWindow(STATUSBAR, nullptr, Rect{}, 0, wnd, nullptr);
-                if (!wnd->statusBar) return nullptr;
+                app.statusBar = createWindow(STATUSBAR, nullptr, Rect{}, 0, wnd, nullptr);
+                if (!app.statusBar) return nullptr;
             }
             layoutApplication(wnd);
         }

@@ -1,6 +1,7 @@
 // DispatchMessages and the message loop with its nested modal passes.
 #include <algorithm>
 
+#include "kit/classes/dialog.h"
 #include "kit/loop/compose.h"
 #include "kit/help/help_state.h"
 #include "kit/loop/input.h"
@@ -70,7 +71,7 @@ void dispatchOnce() {
 
 void runModal(Window* wnd) {
     auto& st = state();
-    while (isWindow(wnd) && !wnd->ended && !st.closing && !st.stopDelivered) dispatchOnce();
+    while (isWindow(wnd) && !dialogEnded(wnd) && !st.closing && !st.stopDelivered) dispatchOnce();
 }
 
 }  // namespace kit
