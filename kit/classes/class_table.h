@@ -7,8 +7,8 @@
 #include <optional>
 #include <span>
 
-#include "kit/draw/canvas.h"
 #include "kit/core/window.h"
+#include "kit/draw/canvas.h"
 
 namespace kit {
 

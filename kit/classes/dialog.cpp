@@ -1,12 +1,12 @@
 // Dialog boxes: controls from the table, focus order, keys, ending.
-#include "kit/classes/dialog.h"
 #include "kit/classes/class_window.h"
+#include "kit/classes/dialog.h"
 
 #include <algorithm>
 #include <cctype>
 
-#include "kit/classes/class_table.h"
 #include "kit/classes/button.h"
+#include "kit/classes/class_table.h"
 #include "kit/classes/normal.h"
 #include "kit/classes/text.h"
 #include "kit/core/kit_state.h"

@@ -4,8 +4,8 @@
 #include <algorithm>
 #include <cctype>
 
-#include "kit/classes/class_table.h"
 #include "kit/classes/application.h"
+#include "kit/classes/class_table.h"
 #include "kit/classes/normal.h"
 #include "kit/classes/popdown.h"
 #include "kit/core/kit_state.h"

@@ -5,9 +5,9 @@
 #include <array>
 #include <cctype>
 
+#include "kit/classes/application.h"
 #include "kit/classes/class_table.h"
 #include "kit/classes/class_window.h"
-#include "kit/classes/application.h"
 #include "kit/classes/normal.h"
 #include "kit/core/kit_state.h"
 #include "kit/core/upward_hooks.h"

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "kit/terminal/terminal.h"
 #include "kit/core/window.h"
+#include "kit/terminal/terminal.h"
 
 namespace kit {
 

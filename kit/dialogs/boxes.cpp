@@ -3,14 +3,14 @@
 #include <string>
 #include <vector>
 
-#include "kit/classes/msgbox.h"
-#include "kit/classes/dialog.h"
 #include "kit/classes/button.h"
 #include "kit/classes/class_window.h"
-#include "kit/dialogs/dialog_window.h"
+#include "kit/classes/dialog.h"
+#include "kit/classes/msgbox.h"
 #include "kit/core/kit_state.h"
-#include "kit/core/upward_hooks.h"
 #include "kit/core/memory_guard.h"
+#include "kit/core/upward_hooks.h"
+#include "kit/dialogs/dialog_window.h"
 
 namespace kit {
 

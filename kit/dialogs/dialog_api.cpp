@@ -2,16 +2,16 @@
 #include <algorithm>
 #include <cstring>
 
-#include "kit/classes/text.h"
-#include "kit/classes/listbox.h"
 #include "kit/classes/button.h"
 #include "kit/classes/class_table.h"
 #include "kit/classes/dialog.h"
 #include "kit/classes/editbox.h"
+#include "kit/classes/listbox.h"
 #include "kit/classes/normal.h"
-#include "kit/dialogs/dialog_window.h"
+#include "kit/classes/text.h"
 #include "kit/core/kit_state.h"
 #include "kit/core/memory_guard.h"
+#include "kit/dialogs/dialog_window.h"
 
 namespace kit {
 namespace {

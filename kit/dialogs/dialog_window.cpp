@@ -4,8 +4,8 @@
 
 #include <algorithm>
 
-#include "kit/classes/dialog.h"
 #include "kit/classes/class_window.h"
+#include "kit/classes/dialog.h"
 #include "kit/classes/normal.h"
 #include "kit/core/kit_state.h"
 #include "kit/core/upward_hooks.h"

@@ -2,10 +2,10 @@
 #include <algorithm>
 #include <string_view>
 
-#include "kit/draw/canvas.h"
 #include "kit/classes/application.h"
 #include "kit/core/kit_state.h"
 #include "kit/dialogs/oom.h"
+#include "kit/draw/canvas.h"
 
 namespace kit {
 

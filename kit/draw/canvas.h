@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <string_view>
 
-#include "kit/terminal/terminal.h"
 #include "kit/core/window.h"
+#include "kit/terminal/terminal.h"
 
 namespace kit {
 

@@ -2,11 +2,11 @@
 // then the dialog's, then its window class's.
 #include "kit/help/help.h"
 
-#include "kit/classes/dialog.h"
 #include "kit/classes/class_table.h"
+#include "kit/classes/dialog.h"
 #include "kit/classes/normal.h"
-#include "kit/help/help_window.h"
 #include "kit/core/kit_state.h"
+#include "kit/help/help_window.h"
 
 namespace kit {
 

@@ -3,8 +3,8 @@
 #include <array>
 #include <string>
 
-#include "kit/kit.h"
 #include "kit/core/window.h"
+#include "kit/kit.h"
 
 namespace kit {
 

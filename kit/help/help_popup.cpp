@@ -2,14 +2,14 @@
 
 #include <algorithm>
 
-#include "kit/classes/dialog.h"
 #include "kit/classes/application.h"
+#include "kit/classes/dialog.h"
 #include "kit/classes/normal.h"
+#include "kit/core/kit_state.h"
+#include "kit/core/upward_hooks.h"
 #include "kit/dialogs/dialog_window.h"
 #include "kit/help/help_box.h"
 #include "kit/help/help_state.h"
-#include "kit/core/kit_state.h"
-#include "kit/core/upward_hooks.h"
 #include "platform/display.h"
 
 namespace kit {

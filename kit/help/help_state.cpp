@@ -4,9 +4,9 @@
 
 #include <utility>
 
-#include "kit/core/window.h"
 #include "kit/core/kit_state.h"
 #include "kit/core/memory_guard.h"
+#include "kit/core/window.h"
 #include "kit/runtime.h"
 #include "platform/self_path.h"
 

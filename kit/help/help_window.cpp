@@ -6,12 +6,12 @@
 #include <cctype>
 
 #include "kit/classes/textbox.h"
+#include "kit/core/kit_state.h"
+#include "kit/core/memory_guard.h"
 #include "kit/dialogs/dialog_window.h"
 #include "kit/help/help_box.h"
 #include "kit/help/help_popup.h"
 #include "kit/help/help_state.h"
-#include "kit/core/kit_state.h"
-#include "kit/core/memory_guard.h"
 #include "platform/display.h"
 
 namespace kit {

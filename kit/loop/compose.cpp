@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <optional>
 
-#include "kit/classes/dialog.h"
 #include "kit/classes/class_table.h"
+#include "kit/classes/dialog.h"
 #include "kit/classes/normal.h"
-#include "kit/loop/input.h"
 #include "kit/core/kit_state.h"
+#include "kit/loop/input.h"
 #include "kit/loop/size_notice.h"
 
 namespace kit {

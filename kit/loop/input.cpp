@@ -3,14 +3,14 @@
 
 #include <algorithm>
 
-#include "kit/classes/dialog.h"
 #include "kit/classes/application.h"
+#include "kit/classes/dialog.h"
 #include "kit/classes/popdown.h"
-#include "kit/help/help_window.h"
-#include "kit/help/help_state.h"
-#include "kit/terminal/keys.h"
 #include "kit/core/kit_state.h"
+#include "kit/help/help_state.h"
+#include "kit/help/help_window.h"
 #include "kit/loop/size_notice.h"
+#include "kit/terminal/keys.h"
 #include "platform/display.h"
 
 namespace kit {

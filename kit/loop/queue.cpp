@@ -2,11 +2,11 @@
 #include <algorithm>
 
 #include "kit/classes/dialog.h"
-#include "kit/loop/compose.h"
-#include "kit/help/help_state.h"
-#include "kit/loop/input.h"
 #include "kit/core/kit_state.h"
 #include "kit/core/memory_guard.h"
+#include "kit/help/help_state.h"
+#include "kit/loop/compose.h"
+#include "kit/loop/input.h"
 #include "kit/loop/queue.h"
 
 namespace kit {
