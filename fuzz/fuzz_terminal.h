@@ -52,9 +52,11 @@ public:
         sinceFrame_ = 0;
     }
     void invalidate() override {}
+    // Once the script has run out only the request to quit follows, and
+    // nothing before it needs drawing.
     bool inputPending() const override {
-        return quitting_ ||
-               (!steps_.empty() && steps_.front().kind == Step::Kind::Event && sinceFrame_ < eventsPerFrame);
+        if (quitting_ || steps_.empty()) return true;
+        return steps_.front().kind == Step::Kind::Event && sinceFrame_ < eventsPerFrame;
     }
 
     kit::Event nextEvent(int) override {

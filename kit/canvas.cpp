@@ -2,9 +2,25 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstring>
 #include <limits>
+#include <type_traits>
 
 namespace kit {
+
+static_assert(std::is_trivially_copyable_v<Cell>);
+
+// By doubling block copies: a handful of moves per row rather than a step
+// per cell, which is what most of a frame's time goes to otherwise.
+void fillCells(Cell* first, std::size_t count, Cell value) {
+    if (count == 0) return;
+    first[0] = value;
+    for (std::size_t done = 1; done < count;) {
+        const std::size_t step = std::min(done, count - done);
+        std::memcpy(first + done, first, step * sizeof(Cell));
+        done += step;
+    }
+}
 
 Canvas::Canvas(ScreenBuffer& screen, Rect clip) : screen_(&screen) {
     clip_.left = std::max(clip.left, 0);
@@ -71,7 +87,7 @@ void Canvas::fill(Rect r, std::uint8_t ch, std::uint8_t attr) {
     if (cols.first > cols.last) return;
     // A row at a time: the fill of the desktop is most of every frame.
     const auto count = static_cast<std::size_t>(cols.last - cols.first + 1);
-    for (int y = rows.first; y <= rows.last; ++y) std::fill_n(&screen_->at(cols.first, y), count, Cell{ch, attr});
+    for (int y = rows.first; y <= rows.last; ++y) fillCells(&screen_->at(cols.first, y), count, Cell{ch, attr});
 }
 
 void Canvas::frame(Rect r, bool doubleLine, std::uint8_t attr) {

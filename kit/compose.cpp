@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <optional>
 
+#include "kit/canvas.h"
 #include "kit/classes/classes.h"
 #include "kit/input.h"
 #include "kit/kit_state.h"
@@ -74,7 +75,7 @@ void composeScreen() {
     if (!term) return;
     const auto [w, h] = screenSize();
     if (st.screen.width != w || st.screen.height != h) st.screen.resize(w, h);
-    std::fill(st.screen.cells.begin(), st.screen.cells.end(), Cell{' ', 0x07});
+    fillCells(st.screen.cells.data(), st.screen.cells.size(), Cell{' ', 0x07});
     st.screen.cursorVisible = false;
     st.screen.cursorPlaced = false;
     if (terminalTooSmall()) {
