@@ -10,8 +10,9 @@ namespace kit {
 
 static_assert(std::is_trivially_copyable_v<Cell>);
 
-// By doubling block copies: a handful of moves per row rather than a step
-// per cell, which is what most of a frame's time goes to otherwise.
+// By block copies that double in size: a few moves for a row and a dozen
+// for the whole screen, where a step per cell (the compiler does not widen a
+// two-byte cell's loop) made the desktop's fill most of a frame's time.
 void fillCells(Cell* first, std::size_t count, Cell value) {
     if (count == 0) return;
     first[0] = value;
