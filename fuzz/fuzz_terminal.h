@@ -3,11 +3,11 @@
 // per fuzzing process and put back to its first state before each input.
 // It takes the decoded input as a script of events, pauses and resizes, and
 // tells the kit that more input waits while events follow one another, so
-// that the screen is drawn where the input pauses, at a resize, after every
-// sixteenth event in a row and at the end: every state can still be drawn
-// (a pause marker draws it), without a whole frame for every byte. Once the
-// input has run out the program is told to quit, and what it draws on its
-// way out is not drawn.
+// that the screen is drawn where the input pauses, at a resize and after
+// every sixteenth event in a row: every state can still be drawn (a pause
+// marker draws it, the last one too), without a whole frame for every byte.
+// Once the input has run out the program is told to quit, with no frame
+// before, and what it draws on its way out is not drawn either.
 #include <cstddef>
 #include <deque>
 #include <string>
@@ -52,9 +52,11 @@ public:
         sinceFrame_ = 0;
     }
     void invalidate() override {}
+    // Once the script has run out only the request to quit follows, and
+    // nothing before it needs drawing.
     bool inputPending() const override {
-        return quitting_ ||
-               (!steps_.empty() && steps_.front().kind == Step::Kind::Event && sinceFrame_ < eventsPerFrame);
+        if (quitting_ || steps_.empty()) return true;
+        return steps_.front().kind == Step::Kind::Event && sinceFrame_ < eventsPerFrame;
     }
 
     kit::Event nextEvent(int) override {

@@ -2,9 +2,26 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstring>
 #include <limits>
+#include <type_traits>
 
 namespace kit {
+
+static_assert(std::is_trivially_copyable_v<Cell>);
+
+// By block copies that double in size: a few moves for a row and a dozen
+// for the whole screen, where a step per cell (the compiler does not widen a
+// two-byte cell's loop) made the desktop's fill most of a frame's time.
+void fillCells(Cell* first, std::size_t count, Cell value) {
+    if (count == 0) return;
+    first[0] = value;
+    for (std::size_t done = 1; done < count;) {
+        const std::size_t step = std::min(done, count - done);
+        std::memcpy(first + done, first, step * sizeof(Cell));
+        done += step;
+    }
+}
 
 Canvas::Canvas(ScreenBuffer& screen, Rect clip) : screen_(&screen) {
     clip_.left = std::max(clip.left, 0);
@@ -43,22 +60,30 @@ int nextColumn(int x) { return x < std::numeric_limits<int>::max() ? x + 1 : x; 
 
 }  // namespace
 
+// The row and the columns are checked once for a whole text, not for each
+// letter: texts are most of what a frame draws after the fills.
 int Canvas::text(int x, int y, std::string_view s, std::uint8_t attr) {
-    for (char c : s) {
-        put(x, y, static_cast<std::uint8_t>(c), attr);
-        x = nextColumn(x);
+    const long long end = x + static_cast<long long>(s.size());
+    if (y >= clip_.top && y <= clip_.bottom) {
+        const Span cols = within(x, end - 1, clip_.left, clip_.right);
+        for (int col = cols.first; col <= cols.last; ++col) {
+            const auto at = static_cast<std::size_t>(col - static_cast<long long>(x));
+            screen_->at(col, y) = Cell{static_cast<std::uint8_t>(s[at]), attr};
+        }
     }
-    return x;
+    return static_cast<int>(std::min<long long>(end, std::numeric_limits<int>::max()));
 }
 
 int Canvas::hotText(int x, int y, std::string_view s, std::uint8_t attr, std::uint8_t hotAttr) {
+    const bool rowShown = y >= clip_.top && y <= clip_.bottom;
     bool hot = false;
     for (char c : s) {
         if (c == '~' && !hot) {
             hot = true;
             continue;
         }
-        put(x, y, static_cast<std::uint8_t>(c), hot ? hotAttr : attr);
+        if (rowShown && x >= clip_.left && x <= clip_.right)
+            screen_->at(x, y) = Cell{static_cast<std::uint8_t>(c), hot ? hotAttr : attr};
         x = nextColumn(x);
         hot = false;
     }
@@ -71,21 +96,26 @@ void Canvas::fill(Rect r, std::uint8_t ch, std::uint8_t attr) {
     if (cols.first > cols.last) return;
     // A row at a time: the fill of the desktop is most of every frame.
     const auto count = static_cast<std::size_t>(cols.last - cols.first + 1);
-    for (int y = rows.first; y <= rows.last; ++y) std::fill_n(&screen_->at(cols.first, y), count, Cell{ch, attr});
+    for (int y = rows.first; y <= rows.last; ++y) fillCells(&screen_->at(cols.first, y), count, Cell{ch, attr});
 }
 
 void Canvas::frame(Rect r, bool doubleLine, std::uint8_t attr) {
     using namespace glyph;
     const std::uint8_t h = doubleLine ? dhline : hline, v = doubleLine ? dvline : vline;
+    // The lines are clipped as wholes, each to its row or column.
+    const auto rowShown = [this](int y) { return y >= clip_.top && y <= clip_.bottom; };
+    const auto columnShown = [this](int x) { return x >= clip_.left && x <= clip_.right; };
     const Span inner = within(r.left + 1LL, r.right - 1LL, clip_.left, clip_.right);
-    for (int x = inner.first; x <= inner.last; ++x) {
-        put(x, r.top, h, attr);
-        put(x, r.bottom, h, attr);
+    if (inner.first <= inner.last) {
+        const auto count = static_cast<std::size_t>(inner.last - inner.first + 1);
+        if (rowShown(r.top)) fillCells(&screen_->at(inner.first, r.top), count, Cell{h, attr});
+        if (rowShown(r.bottom)) fillCells(&screen_->at(inner.first, r.bottom), count, Cell{h, attr});
     }
     const Span sides = within(r.top + 1LL, r.bottom - 1LL, clip_.top, clip_.bottom);
+    const bool leftShown = columnShown(r.left), rightShown = columnShown(r.right);
     for (int y = sides.first; y <= sides.last; ++y) {
-        put(r.left, y, v, attr);
-        put(r.right, y, v, attr);
+        if (leftShown) screen_->at(r.left, y) = Cell{v, attr};
+        if (rightShown) screen_->at(r.right, y) = Cell{v, attr};
     }
     put(r.left, r.top, doubleLine ? dtl : tl, attr);
     put(r.right, r.top, doubleLine ? dtr : tr, attr);

@@ -1,5 +1,6 @@
 #pragma once
 // Drawing into the cell buffer, clipped to a rectangle.
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
 
@@ -16,6 +17,9 @@ inline constexpr std::uint8_t teeLeft = 195, teeRight = 180;
 inline constexpr std::uint8_t block = 219, lowerHalf = 220, upperHalf = 223;
 inline constexpr std::uint8_t upArrow = 30, downArrow = 31, updown = 18, controlBox = 240;
 }  // namespace glyph
+
+// Sets count cells from first on to value.
+void fillCells(Cell* first, std::size_t count, Cell value);
 
 class Canvas {
 public:

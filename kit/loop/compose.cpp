@@ -7,6 +7,7 @@
 #include "kit/classes/dialog.h"
 #include "kit/classes/normal.h"
 #include "kit/core/kit_state.h"
+#include "kit/draw/canvas.h"
 #include "kit/loop/input.h"
 #include "kit/loop/size_notice.h"
 
@@ -79,7 +80,7 @@ void composeScreen() {
     if (!term) return;
     const auto [w, h] = screenSize();
     if (st.screen.width != w || st.screen.height != h) st.screen.resize(w, h);
-    std::fill(st.screen.cells.begin(), st.screen.cells.end(), Cell{' ', 0x07});
+    fillCells(st.screen.cells.data(), st.screen.cells.size(), Cell{' ', 0x07});
     st.screen.cursorVisible = false;
     st.screen.cursorPlaced = false;
     if (terminalTooSmall()) {
