@@ -1,8 +1,8 @@
 #pragma once
 // The application window: title line, menu bar, desktop, status bar.
-#include "kit/classes/class_table.h"
 #include <string>
 
+#include "kit/classes/class_table.h"
 #include "kit/core/window.h"
 #include "kit/draw/canvas.h"
 

@@ -1,9 +1,9 @@
 #pragma once
 // Dialog boxes: controls from the table, focus order, keys, ending.
-#include "kit/classes/class_table.h"
 #include <string>
 #include <vector>
 
+#include "kit/classes/class_table.h"
 #include "kit/core/window.h"
 #include "kit/draw/canvas.h"
 

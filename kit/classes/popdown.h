@@ -1,8 +1,8 @@
 #pragma once
 // Pull-down menus and the System Menu.
-#include "kit/classes/class_table.h"
 #include <vector>
 
+#include "kit/classes/class_table.h"
 #include "kit/core/window.h"
 #include "kit/draw/canvas.h"
 

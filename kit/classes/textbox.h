@@ -1,9 +1,9 @@
 #pragma once
 // Text boxes: lines with colour changes, links, scrolling.
-#include "kit/classes/class_table.h"
 #include <string>
 #include <vector>
 
+#include "kit/classes/class_table.h"
 #include "kit/core/window.h"
 #include "kit/draw/canvas.h"
 
