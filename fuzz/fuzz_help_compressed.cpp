@@ -43,14 +43,6 @@ std::vector<std::string> linesByTreeWalk(const std::uint8_t* data, std::size_t s
     return lines;
 }
 
-void compareWithTreeWalk(const std::string& base, const std::uint8_t* data, std::size_t size) {
-    kitfiles::HelpReader reader;
-    if (reader.open(base) != kitfiles::HelpForm::Compressed) return;
-    std::vector<std::string> lines;
-    char line[kitfiles::helpLineSize];
-    while (lines.size() < lineLimit && reader.nextLine(line)) lines.emplace_back(line);
-    if (lines != linesByTreeWalk(data, size)) std::abort();
-}
 
 }  // namespace
 
@@ -58,8 +50,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     static helpfuzz::HelpFuzzDir dir;
     const std::string base = dir.write(".hlp", data, size);
     kitfiles::releaseHelpTree();
-    helpfuzz::readAndReturn(base);
-    compareWithTreeWalk(base, data, size);
+    const fuzzscratch::AtEnd release([] { kitfiles::releaseHelpTree(); });
+    // The lines read are those of the walk of the tree.
+    std::vector<std::string> lines;
+    if (helpfuzz::readAndReturn(base, &lines) == kitfiles::HelpForm::Compressed &&
+        lines != linesByTreeWalk(data, size))
+        std::abort();
     kitfiles::HelpIndex index;
     index.load(base);
     // Positions from the input itself: any of them is safe to move to.

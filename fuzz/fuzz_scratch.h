@@ -21,6 +21,22 @@ inline void check(bool condition) {
     if (!condition) __builtin_trap();
 }
 
+// Runs a clean-up when the input's run leaves, by any return: what the run
+// cached is dropped before the next input, and libFuzzer sees as many frees
+// as allocations (more allocations make it run the input a second time to
+// look for a leak).
+template <typename Action>
+class AtEnd {
+public:
+    explicit AtEnd(Action action) : action_(action) {}
+    ~AtEnd() { action_(); }
+    AtEnd(const AtEnd&) = delete;
+    AtEnd& operator=(const AtEnd&) = delete;
+
+private:
+    Action action_;
+};
+
 // The input's bytes as the whole of the file at path: written over the file
 // of the run before, which costs less than making a new one each time.
 inline void writeInput(const std::string& path, const std::uint8_t* data, std::size_t size) {
@@ -54,6 +70,11 @@ public:
     }
     ScratchDir(const ScratchDir&) = delete;
     ScratchDir& operator=(const ScratchDir&) = delete;
+
+    // A symbolic link in the folder; true when made.
+    bool link(const char* target, std::string_view name) const {
+        return ::symlink(target, file(name).c_str()) == 0;
+    }
 
     const std::string& path() const { return path_; }
     std::string file(std::string_view relative) const { return path_ + "/" + std::string(relative); }

@@ -28,10 +28,12 @@ struct HelpFuzzDir {
 };
 
 // Reads every line, telling positions; then returns to each position told
-// and checks the same line comes back. Aborts when one does not.
-inline void readAndReturn(const std::string& base) {
+// and checks the same line comes back. Aborts when one does not. Gives the
+// form read and the lines, as a reader that tells no positions reads them.
+inline kitfiles::HelpForm readAndReturn(const std::string& base, std::vector<std::string>* lines = nullptr) {
     kitfiles::HelpReader reader;
-    if (reader.open(base) == kitfiles::HelpForm::None) return;
+    const kitfiles::HelpForm form = reader.open(base);
+    if (form == kitfiles::HelpForm::None) return form;
     std::vector<std::pair<kitfiles::HelpPosition, std::string>> told;
     char line[kitfiles::helpLineSize];
     for (int count = 0; count < 4096; ++count) {
@@ -44,6 +46,9 @@ inline void readAndReturn(const std::string& base) {
     for (std::size_t i = 0; i < told.size(); i += 1 + told.size() / 16) {
         if (!reader.moveTo(told[i].first) || !reader.nextLine(line) || told[i].second != line) std::abort();
     }
+    if (lines)
+        for (auto& [at, text] : told) lines->push_back(std::move(text));
+    return form;
 }
 
 }  // namespace helpfuzz
