@@ -12,6 +12,7 @@
 
 #include "platform/cd_image.h"
 #include "platform/drive_files.h"
+#include "platform/drives.h"
 
 namespace platform {
 
@@ -96,12 +97,13 @@ bool DosFile::open(std::string_view dosPath, Mode mode) {
         if (cdFile_ && !buffer_) buffer_ = std::make_unique_for_overwrite<char[]>(readBufferSize);
         return cdFile_ != nullptr;
     }
-    const auto location = locateDosFile(dosPath);
-    if (!location) {
+    // A directory drive: the file is the host file the path names.
+    const auto host = hostPath(dosPath);
+    if (!host) {
         close();
         return false;
     }
-    return openHost(location->hostPath.c_str(), mode);
+    return openHost(host->c_str(), mode);
 }
 
 bool DosFile::openHost(const char* hostPath, Mode mode) {
