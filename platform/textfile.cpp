@@ -12,7 +12,6 @@
 
 #include "platform/cd_image.h"
 #include "platform/drive_files.h"
-#include "platform/drives.h"
 
 namespace platform {
 
@@ -97,13 +96,12 @@ bool DosFile::open(std::string_view dosPath, Mode mode) {
         if (cdFile_ && !buffer_) buffer_ = std::make_unique_for_overwrite<char[]>(readBufferSize);
         return cdFile_ != nullptr;
     }
-    // A directory drive: the file is the host file the path names.
-    const auto host = hostPath(dosPath);
-    if (!host) {
+    const auto location = locateDosFile(dosPath);
+    if (!location) {
         close();
         return false;
     }
-    return openHost(host->c_str(), mode);
+    return openHost(location->hostPath.c_str(), mode);
 }
 
 bool DosFile::openHost(const char* hostPath, Mode mode) {
