@@ -2,11 +2,11 @@
 // What the fuzz targets share: a check that stops the run where a promise is
 // broken, a private scratch folder per fuzzing process (removed with all in
 // it when the process ends), and the input written as a file.
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <initializer_list>
@@ -38,12 +38,17 @@ private:
 };
 
 // The input's bytes as the whole of the file at path: written over the file
-// of the run before, which costs less than making a new one each time.
+// of the run before, which costs less than making a new one each time, and
+// straight to the file (a stream's buffer is one more allocation per run).
 inline void writeInput(const std::string& path, const std::uint8_t* data, std::size_t size) {
-    if (std::FILE* out = std::fopen(path.c_str(), "wb")) {
-        if (size > 0) std::fwrite(data, 1, size, out);
-        std::fclose(out);
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    check(fd >= 0);
+    for (std::size_t done = 0; done < size;) {
+        const ssize_t wrote = ::write(fd, data + done, size - done);
+        check(wrote > 0);
+        done += static_cast<std::size_t>(wrote);
     }
+    ::close(fd);
 }
 
 // Where the scratch folders go: TMPDIR when set, else the machine's memory

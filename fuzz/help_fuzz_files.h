@@ -1,6 +1,7 @@
 #pragma once
 // The help fuzz targets' scratch folder: the input written as a help file in
 // one form beside a base path, in a private directory removed at the end.
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdint>
@@ -14,16 +15,23 @@
 
 namespace helpfuzz {
 
+// One folder per form, so that each only ever holds its own file: the input
+// is written over the file of the run before, and the other form is never
+// there to be found first or to be removed.
 struct HelpFuzzDir {
     fuzzscratch::ScratchDir dir;
-    std::string base() const { return dir.file("Tolvane Disk Utility"); }
+    HelpFuzzDir() {
+        for (const char* form : {"hlp", "TXT"}) fuzzscratch::check(::mkdir(dir.file(form).c_str(), 0755) == 0);
+    }
+    std::string base(std::string_view extension) const {
+        return dir.file(extension == ".hlp" ? "hlp" : "TXT") + "/Tolvane Disk Utility";
+    }
 
-    // The input as exactly one of the two files (the other one removed, the
-    // same one written over).
+    // The input as the one file of that form; gives the base path to open.
     std::string write(std::string_view extension, const std::uint8_t* data, std::size_t size) const {
-        ::unlink((base() + (extension == ".hlp" ? ".TXT" : ".hlp")).c_str());
-        fuzzscratch::writeInput(base() + std::string(extension), data, size);
-        return base();
+        const std::string at = base(extension);
+        fuzzscratch::writeInput(at + std::string(extension), data, size);
+        return at;
     }
 };
 
@@ -42,12 +50,11 @@ inline kitfiles::HelpForm readAndReturn(const std::string& base, std::vector<std
         const std::string_view text(line);
         if (text.size() >= kitfiles::helpLineSize || !text.ends_with('\n')) std::abort();
         told.emplace_back(at, line);
+        if (lines) lines->emplace_back(line);
     }
     for (std::size_t i = 0; i < told.size(); i += 1 + told.size() / 16) {
         if (!reader.moveTo(told[i].first) || !reader.nextLine(line) || told[i].second != line) std::abort();
     }
-    if (lines)
-        for (auto& [at, text] : told) lines->push_back(std::move(text));
     return form;
 }
 
