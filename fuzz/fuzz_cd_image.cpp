@@ -83,6 +83,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // dropped at the end (the drive's reader process is kept for the next).
     platform::forgetCdImages();
     const fuzzscratch::AtEnd forget([] { platform::forgetCdImages(); });
+    // A volume that cannot be read has no file at all: one name shows it.
+    const bool readable = platform::driveProblem("Q:\\").empty();
     bool askedExists = false;
     for (const char* name : names) {
         const auto location = platform::locateDosFile(name);
@@ -91,6 +93,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             // the reader process: one name not found is asked of twice.
             if (!askedExists) fuzzscratch::check(!platform::dosFileExists(name));
             askedExists = true;
+            if (!readable) break;
             continue;
         }
         fuzzscratch::check(location->inImage && location->size);
