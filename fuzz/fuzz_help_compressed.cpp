@@ -17,13 +17,15 @@ namespace {
 
 constexpr std::size_t lineLimit = 4096;
 
-// Straight from the node table, for a tree the reader took.
-std::vector<std::string> linesByTreeWalk(const std::uint8_t* data, std::size_t size) {
+// Straight from the node table, for a tree the reader took. The list is
+// kept from run to run; only its lines are made anew.
+const std::vector<std::string>& linesByTreeWalk(const std::uint8_t* data, std::size_t size) {
+    static std::vector<std::string> lines;
+    lines.clear();
     auto word = [data](std::size_t at) { return data[at] | (data[at + 1] << 8); };
     const int root = word(4);
     const std::size_t start = kitfiles::helpHeaderBytes +
                               kitfiles::helpEntryBytes * static_cast<std::size_t>(word(2) - kitfiles::helpLeafCount);
-    std::vector<std::string> lines;
     std::string line;
     int node = root;
     for (std::size_t bit = start * 8; bit < size * 8 && lines.size() < lineLimit; ++bit) {
@@ -34,7 +36,8 @@ std::vector<std::string> linesByTreeWalk(const std::uint8_t* data, std::size_t s
         const char c = static_cast<char>(node);
         node = root;
         if (c == '\n') {
-            lines.push_back(line + '\n');
+            line += '\n';
+            lines.push_back(line);
             line.clear();
         } else if (c != '\r' && line.size() < kitfiles::helpLineSize - 2) {
             line += c == '\0' ? ' ' : c;
@@ -52,10 +55,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     kitfiles::releaseHelpTree();
     const fuzzscratch::AtEnd release([] { kitfiles::releaseHelpTree(); });
     // The lines read are those of the walk of the tree.
-    std::vector<std::string> lines;
-    if (helpfuzz::readAndReturn(base, &lines) == kitfiles::HelpForm::Compressed &&
-        lines != linesByTreeWalk(data, size))
-        std::abort();
+    kitfiles::HelpForm form = kitfiles::HelpForm::None;
+    const auto& told = helpfuzz::readAndReturn(base, &form);
+    if (form == kitfiles::HelpForm::Compressed) {
+        const auto& walked = linesByTreeWalk(data, size);
+        if (told.size() != walked.size()) std::abort();
+        for (std::size_t i = 0; i < told.size(); ++i)
+            if (told[i].text != walked[i]) std::abort();
+    }
     kitfiles::HelpIndex index;
     index.load(base);
     // Positions from the input itself: any of them is safe to move to.

@@ -35,27 +35,34 @@ struct HelpFuzzDir {
     }
 };
 
+struct ToldLine {
+    kitfiles::HelpPosition at;
+    std::string text;
+};
+
 // Reads every line, telling positions; then returns to each position told
 // and checks the same line comes back. Aborts when one does not. Gives the
-// form read and the lines, as a reader that tells no positions reads them.
-inline kitfiles::HelpForm readAndReturn(const std::string& base, std::vector<std::string>* lines = nullptr) {
+// lines with their positions (empty when no form opened); their list is
+// kept from run to run, so that only its lines are made anew.
+inline const std::vector<ToldLine>& readAndReturn(const std::string& base, kitfiles::HelpForm* opened = nullptr) {
+    static std::vector<ToldLine> told;
+    told.clear();
     kitfiles::HelpReader reader;
     const kitfiles::HelpForm form = reader.open(base);
-    if (form == kitfiles::HelpForm::None) return form;
-    std::vector<std::pair<kitfiles::HelpPosition, std::string>> told;
+    if (opened) *opened = form;
+    if (form == kitfiles::HelpForm::None) return told;
     char line[kitfiles::helpLineSize];
     for (int count = 0; count < 4096; ++count) {
         const kitfiles::HelpPosition at = reader.position();
         if (!reader.nextLine(line)) break;
         const std::string_view text(line);
         if (text.size() >= kitfiles::helpLineSize || !text.ends_with('\n')) std::abort();
-        told.emplace_back(at, line);
-        if (lines) lines->emplace_back(line);
+        told.push_back(ToldLine{at, std::string(text)});
     }
     for (std::size_t i = 0; i < told.size(); i += 1 + told.size() / 16) {
-        if (!reader.moveTo(told[i].first) || !reader.nextLine(line) || told[i].second != line) std::abort();
+        if (!reader.moveTo(told[i].at) || !reader.nextLine(line) || told[i].text != line) std::abort();
     }
-    return form;
+    return told;
 }
 
 }  // namespace helpfuzz
