@@ -17,10 +17,9 @@ namespace {
 
 constexpr std::size_t lineLimit = 4096;
 
-// Straight from the node table, for a tree the reader took. The list is
-// kept from run to run; only its lines are made anew.
-const std::vector<std::string>& linesByTreeWalk(const std::uint8_t* data, std::size_t size) {
-    static std::vector<std::string> lines;
+// Straight from the node table, for a tree the reader took, into the list
+// of lines given.
+void linesByTreeWalk(const std::uint8_t* data, std::size_t size, std::vector<std::string>& lines) {
     lines.clear();
     auto word = [data](std::size_t at) { return data[at] | (data[at + 1] << 8); };
     const int root = word(4);
@@ -43,7 +42,6 @@ const std::vector<std::string>& linesByTreeWalk(const std::uint8_t* data, std::s
             line += c == '\0' ? ' ' : c;
         }
     }
-    return lines;
 }
 
 
@@ -52,13 +50,19 @@ const std::vector<std::string>& linesByTreeWalk(const std::uint8_t* data, std::s
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     static helpfuzz::HelpFuzzDir dir;
     const std::string base = dir.write(".hlp", data, size);
+    // The lists of lines keep their room from run to run; their lines go at
+    // the end of each, with the code tree.
+    static std::vector<helpfuzz::ToldLine> told;
+    static std::vector<std::string> walked;
     kitfiles::releaseHelpTree();
-    const fuzzscratch::AtEnd release([] { kitfiles::releaseHelpTree(); });
+    const fuzzscratch::AtEnd release([] {
+        kitfiles::releaseHelpTree();
+        told.clear();
+        walked.clear();
+    });
     // The lines read are those of the walk of the tree.
-    kitfiles::HelpForm form = kitfiles::HelpForm::None;
-    const auto& told = helpfuzz::readAndReturn(base, &form);
-    if (form == kitfiles::HelpForm::Compressed) {
-        const auto& walked = linesByTreeWalk(data, size);
+    if (helpfuzz::readAndReturn(base, &told) == kitfiles::HelpForm::Compressed) {
+        linesByTreeWalk(data, size, walked);
         if (told.size() != walked.size()) std::abort();
         for (std::size_t i = 0; i < told.size(); ++i)
             if (told[i].text != walked[i]) std::abort();

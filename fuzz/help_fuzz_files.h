@@ -42,27 +42,27 @@ struct ToldLine {
 
 // Reads every line, telling positions; then returns to each position told
 // and checks the same line comes back. Aborts when one does not. Gives the
-// lines with their positions (empty when no form opened); their list is
-// kept from run to run, so that only its lines are made anew.
-inline const std::vector<ToldLine>& readAndReturn(const std::string& base, kitfiles::HelpForm* opened = nullptr) {
-    static std::vector<ToldLine> told;
-    told.clear();
+// form opened, and the lines with their positions in told when asked (a
+// caller's list kept from run to run, so that only its lines are made anew).
+inline kitfiles::HelpForm readAndReturn(const std::string& base, std::vector<ToldLine>* told = nullptr) {
+    std::vector<ToldLine> own;
+    std::vector<ToldLine>& lines = told ? *told : own;
+    lines.clear();
     kitfiles::HelpReader reader;
     const kitfiles::HelpForm form = reader.open(base);
-    if (opened) *opened = form;
-    if (form == kitfiles::HelpForm::None) return told;
+    if (form == kitfiles::HelpForm::None) return form;
     char line[kitfiles::helpLineSize];
     for (int count = 0; count < 4096; ++count) {
         const kitfiles::HelpPosition at = reader.position();
         if (!reader.nextLine(line)) break;
         const std::string_view text(line);
         if (text.size() >= kitfiles::helpLineSize || !text.ends_with('\n')) std::abort();
-        told.push_back(ToldLine{at, std::string(text)});
+        lines.push_back(ToldLine{at, std::string(text)});
     }
-    for (std::size_t i = 0; i < told.size(); i += 1 + told.size() / 16) {
-        if (!reader.moveTo(told[i].at) || !reader.nextLine(line) || told[i].text != line) std::abort();
+    for (std::size_t i = 0; i < lines.size(); i += 1 + lines.size() / 16) {
+        if (!reader.moveTo(lines[i].at) || !reader.nextLine(line) || lines[i].text != line) std::abort();
     }
-    return told;
+    return form;
 }
 
 }  // namespace helpfuzz
