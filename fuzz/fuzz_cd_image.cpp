@@ -79,12 +79,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     static const bool mapped = ::setenv("DOS_DRIVE_Q", path.c_str(), 1) == 0;
     fuzzscratch::check(mapped);
     fuzzscratch::writeInput(path, data, size);
-    // Rewritten faster than the file's times tell: read it anew each time.
+    // Rewritten faster than the file's times tell: read anew each time, and
+    // dropped at the end (the drive's reader process is kept for the next).
     platform::forgetCdImages();
+    const fuzzscratch::AtEnd forget([] { platform::forgetCdImages(); });
+    // A volume that cannot be read has no file at all: one name shows it.
+    const bool readable = platform::driveProblem("Q:\\").empty();
+    bool askedExists = false;
     for (const char* name : names) {
         const auto location = platform::locateDosFile(name);
         if (!location) {
-            fuzzscratch::check(!platform::dosFileExists(name));
+            // Each asking looks again whether the disc was changed, a turn to
+            // the reader process: one name not found is asked of twice.
+            if (!askedExists) fuzzscratch::check(!platform::dosFileExists(name));
+            askedExists = true;
+            if (!readable) break;
             continue;
         }
         fuzzscratch::check(location->inImage && location->size);

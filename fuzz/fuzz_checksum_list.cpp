@@ -1,6 +1,8 @@
 // Any bytes as the CD's MD5SUMS: the check never crashes, vouches for the
 // image only when the list holds its digest, and a list that never names
 // the image's file leaves it unchecked rather than refused.
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cctype>
 #include <cstddef>
@@ -25,7 +27,12 @@ bool containsNoCase(std::string_view text, std::string_view lowerWord) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    // The image's own folder holds only a link that leads nowhere, by the
+    // name of a list: a list looked for there and not found.
     static const fuzzscratch::ScratchDir scratch("tolvane-fuzz-sums", {'D'});
+    static const bool linked =
+        ::mkdir(scratch.file("images").c_str(), 0755) == 0 && scratch.link("../gone", "images/SHA1SUMS");
+    check(linked);
     static const std::string imageBytes = "the image the list is about";
     static const std::string md5 = rawrite::hashHex(
         std::span(reinterpret_cast<const unsigned char*>(imageBytes.data()), imageBytes.size()), rawrite::HashKind::md5);

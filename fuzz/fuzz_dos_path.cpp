@@ -1,9 +1,12 @@
 // Any bytes as a DOS path: translate them over a real directory tree with
-// names in mixed case, never crash, and never leave the drive's root.
+// names in mixed case and links, never crash, and never leave the drive's
+// root.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -16,15 +19,29 @@ namespace {
 
 using fuzzscratch::check;
 
-// One private tree per fuzzing process, drive Q, with names in mixed case.
+// One private tree per fuzzing process, drive Q, with names in mixed case,
+// and links that stay inside it, lead out of it and lead nowhere.
 struct FuzzTree {
     fuzzscratch::ScratchDir root{"tolvane-fuzz", {'Q'}};
     FuzzTree() {
         for (const char* dir : {"images", "images/1.00", "IMAGES", "dos", "Dos"}) ::mkdir(root.file(dir).c_str(), 0755);
         for (const char* file : {"images/version", "images/1.00/image.idx", "dos/rawrite.exe", "Dos/RAWRITE.EXE"})
             ::close(::open(root.file(file).c_str(), O_CREAT | O_WRONLY, 0644));
+        struct Link {
+            const char* target;
+            const char* name;
+        };
+        for (const Link& link : {Link{"1.00", "images/Current"}, Link{"..", "images/up"}, Link{"/", "Dos/out"},
+                                 Link{"../..", "IMAGES/away"}, Link{"missing", "dos/gone"}})
+            check(::symlink(link.target, root.file(link.name).c_str()) == 0);
     }
 };
+
+bool containsNoCase(std::string_view text, std::string_view lowerWord) {
+    return std::search(text.begin(), text.end(), lowerWord.begin(), lowerWord.end(), [](char a, char b) {
+               return std::tolower(static_cast<unsigned char>(a)) == b;
+           }) != text.end();
+}
 
 // No component of what follows the root climbs out of it.
 void checkBelow(const std::string& root, const std::string& path) {
@@ -50,8 +67,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // As given (any drive, relative or absolute), and on drive Q.
     (void)platform::hostPath(bytes);
     const std::string onQ = "Q:" + std::string(bytes);
+    // Refused only on a way through a link that leads out of the drive.
     const auto host = platform::hostPath(onQ);
-    check(host.has_value());
+    if (!host) {
+        check(containsNoCase(bytes, "out") || containsNoCase(bytes, "away"));
+        return 0;
+    }
     checkBelow(tree.root.path(), *host);
     return 0;
 }

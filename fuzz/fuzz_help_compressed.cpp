@@ -17,13 +17,14 @@ namespace {
 
 constexpr std::size_t lineLimit = 4096;
 
-// Straight from the node table, for a tree the reader took.
-std::vector<std::string> linesByTreeWalk(const std::uint8_t* data, std::size_t size) {
+// Straight from the node table, for a tree the reader took, into the list
+// of lines given.
+void linesByTreeWalk(const std::uint8_t* data, std::size_t size, std::vector<std::string>& lines) {
+    lines.clear();
     auto word = [data](std::size_t at) { return data[at] | (data[at + 1] << 8); };
     const int root = word(4);
     const std::size_t start = kitfiles::helpHeaderBytes +
                               kitfiles::helpEntryBytes * static_cast<std::size_t>(word(2) - kitfiles::helpLeafCount);
-    std::vector<std::string> lines;
     std::string line;
     int node = root;
     for (std::size_t bit = start * 8; bit < size * 8 && lines.size() < lineLimit; ++bit) {
@@ -34,32 +35,38 @@ std::vector<std::string> linesByTreeWalk(const std::uint8_t* data, std::size_t s
         const char c = static_cast<char>(node);
         node = root;
         if (c == '\n') {
-            lines.push_back(line + '\n');
+            line += '\n';
+            lines.push_back(line);
             line.clear();
         } else if (c != '\r' && line.size() < kitfiles::helpLineSize - 2) {
             line += c == '\0' ? ' ' : c;
         }
     }
-    return lines;
 }
 
-void compareWithTreeWalk(const std::string& base, const std::uint8_t* data, std::size_t size) {
-    kitfiles::HelpReader reader;
-    if (reader.open(base) != kitfiles::HelpForm::Compressed) return;
-    std::vector<std::string> lines;
-    char line[kitfiles::helpLineSize];
-    while (lines.size() < lineLimit && reader.nextLine(line)) lines.emplace_back(line);
-    if (lines != linesByTreeWalk(data, size)) std::abort();
-}
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     static helpfuzz::HelpFuzzDir dir;
     const std::string base = dir.write(".hlp", data, size);
+    // The lists of lines keep their room from run to run; their lines go at
+    // the end of each, with the code tree.
+    static std::vector<helpfuzz::ToldLine> told;
+    static std::vector<std::string> walked;
     kitfiles::releaseHelpTree();
-    helpfuzz::readAndReturn(base);
-    compareWithTreeWalk(base, data, size);
+    const fuzzscratch::AtEnd release([] {
+        kitfiles::releaseHelpTree();
+        told.clear();
+        walked.clear();
+    });
+    // The lines read are those of the walk of the tree.
+    if (helpfuzz::readAndReturn(base, &told) == kitfiles::HelpForm::Compressed) {
+        linesByTreeWalk(data, size, walked);
+        if (told.size() != walked.size()) std::abort();
+        for (std::size_t i = 0; i < told.size(); ++i)
+            if (told[i].text != walked[i]) std::abort();
+    }
     kitfiles::HelpIndex index;
     index.load(base);
     // Positions from the input itself: any of them is safe to move to.

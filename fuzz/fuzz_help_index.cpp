@@ -64,6 +64,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (help.error) return 0;
     const std::string coded = helpc::encodeHelpText(help.text);
     kitfiles::releaseHelpTree();
+    const fuzzscratch::AtEnd release([] { kitfiles::releaseHelpTree(); });
     const auto compressed =
         indexOf(dir.write(".hlp", reinterpret_cast<const std::uint8_t*>(coded.data()), coded.size()));
     if (plain != compressed) std::abort();

@@ -45,6 +45,8 @@ void splitPieces(std::string_view bytes) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     // One private CD per fuzzing process, drive Y.
     static const fuzzscratch::ScratchDir cd("tolvane-fuzz", {'Y'});
+    static const bool linked = cd.link(".", "Again");
+    check(linked);
     fuzzscratch::writeInput(cd.file("image.idx"), data, size);
     splitPieces({reinterpret_cast<const char*>(data), size});
 
@@ -70,7 +72,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (scsi && eth && cdName && size < 32767) check(result == disks::ScanResult::Matched);
 
     std::array<char, disks::lineBufferSize> version{};
-    disks::readVersionText(indexPath, version.data(), disks::lineBufferSize);
+    // Through a link inside the drive.
+    disks::readVersionText("Y:\\Again\\image.idx", version.data(), disks::lineBufferSize);
     check(std::strlen(version.data()) <= 4);
 
     disks::driverChoices().scsiList.reset();

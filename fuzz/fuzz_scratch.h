@@ -2,11 +2,11 @@
 // What the fuzz targets share: a check that stops the run where a promise is
 // broken, a private scratch folder per fuzzing process (removed with all in
 // it when the process ends), and the input written as a file.
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <initializer_list>
@@ -21,13 +21,34 @@ inline void check(bool condition) {
     if (!condition) __builtin_trap();
 }
 
+// Runs a clean-up when the input's run leaves, by any return: what the run
+// cached is dropped before the next input, and libFuzzer sees as many frees
+// as allocations (more allocations make it run the input a second time to
+// look for a leak).
+template <typename Action>
+class AtEnd {
+public:
+    explicit AtEnd(Action action) : action_(action) {}
+    ~AtEnd() { action_(); }
+    AtEnd(const AtEnd&) = delete;
+    AtEnd& operator=(const AtEnd&) = delete;
+
+private:
+    Action action_;
+};
+
 // The input's bytes as the whole of the file at path: written over the file
-// of the run before, which costs less than making a new one each time.
+// of the run before, which costs less than making a new one each time, and
+// straight to the file (a stream's buffer is one more allocation per run).
 inline void writeInput(const std::string& path, const std::uint8_t* data, std::size_t size) {
-    if (std::FILE* out = std::fopen(path.c_str(), "wb")) {
-        if (size > 0) std::fwrite(data, 1, size, out);
-        std::fclose(out);
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    check(fd >= 0);
+    for (std::size_t done = 0; done < size;) {
+        const ssize_t wrote = ::write(fd, data + done, size - done);
+        check(wrote > 0);
+        done += static_cast<std::size_t>(wrote);
     }
+    ::close(fd);
 }
 
 // Where the scratch folders go: TMPDIR when set, else the machine's memory
@@ -54,6 +75,11 @@ public:
     }
     ScratchDir(const ScratchDir&) = delete;
     ScratchDir& operator=(const ScratchDir&) = delete;
+
+    // A symbolic link in the folder; true when made.
+    bool link(const char* target, std::string_view name) const {
+        return ::symlink(target, file(name).c_str()) == 0;
+    }
 
     const std::string& path() const { return path_; }
     std::string file(std::string_view relative) const { return path_ + "/" + std::string(relative); }

@@ -1,6 +1,7 @@
 #pragma once
 // The help fuzz targets' scratch folder: the input written as a help file in
 // one form beside a base path, in a private directory removed at the end.
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdint>
@@ -14,36 +15,54 @@
 
 namespace helpfuzz {
 
+// One folder per form, so that each only ever holds its own file: the input
+// is written over the file of the run before, and the other form is never
+// there to be found first or to be removed.
 struct HelpFuzzDir {
     fuzzscratch::ScratchDir dir;
-    std::string base() const { return dir.file("Tolvane Disk Utility"); }
+    HelpFuzzDir() {
+        for (const char* form : {"hlp", "TXT"}) fuzzscratch::check(::mkdir(dir.file(form).c_str(), 0755) == 0);
+    }
+    std::string base(std::string_view extension) const {
+        return dir.file(extension == ".hlp" ? "hlp" : "TXT") + "/Tolvane Disk Utility";
+    }
 
-    // The input as exactly one of the two files (the other one removed, the
-    // same one written over).
+    // The input as the one file of that form; gives the base path to open.
     std::string write(std::string_view extension, const std::uint8_t* data, std::size_t size) const {
-        ::unlink((base() + (extension == ".hlp" ? ".TXT" : ".hlp")).c_str());
-        fuzzscratch::writeInput(base() + std::string(extension), data, size);
-        return base();
+        const std::string at = base(extension);
+        fuzzscratch::writeInput(at + std::string(extension), data, size);
+        return at;
     }
 };
 
+struct ToldLine {
+    kitfiles::HelpPosition at;
+    std::string text;
+};
+
 // Reads every line, telling positions; then returns to each position told
-// and checks the same line comes back. Aborts when one does not.
-inline void readAndReturn(const std::string& base) {
+// and checks the same line comes back. Aborts when one does not. Gives the
+// form opened, and the lines with their positions in told when asked (a
+// caller's list kept from run to run, so that only its lines are made anew).
+inline kitfiles::HelpForm readAndReturn(const std::string& base, std::vector<ToldLine>* told = nullptr) {
+    std::vector<ToldLine> own;
+    std::vector<ToldLine>& lines = told ? *told : own;
+    lines.clear();
     kitfiles::HelpReader reader;
-    if (reader.open(base) == kitfiles::HelpForm::None) return;
-    std::vector<std::pair<kitfiles::HelpPosition, std::string>> told;
+    const kitfiles::HelpForm form = reader.open(base);
+    if (form == kitfiles::HelpForm::None) return form;
     char line[kitfiles::helpLineSize];
     for (int count = 0; count < 4096; ++count) {
         const kitfiles::HelpPosition at = reader.position();
         if (!reader.nextLine(line)) break;
         const std::string_view text(line);
         if (text.size() >= kitfiles::helpLineSize || !text.ends_with('\n')) std::abort();
-        told.emplace_back(at, line);
+        lines.push_back(ToldLine{at, std::string(text)});
     }
-    for (std::size_t i = 0; i < told.size(); i += 1 + told.size() / 16) {
-        if (!reader.moveTo(told[i].first) || !reader.nextLine(line) || told[i].second != line) std::abort();
+    for (std::size_t i = 0; i < lines.size(); i += 1 + lines.size() / 16) {
+        if (!reader.moveTo(lines[i].at) || !reader.nextLine(line) || lines[i].text != line) std::abort();
     }
+    return form;
 }
 
 }  // namespace helpfuzz

@@ -14,6 +14,13 @@ constexpr std::uint64_t lastOffset = std::numeric_limits<std::uint32_t>::max();
 // A shown topic is a few hundred bytes: start small after a move, then grow.
 constexpr std::size_t firstReadAfterMove = 512;
 
+// A small file's coded text gets a buffer of its size.
+std::size_t bufferFor(const platform::DosFile& file, std::uint64_t dataStart) {
+    const std::uint64_t size = file.size();
+    const std::uint64_t coded = size > dataStart ? size - dataStart : 0;
+    return static_cast<std::size_t>(std::clamp<std::uint64_t>(coded, firstReadAfterMove, bufferSize));
+}
+
 }  // namespace
 
 HelpCodedInput::HelpCodedInput(platform::DosFile& file, const HelpDecoder& decoder,
@@ -21,9 +28,10 @@ HelpCodedInput::HelpCodedInput(platform::DosFile& file, const HelpDecoder& decod
     : file_(file),
       decoder_(decoder),
       dataStart_(dataStart),
-      buffer_(std::make_unique_for_overwrite<std::uint8_t[]>(bufferSize)),
+      capacity_(bufferFor(file, dataStart)),
+      buffer_(std::make_unique_for_overwrite<std::uint8_t[]>(capacity_)),
       bufferOffset_(dataStart),
-      nextRead_(bufferSize) {}
+      nextRead_(capacity_) {}
 
 bool HelpCodedInput::fillBuffer() {
     bufferOffset_ += end_;
@@ -31,7 +39,7 @@ bool HelpCodedInput::fillBuffer() {
     if (ended_ || bufferOffset_ >= lastOffset) return false;
     const auto room = static_cast<std::size_t>(std::min<std::uint64_t>(nextRead_, lastOffset - bufferOffset_));
     end_ = file_.read(buffer_.get(), room);
-    nextRead_ = std::min(nextRead_ * 2, bufferSize);
+    nextRead_ = std::min(nextRead_ * 2, capacity_);
     ended_ = end_ == 0;
     return !ended_;
 }

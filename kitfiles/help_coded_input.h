@@ -33,6 +33,7 @@ private:
     platform::DosFile& file_;
     const HelpDecoder& decoder_;
     std::uint64_t dataStart_;
+    std::size_t capacity_;  // no more than the coded text needs
     std::unique_ptr<std::uint8_t[]> buffer_;
     std::size_t pos_ = 0, end_ = 0;
     std::uint64_t bufferOffset_;  // file offset of buffer_[0]

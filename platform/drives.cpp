@@ -36,9 +36,13 @@ bool sameIgnoringCase(std::string_view a, std::string_view b) {
     return true;
 }
 
-bool exists(const std::string& path) {
+// Whether path names an entry; linkOrUnknown is set when it is a symbolic
+// link, or when what it is cannot be told.
+bool exists(const std::string& path, bool& linkOrUnknown) {
     struct stat st {};
-    return ::lstat(path.c_str(), &st) == 0;
+    if (::lstat(path.c_str(), &st) != 0) return false;
+    if (S_ISLNK(st.st_mode)) linkOrUnknown = true;
+    return true;
 }
 
 struct DirCloser {
@@ -75,8 +79,10 @@ std::vector<std::string_view> components(std::string_view path) {
 
 // Builds the host path below base, one component at a time, so each lookup
 // without regard to case happens in the directory that was really found.
-// ".." never climbs above base when base is a drive root.
-std::string walk(std::string base, std::string_view rest, bool clampAtBase) {
+// ".." never climbs above base when base is a drive root. passedLink is set
+// when a component walked into is a symbolic link (or might be one): only
+// then can the result lead anywhere but below base.
+std::string walk(std::string base, std::string_view rest, bool clampAtBase, bool& passedLink) {
     while (base.size() > 1 && base.back() == '/') base.pop_back();
     const auto separate = [&base] {
         if (!base.empty() && base.back() != '/') base += '/';
@@ -89,7 +95,7 @@ std::string walk(std::string base, std::string_view rest, bool clampAtBase) {
             if (!marks.empty()) {
                 base.resize(marks.back());
                 marks.pop_back();
-                found = exists(base.empty() ? std::string(".") : base);
+                found = exists(base.empty() ? std::string(".") : base, passedLink);
             } else if (!clampAtBase) {
                 // Above the start of a relative path: kept, and never taken back.
                 separate();
@@ -97,18 +103,21 @@ std::string walk(std::string base, std::string_view rest, bool clampAtBase) {
             }
             continue;
         }
-        marks.push_back(base.size());
-        const std::string parent = base;
+        const std::size_t parentLength = base.size();
+        marks.push_back(parentLength);
         separate();
-        std::string written = base + std::string(part);
-        if (found && !exists(written)) {
-            if (auto match = findIgnoringCase(parent, part)) {
-                written = base + *match;
+        const std::size_t partStart = base.size();
+        base += part;
+        if (found && !exists(base, passedLink)) {
+            if (auto match = findIgnoringCase(base.substr(0, parentLength), part)) {
+                base.resize(partStart);
+                base += *match;
+                // Listed, yet not to be looked at: taken for a link.
+                if (!exists(base, passedLink)) passedLink = true;
             } else {
                 found = false;
             }
         }
-        base = std::move(written);
     }
     return base;
 }
@@ -120,17 +129,30 @@ std::string realPathOf(const std::string& path) {
 
 // What the path really names, through every symbolic link on the way, lies
 // in the drive: a link on a CD that leads elsewhere is not followed. Below
-// a missing component the part that exists decides.
+// a missing component the longest part that exists decides.
 bool staysInside(const std::string& root, const std::string& path) {
     const std::string realRoot = realPathOf(root);
     if (realRoot.empty() || realRoot == "/") return true;
-    std::string probe = path;
-    std::string real = realPathOf(probe);
-    while (real.empty()) {
-        const auto slash = probe.find_last_of('/');
-        if (slash == std::string::npos || slash == 0) return true;
-        probe.resize(slash);
-        real = realPathOf(probe);
+    std::string real = realPathOf(path);
+    if (real.empty()) {
+        // The parts that end at a '/' (none at the very start), shortest
+        // first. Each exists only when every shorter one does, so the
+        // longest that exists is found by halving.
+        std::vector<std::size_t> ends;
+        for (std::size_t i = 1; i < path.size(); ++i)
+            if (path[i] == '/') ends.push_back(i);
+        std::size_t low = 0, high = ends.size();  // the answer lies in [low, high)
+        while (low < high) {
+            const std::size_t middle = low + (high - low) / 2;
+            std::string probe = realPathOf(path.substr(0, ends[middle]));
+            if (probe.empty()) {
+                high = middle;
+            } else {
+                real = std::move(probe);
+                low = middle + 1;
+            }
+        }
+        if (real.empty()) return true;
     }
     return real == realRoot || real.starts_with(realRoot + "/");
 }
@@ -161,12 +183,15 @@ std::optional<std::string> hostPath(std::string_view dosPath) {
         auto root = driveRoot(dosPath[0]);
         if (!root) return std::nullopt;
         // No current directory per drive here: "X:name" starts at the root too.
-        std::string path = walk(*root, dosPath.substr(2), true);
-        if (!staysInside(*root, path)) return std::nullopt;
+        bool passedLink = false;
+        std::string path = walk(*root, dosPath.substr(2), true, passedLink);
+        // With no link on the way the path is the root's and names below it.
+        if (passedLink && !staysInside(*root, path)) return std::nullopt;
         return path;
     }
     const bool absolute = !dosPath.empty() && (dosPath[0] == '\\' || dosPath[0] == '/');
-    return walk(absolute ? "/" : "", dosPath, absolute);
+    bool passedLink = false;
+    return walk(absolute ? "/" : "", dosPath, absolute, passedLink);
 }
 
 }  // namespace platform

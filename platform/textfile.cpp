@@ -25,7 +25,7 @@ constexpr std::size_t firstPieceAfterSeek = 512;
 
 // Opens without blocking (a FIFO would wait for a writer forever) and takes
 // only regular files: directories, devices and pipes are no DOS files.
-int openRegularFile(const char* path) {
+int openRegularFile(const char* path, std::uint64_t& size) {
     const int fd = ::open(path, O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
     if (fd < 0) return -1;
     struct stat st {};
@@ -33,6 +33,7 @@ int openRegularFile(const char* path) {
         ::close(fd);
         return -1;
     }
+    size = static_cast<std::uint64_t>(st.st_size);
     const int flags = ::fcntl(fd, F_GETFL);
     if (flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
     return fd;
@@ -60,6 +61,7 @@ DosFile::DosFile(DosFile&& other) noexcept
       mode_(other.mode_),
       ended_(std::exchange(other.ended_, false)),
       buffer_(std::move(other.buffer_)),
+      bufferSize_(std::exchange(other.bufferSize_, 0)),
       start_(std::exchange(other.start_, 0)),
       end_(std::exchange(other.end_, 0)),
       fileOffset_(std::exchange(other.fileOffset_, 0)),
@@ -74,6 +76,7 @@ DosFile& DosFile::operator=(DosFile&& other) noexcept {
         mode_ = other.mode_;
         ended_ = std::exchange(other.ended_, false);
         buffer_ = std::move(other.buffer_);
+        bufferSize_ = std::exchange(other.bufferSize_, 0);
         start_ = std::exchange(other.start_, 0);
         end_ = std::exchange(other.end_, 0);
         fileOffset_ = std::exchange(other.fileOffset_, 0);
@@ -93,7 +96,7 @@ bool DosFile::open(std::string_view dosPath, Mode mode) {
         cdFile_ = openCdFile(dosPath);
         mode_ = mode;
         readAhead_ = readBufferSize;
-        if (cdFile_ && !buffer_) buffer_ = std::make_unique_for_overwrite<char[]>(readBufferSize);
+        if (cdFile_) makeBuffer(cdFile_->size());
         return cdFile_ != nullptr;
     }
     const auto location = locateDosFile(dosPath);
@@ -107,11 +110,22 @@ bool DosFile::open(std::string_view dosPath, Mode mode) {
 bool DosFile::openHost(const char* hostPath, Mode mode) {
     close();
     if (!hostPath) return false;
-    fd_ = openRegularFile(hostPath);
+    std::uint64_t fileSize = 0;
+    fd_ = openRegularFile(hostPath, fileSize);
     mode_ = mode;
     readAhead_ = readBufferSize;
-    if (fd_ >= 0 && !buffer_) buffer_ = std::make_unique_for_overwrite<char[]>(readBufferSize);
+    if (fd_ >= 0) makeBuffer(fileSize);
     return fd_ >= 0;
+}
+
+void DosFile::makeBuffer(std::uint64_t fileSize) {
+    // A small file gets a small buffer; one that grows while it is read is
+    // read in more pieces, each the buffer's size.
+    const auto wanted = static_cast<std::size_t>(
+        std::clamp<std::uint64_t>(fileSize, firstPieceAfterSeek, readBufferSize));
+    if (buffer_ && bufferSize_ >= wanted) return;
+    buffer_ = std::make_unique_for_overwrite<char[]>(wanted);
+    bufferSize_ = wanted;
 }
 
 void DosFile::close() {
@@ -143,7 +157,7 @@ std::size_t DosFile::readAt(char* into, std::size_t bytes, std::uint64_t at) {
 bool DosFile::fill() {
     if (!isOpen()) return false;
     start_ = 0;
-    end_ = readAt(buffer_.get(), readAhead_, fileOffset_);
+    end_ = readAt(buffer_.get(), std::min(readAhead_, bufferSize_), fileOffset_);
     fileOffset_ += end_;
     bytesRead_ += end_;
     readAhead_ = std::min(readAhead_ * 2, readBufferSize);

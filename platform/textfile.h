@@ -50,11 +50,14 @@ public:
 private:
     bool fill();           // false at the end of the file
     std::size_t readAt(char* into, std::size_t bytes, std::uint64_t at);
+    // A buffer for a file of that size: no larger than the file needs.
+    void makeBuffer(std::uint64_t fileSize);
     int fd_ = -1;
     Mode mode_ = Mode::Text;
     bool ended_ = false;  // Ctrl-Z seen
     // Our own read buffer: lines are cut out of it with memchr, not a call per character.
     std::unique_ptr<char[]> buffer_;
+    std::size_t bufferSize_ = 0;
     std::size_t start_ = 0;  // next unread byte
     std::size_t end_ = 0;    // end of the bytes read
     std::uint64_t fileOffset_ = 0;  // where the buffer's end lies in the file

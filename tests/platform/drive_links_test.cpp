@@ -34,6 +34,7 @@ TEST_P(DriveLinks, StayInsideTheDrive) {
     fs::create_symlink("rescue.img", cd / "images" / "inside.img");
     fs::create_symlink(dir.path() / "elsewhere", cd / "away");
     fs::create_symlink(cd / "images", cd / "again");
+    fs::create_symlink("nothing.img", cd / "images" / "gone.img");
     testfixture::ScopedEnv drive("DOS_DRIVE_D", cd.c_str());
 
     const auto path = platform::hostPath(GetParam().dosPath);
@@ -47,7 +48,13 @@ INSTANTIATE_TEST_SUITE_P(Links, DriveLinks,
                                            LinkCase{"MissingFile", "D:\\images\\missing.img", true},
                                            LinkCase{"AbsoluteLinkOut", "D:\\images\\outside.img", false},
                                            LinkCase{"RelativeLinkOut", "D:\\images\\relative.img", false},
-                                           LinkCase{"FolderLinkOut", "D:\\away\\anything.img", false}),
+                                           LinkCase{"FolderLinkOut", "D:\\away\\anything.img", false},
+                                           LinkCase{"DeepMissingBelowLinkInside",
+                                                    "D:\\again\\missing\\a\\b\\c\\d\\e.img", true},
+                                           LinkCase{"DeepMissingBelowLinkOut", "D:\\away\\a\\b\\c\\d\\e\\f.img",
+                                                    false},
+                                           LinkCase{"LinkOutNamedInAnotherCase", "D:\\AWAY\\anything.img", false},
+                                           LinkCase{"DanglingLink", "D:\\images\\gone.img", true}),
                          [](const auto& testCase) { return std::string(testCase.param.name); });
 
 // A DOS path ends at its first NUL, as the open of the host path reads it:

@@ -127,6 +127,29 @@ TEST(TextFile, LineEndsAcrossReadChunks) {
     }
 }
 
+// A small file is read through a buffer of its size: when it grows after
+// the open, and when the same handle then opens a larger file, every line
+// still comes whole, across the small buffer's ends.
+TEST(TextFile, SmallFileThatGrowsOrIsFollowedByABigOneReadsWhole) {
+    TempDir dir;
+    std::string big;
+    for (int i = 0; i < 5000; ++i) big += "line " + std::to_string(i) + " of a file larger than its first buffer\n";
+    const std::string small = dir.write("small.txt", "first\n");
+    DosFile in;
+    ASSERT_TRUE(in.openHost(small.c_str(), DosFile::Mode::Text));
+    dir.write("small.txt", "first\n" + big);
+    std::string got;
+    char buffer[512];
+    while (in.getLine(buffer, sizeof buffer)) got += buffer;
+    EXPECT_EQ(got, "first\n" + big);
+
+    const std::string large = dir.write("large.txt", big);
+    ASSERT_TRUE(in.openHost(large.c_str(), DosFile::Mode::Text));
+    got.clear();
+    while (in.getLine(buffer, sizeof buffer)) got += buffer;
+    EXPECT_EQ(got, big);
+}
+
 TEST(TextFile, RawReadAfterLineReadContinuesThere) {
     TempDir dir;
     const std::string file = dir.write("mixed.txt", "one\r\ntwo\r\n");
