@@ -8,7 +8,9 @@
 #include <cstdint>
 #include <cstring>
 #include <map>
+#include <set>
 #include <string>
+#include <string_view>
 
 #include "fuzz_scratch.h"
 #include "platform/archive_library.h"
@@ -45,12 +47,21 @@ Reading libarchiveReading(const std::uint8_t* data, std::size_t size) {
         return reading;
     }
     std::map<std::string, int> seen;
+    std::set<std::string> folders;
     bool plain = true;
     archive_entry* entry = nullptr;
     int status = ARCHIVE_OK;
     while ((status = l->next_header(a, &entry)) == ARCHIVE_OK || status == ARCHIVE_WARN) {
         const char* name = l->entry_pathname(entry);
         if (!name) continue;
+        // A record whose own name holds a '/' (its path's folder never
+        // given, as libarchive gives a folder before what is in it) or a
+        // '\' has no DOS name: the drive rightly leaves it out.
+        const std::string_view path(name);
+        const auto slash = path.rfind('/');
+        if (path.find('\\') != path.npos || (slash != path.npos && !folders.contains(std::string(path.substr(0, slash)))))
+            continue;
+        if (l->entry_filetype(entry) == AE_IFDIR) folders.emplace(path);
         const std::string key = platform::cdNameKey(name);
         if (key.empty()) continue;
         if (++seen[key] > 1 || l->entry_hardlink(entry) || l->entry_filetype(entry) == AE_IFLNK) plain = false;

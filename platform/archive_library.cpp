@@ -40,6 +40,7 @@ Loaded load(const char* soname) {
                      lookUp(handle, "archive_read_set_callback_data", l.set_callback_data) &&
                      lookUp(handle, "archive_read_set_read_callback", l.set_read_callback) &&
                      lookUp(handle, "archive_read_set_skip_callback", l.set_skip_callback) &&
+                     lookUp(handle, "archive_read_set_seek_callback", l.set_seek_callback) &&
                      lookUp(handle, "archive_read_open1", l.open1) &&
                      lookUp(handle, "archive_read_next_header", l.next_header) &&
                      lookUp(handle, "archive_read_data_block", l.data_block) &&

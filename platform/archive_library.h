@@ -17,6 +17,7 @@ struct ArchiveLibrary {
     decltype(&::archive_read_set_callback_data) set_callback_data;
     decltype(&::archive_read_set_read_callback) set_read_callback;
     decltype(&::archive_read_set_skip_callback) set_skip_callback;
+    decltype(&::archive_read_set_seek_callback) set_seek_callback;
     decltype(&::archive_read_open1) open1;
     decltype(&::archive_read_next_header) next_header;
     decltype(&::archive_read_data_block) data_block;

@@ -10,6 +10,7 @@
 #include <map>
 #include <mutex>
 #include <optional>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -113,7 +114,18 @@ void CdImage::index(int fd, std::uint64_t size) {
     std::unordered_map<std::string, std::string> names;  // key -> the name it was taken from
     std::unordered_map<std::string, Entry> found;
     std::unordered_map<std::string, std::string> links;
+    std::unordered_set<std::string> folders;  // as the volume names them
     const auto each = [&](const CdVolumeEntry& v) {
+        // libarchive joins a record's name to its folder's with '/', and
+        // gives a folder before what stands in it: a path whose folder was
+        // not given is a record with a '/' in its own name, which would
+        // make a folder of a file's name. A '\' is in no name a DOS path
+        // reaches; taken apart, it would stand for a file of another folder.
+        const auto slash = v.name.rfind('/');
+        if (v.name.find('\\') != std::string::npos ||
+            (slash != std::string::npos && !folders.contains(v.name.substr(0, slash))))
+            return;
+        if (v.kind == CdVolumeEntry::Kind::directory) folders.insert(v.name);
         const std::string key = cdNameKey(v.name);
         if (key.empty()) return;
         Entry e;

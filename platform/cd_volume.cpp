@@ -66,7 +66,9 @@ bool prepareCdReading(std::string& problem) {
 
 // The volume as libarchive reads it: blocks read with pread, so a sector
 // that cannot be read is an error return, not a bus error, and what
-// libarchive skips is never read. Each block's place on the volume is kept,
+// libarchive skips is never read. It may seek back: a file's data may lie
+// before the directory that names it (the files of an earlier session on a
+// disc written in several). Each block's place on the volume is kept,
 // so that a pointer into it tells where a file's bytes lie.
 class CdVolumeBlocks {
 public:
@@ -76,7 +78,8 @@ public:
     bool open(archive* a) {
         return library_.set_callback_data(a, this) == ARCHIVE_OK &&
                library_.set_read_callback(a, &CdVolumeBlocks::read) == ARCHIVE_OK &&
-               library_.set_skip_callback(a, &CdVolumeBlocks::skip) == ARCHIVE_OK && library_.open1(a) == ARCHIVE_OK;
+               library_.set_skip_callback(a, &CdVolumeBlocks::skip) == ARCHIVE_OK &&
+               library_.set_seek_callback(a, &CdVolumeBlocks::seek) == ARCHIVE_OK && library_.open1(a) == ARCHIVE_OK;
     }
     bool atEnd() const { return position_ >= size_; }
     // The volume offset of a byte handed out from the last block read.
@@ -114,6 +117,14 @@ private:
         const auto n = std::min<std::uint64_t>(left, static_cast<std::uint64_t>(std::max<la_int64_t>(request, 0)));
         r.position_ += n;
         return static_cast<la_int64_t>(n);
+    }
+    static la_int64_t seek(archive*, void* self, la_int64_t offset, int whence) {
+        auto& r = *static_cast<CdVolumeBlocks*>(self);
+        if (whence != SEEK_SET && whence != SEEK_CUR && whence != SEEK_END) return ARCHIVE_FATAL;
+        const auto base = static_cast<la_int64_t>(whence == SEEK_SET ? 0 : whence == SEEK_CUR ? r.position_ : r.size_);
+        if (offset < -base || offset > static_cast<la_int64_t>(r.size_) - base) return ARCHIVE_FATAL;
+        r.position_ = static_cast<std::uint64_t>(base + offset);
+        return static_cast<la_int64_t>(r.position_);
     }
 
     const ArchiveLibrary& library_;

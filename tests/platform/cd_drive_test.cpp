@@ -431,6 +431,11 @@ const UncommonForm uncommonForms[] = {
      [](const fs::path& iso) { return testfixture::shareIsoData(iso, "BIG.TXT", "AAA.TXT"); }, "D:\\BIG.TXT",
      std::nullopt},
     {"Compressed", IsoNames::zisofs, [](const fs::path&) { return true; }, "D:\\big.txt", std::nullopt},
+    // The files of the first of two sessions lie before the second's
+    // directory, which names them.
+    {"FilesOfAnEarlierSession", IsoNames::rockRidge,
+     [](const fs::path& iso) { return testfixture::addIsoSession(iso, "later.txt", "a later session\r\n"); },
+     "D:\\aaa.txt", std::string("short")},
 };
 
 class UncommonForms : public ::testing::TestWithParam<UncommonForm> {};
@@ -473,6 +478,51 @@ TEST_P(UncommonForms, ReadAsLibarchiveReadsThem) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, UncommonForms, ::testing::ValuesIn(uncommonForms),
+                         [](const auto& test) { return std::string(test.param.name); });
+
+// A record whose own name holds a '/' or a '\\' (which no ISO 9660 writer
+// makes): libarchive's path of it reads as a file in a folder, but it turns
+// no file into a folder, makes no folder, and a '\\' no file of another
+// folder; the files around it are found as they are.
+struct OddRecordName {
+    const char* name;
+    const char* record;
+    const char* newName;
+    const char* notFound;
+};
+
+void PrintTo(const OddRecordName& c, std::ostream* os) { *os << c.name; }
+
+const OddRecordName oddRecordNames[] = {
+    {"SlashBelowAFile", "DOSXE.TXT", "DOS/E.TXT;1", "D:\\DOS\\E.TXT"},
+    {"BackslashBelowAFile", "DOSXE.TXT", "DOS\\E.TXT;1", "D:\\DOS\\E.TXT"},
+    {"BackslashIntoAFolder", "IMGXV", "IMG\\V.;1", "D:\\IMG\\V"},
+    {"SlashInAFolder", "IMG/DOSXE.TXT", "DOS/E.TXT;1", "D:\\IMG\\DOS\\E.TXT"},
+};
+
+class OddRecordNames : public ::testing::TestWithParam<OddRecordName> {};
+
+TEST_P(OddRecordNames, StandForNoOtherFile) {
+    if (!testfixture::canMakeIso()) GTEST_SKIP() << "no xorriso";
+    TempDir dir;
+    dir.write("cd/dos", std::string(2048, 'D'));
+    dir.write("cd/dosxe.txt", "odd");
+    dir.write("cd/imgxv", "odd");
+    dir.write("cd/img/version", "1.00\r\n");
+    dir.write("cd/img/dosxe.txt", "odd");
+    const std::string iso = dir.file("cd.iso");
+    std::string why;
+    ASSERT_TRUE(testfixture::makeIso(dir.file("cd"), iso, IsoNames::plain, why)) << why;
+    ASSERT_TRUE(testfixture::renameIsoRecord(iso, GetParam().record, GetParam().newName));
+    ScopedEnv drive("DOS_DRIVE_D", iso);
+    ASSERT_EQ(platform::driveProblem("D:\\"), "");
+    EXPECT_EQ(throughTheDrive("D:\\DOS"), std::string(2048, 'D'));
+    EXPECT_EQ(throughTheDrive("D:\\IMG\\VERSION"), "1.00\r\n");
+    EXPECT_FALSE(platform::dosFileExists(GetParam().notFound));
+    EXPECT_EQ(throughTheDrive(GetParam().notFound), std::nullopt);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, OddRecordNames, ::testing::ValuesIn(oddRecordNames),
                          [](const auto& test) { return std::string(test.param.name); });
 
 // Rock Ridge symbolic links: followed within the CD, never out of it, and
