@@ -3,6 +3,7 @@
 #include <memory>
 #include <string>
 #include <utility>
+#include <typeinfo>
 #include <vector>
 
 #include "kit/kit.h"
@@ -78,13 +79,18 @@ struct Window {
 };
 
 // The record of class R (or of a class derived from R's), else null.
+// Asked on every read of a window's data: a record of exactly R's type is
+// told by its type alone, a derived one by the full cast.
 template <typename R>
 R* recordOf(Window* wnd) {
-    return wnd ? dynamic_cast<R*>(wnd->record.get()) : nullptr;
+    ClassRecord* record = wnd ? wnd->record.get() : nullptr;
+    if (!record) return nullptr;
+    if (typeid(*record) == typeid(R)) return static_cast<R*>(record);
+    return dynamic_cast<R*>(record);
 }
 template <typename R>
 const R* recordOf(const Window* wnd) {
-    return wnd ? dynamic_cast<const R*>(wnd->record.get()) : nullptr;
+    return recordOf<R>(const_cast<Window*>(wnd));
 }
 
 bool isWindow(const Window* wnd);

@@ -28,9 +28,13 @@ struct ScreenBuffer {
     // what follows the cursor (a screen reader) finds the focus there.
     bool cursorPlaced = false;
 
+    // What the cells then hold is left to the caller, which paints them all:
+    // a smaller screen keeps its room, and only cells never had are made.
     void resize(int columns, int rows) {
+        const std::size_t count = static_cast<std::size_t>(columns) * static_cast<std::size_t>(rows);
         // The cells first: when they cannot be had, the old size still holds.
-        cells.assign(static_cast<std::size_t>(columns) * static_cast<std::size_t>(rows), Cell{});
+        if (count > cells.capacity()) cells.reserve(count);
+        cells.resize(count);
         width = columns;
         height = rows;
     }
