@@ -10,7 +10,7 @@ namespace kit {
 
 enum class WindowState { Normal, Minimized, Maximized };
 
-struct ApplicationRecord : ClassRecord {
+struct ApplicationRecord : RecordOfType<ApplicationRecord> {
     Window* menuBar = nullptr;
     Window* statusBar = nullptr;
     std::string statusText;

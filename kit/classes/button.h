@@ -8,7 +8,7 @@
 
 namespace kit {
 
-struct ButtonRecord : ClassRecord {
+struct ButtonRecord : RecordOfType<ButtonRecord> {
     std::string label;  // with its hot key's tilde
 };
 inline ButtonRecord* buttonRecord(Window* wnd) { return recordOf<ButtonRecord>(wnd); }

@@ -10,7 +10,7 @@
 namespace kit {
 
 // Dialogs, message boxes and help windows.
-struct DialogRecord : ClassRecord {
+struct DialogRecord : RecordOfType<DialogRecord> {
     const DialogDef* dialog = nullptr;  // its table, for a dialog made from one
     bool ended = false;
     int endCommand = 0;

@@ -11,7 +11,7 @@
 
 namespace kit {
 
-struct EditBoxRecord : ClassRecord {
+struct EditBoxRecord : RecordOfType<EditBoxRecord> {
     std::string text;
     int cursor = 0;                // the cursor's column in the text
     int wtop = 0;                  // the first column shown

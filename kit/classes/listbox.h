@@ -7,7 +7,7 @@
 
 namespace kit {
 
-struct ListBoxRecord : ClassRecord {
+struct ListBoxRecord : RecordOfType<ListBoxRecord> {
     TextLines items;
     int selection = -1;  // the selected line
     int wtop = 0;        // the first line shown

@@ -6,7 +6,7 @@
 
 namespace kit {
 
-struct MenuBarRecord : ClassRecord {
+struct MenuBarRecord : RecordOfType<MenuBarRecord> {
     const MenuBarDef* menu = nullptr;
     int menuIndex = -1;               // the highlighted title
     bool active = false;              // a title is highlighted

@@ -5,7 +5,7 @@
 
 namespace kit {
 
-struct MessageBoxRecord : DialogRecord {
+struct MessageBoxRecord : RecordOfType<MessageBoxRecord, DialogRecord> {
     MessageKind messageKind = MessageKind::Information;
 };
 inline MessageBoxRecord* messageBoxRecord(Window* wnd) { return recordOf<MessageBoxRecord>(wnd); }

@@ -14,7 +14,7 @@ struct MenuBarCalls {
     void (*openBeside)(Window* bar, int step) = nullptr;  // the menu left (-1) or right (+1) instead
 };
 
-struct PopDownRecord : ClassRecord {
+struct PopDownRecord : RecordOfType<PopDownRecord> {
     const PullDownDef* pulldown = nullptr;
     int menuIndex = -1;               // which of the bar's menus it is
     bool systemMenu = false;

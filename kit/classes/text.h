@@ -7,7 +7,7 @@
 
 namespace kit {
 
-struct TextRecord : ClassRecord {
+struct TextRecord : RecordOfType<TextRecord> {
     std::string line;  // with its hot key's tilde
 };
 inline TextRecord* textRecord(Window* wnd) { return recordOf<TextRecord>(wnd); }

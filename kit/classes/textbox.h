@@ -15,7 +15,7 @@ struct TextSpan {
     int first = 0, last = -1;  // inclusive; last < first: nothing shown
 };
 
-struct TextBoxRecord : ClassRecord {
+struct TextBoxRecord : RecordOfType<TextBoxRecord> {
     std::vector<std::string> lines;
     std::vector<TextSpan> spans;  // its links; selection picks one
     int selection = -1;

@@ -3,7 +3,6 @@
 #include <memory>
 #include <string>
 #include <utility>
-#include <typeinfo>
 #include <vector>
 
 #include "kit/kit.h"
@@ -50,8 +49,19 @@ struct ClassRecord {
     virtual ~ClassRecord() = default;
     // Another window goes: a record that names it forgets it.
     virtual void forget(const Window* /*gone*/) {}
+    // Whether the record is of the type whose tag is given, or of one
+    // derived from it (recordOf asks).
+    virtual bool isOfType(const void* /*tag*/) const noexcept { return false; }
 };
-// Ends the record in place: its memory goes with the window's block.
+// A class's record derives from this, naming itself, and its base record
+// when it extends another class's: its type is then told by one call and a
+// comparison of addresses, on every read of a window's data, where a
+// dynamic_cast compares type names.
+template <typename Self, typename Base = ClassRecord>
+struct RecordOfType : Base {
+    static constexpr char typeTag{};
+    bool isOfType(const void* tag) const noexcept override { return tag == &typeTag || Base::isOfType(tag); }
+};
 struct ClassRecordEnd {
     void operator()(ClassRecord* record) const noexcept { record->~ClassRecord(); }
 };
@@ -79,14 +89,10 @@ struct Window {
 };
 
 // The record of class R (or of a class derived from R's), else null.
-// Asked on every read of a window's data: a record of exactly R's type is
-// told by its type alone, a derived one by the full cast.
 template <typename R>
 R* recordOf(Window* wnd) {
     ClassRecord* record = wnd ? wnd->record.get() : nullptr;
-    if (!record) return nullptr;
-    if (typeid(*record) == typeid(R)) return static_cast<R*>(record);
-    return dynamic_cast<R*>(record);
+    return record && record->isOfType(&R::typeTag) ? static_cast<R*>(record) : nullptr;
 }
 template <typename R>
 const R* recordOf(const Window* wnd) {
