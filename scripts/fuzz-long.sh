@@ -48,12 +48,19 @@ targets=()
 for src in fuzz/fuzz_*.cpp; do targets+=("$(basename "$src" .cpp)"); done
 
 echo "fuzz-long: ${#targets[@]} targets, ${minutes} min each, in $out"
+# Each target on a core of its own while there are cores enough, so that
+# its inputs per second are those of one core.
+cores=$(nproc 2>/dev/null || echo 1)
+pin=()
 pids=()
+index=0
 for name in "${targets[@]}"; do
   dir="$out/$name"
   mkdir -p "$dir/corpus" "$dir/findings"
   if [ -d "fuzz/corpus/$name" ]; then cp -R "fuzz/corpus/$name/." "$dir/corpus/"; fi
-  "build-fuzz/fuzz/$name" -max_total_time="$seconds" -print_final_stats=1 \
+  if command -v taskset >/dev/null 2>&1; then pin=(taskset -c "$((index % cores))"); fi
+  index=$((index + 1))
+  "${pin[@]}" "build-fuzz/fuzz/$name" -max_total_time="$seconds" -print_final_stats=1 \
     -artifact_prefix="$dir/findings/" "$dir/corpus" >"$dir/log.txt" 2>&1 &
   pids+=($!)
 done
