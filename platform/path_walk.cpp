@@ -1,0 +1,112 @@
+#include "platform/path_walk.h"
+
+#include <dirent.h>
+#include <sys/stat.h>
+
+#include <cstring>
+
+namespace platform {
+
+namespace {
+
+constexpr char asciiUpper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+
+bool sameIgnoringCase(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (asciiUpper(a[i]) != asciiUpper(b[i])) return false;
+    return true;
+}
+
+// Whether path names an entry; linkOrUnknown is set when it is a symbolic
+// link.
+bool exists(const std::string& path, bool& linkOrUnknown) {
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0) return false;
+    if (S_ISLNK(st.st_mode)) linkOrUnknown = true;
+    return true;
+}
+
+struct DirCloser {
+    void operator()(DIR* dir) const noexcept { ::closedir(dir); }
+};
+
+}  // namespace
+
+std::string DirectoryListing::findIgnoringCase(const std::string& directory, std::string_view name) {
+    if (!listedAny_ || directory != directory_) {
+        listedAny_ = true;
+        directory_ = directory;
+        names_.clear();
+        std::unique_ptr<DIR, DirCloser> dir(::opendir(directory.empty() ? "." : directory.c_str()));
+        readable_ = dir != nullptr;
+        if (dir) {
+            while (const dirent* entry = ::readdir(dir.get())) {
+                names_ += entry->d_name;
+                names_ += '\0';
+            }
+        }
+    }
+    std::string_view best;
+    for (std::size_t at = 0; at < names_.size();) {
+        const std::string_view candidate(names_.data() + at);
+        at += candidate.size() + 1;
+        if (sameIgnoringCase(candidate, name) && (best.empty() || candidate < best)) best = candidate;
+    }
+    return std::string(best);
+}
+
+PathWalk::PathWalk(std::string base, bool clampAtBase) : base_(std::move(base)), clampAtBase_(clampAtBase) {
+    while (base_.size() > 1 && base_.back() == '/') base_.pop_back();
+}
+
+void PathWalk::walk(std::string_view rest) {
+    std::size_t start = 0;
+    while (start <= rest.size()) {
+        const auto end = rest.find_first_of("\\/", start);
+        const auto stop = end == std::string_view::npos ? rest.size() : end;
+        if (stop > start) step(rest.substr(start, stop - start));
+        if (end == std::string_view::npos) break;
+        start = end + 1;
+    }
+}
+
+// Builds the host path one component at a time, so each look-up without
+// regard to case happens in the directory that was really found.
+void PathWalk::step(std::string_view part) {
+    const auto separate = [this] {
+        if (!base_.empty() && base_.back() != '/') base_ += '/';
+    };
+    if (part == ".") return;
+    if (part == "..") {
+        if (!marks_.empty()) {
+            // Back in a folder walked through: found as it was then.
+            base_.resize(marks_.back().parentLength);
+            found_ = marks_.back().parentFound;
+            marks_.pop_back();
+        } else if (!clampAtBase_) {
+            // Above the start of a relative path: kept, and never taken back.
+            separate();
+            base_ += part;
+        }
+        return;
+    }
+    const std::size_t parentLength = base_.size();
+    marks_.push_back(Mark{parentLength, found_});
+    separate();
+    const std::size_t partStart = base_.size();
+    base_ += part;
+    if (found_ && !exists(base_, passedLink_)) {
+        const std::string match = listing_->findIgnoringCase(base_.substr(0, parentLength), part);
+        if (!match.empty()) {
+            base_.resize(partStart);
+            base_ += match;
+            // Listed, yet not to be looked at: taken for a link.
+            if (!exists(base_, passedLink_)) passedLink_ = true;
+        } else {
+            found_ = false;
+        }
+    }
+}
+
+}  // namespace platform
