@@ -118,7 +118,11 @@ INSTANTIATE_TEST_SUITE_P(
         PathCase{"MissingKeptAsWritten", "D:\\IMAGES\\Missing\\Deep", "/images/Missing/Deep"},
         PathCase{"DotDotGoesUp", "D:\\images\\1.00\\..\\VERSION", "/images/version"},
         PathCase{"DotDotClampedAtRoot", "D:\\..\\..\\images\\version", "/images/version"},
-        PathCase{"DotDotAtRootStays", "D:\\images\\..\\..", ""}),
+        PathCase{"DotDotAtRootStays", "D:\\images\\..\\..", ""},
+        PathCase{"BackFromAMissingFolderLooksAgain", "D:\\Missing\\..\\IMAGES\\VERSION", "/images/version"},
+        PathCase{"BackFromAMissingFileLooksAgain", "D:\\IMAGES\\Missing\\..\\VERSION", "/images/version"},
+        PathCase{"EachFolderListedForItsOwnNames", "D:\\IMAGES\\VERSION\\..\\..\\Dos\\rawrite.exe",
+                 "/DOS/RAWRITE.EXE"}),
     [](const auto& test) { return std::string(test.param.name); });
 
 TEST_F(PathTranslation, NoDriveNoPath) {
@@ -135,6 +139,19 @@ TEST_F(PathTranslation, RootWithTrailingSlash) {
 TEST_F(PathTranslation, DefaultDriveC) {
     ScopedEnv c("DOS_DRIVE_C", std::nullopt);
     EXPECT_EQ(platform::hostPath(std::string("C:") + root() + "\\IMAGES"), root() + "/images");
+}
+
+// A folder looked in for several names answers for each what the whole
+// path would, however often it was listed before.
+TEST_F(PathTranslation, FolderAnswersAsTheWholePath) {
+    for (const char* folder : {"D:\\IMAGES\\", "d:", "D:\\Missing\\", "D:\\IMAGES\\1.00\\..\\..\\DOS\\"}) {
+        const platform::DosFolder inFolder(folder);
+        for (const char* name : {"VERSION", "version", "1.00\\IMAGE.IDX", "Missing", "..\\dos\\Rawrite.exe",
+                                 "RAWRITE.EXE", "..\\..\\mixed\\SUB", ""})
+            EXPECT_EQ(inFolder.path(name), platform::hostPath(std::string(folder) + name)) << folder << name;
+    }
+    EXPECT_EQ(platform::DosFolder("Q:\\images\\").path("version"), std::nullopt);
+    EXPECT_EQ(platform::DosFolder(std::string("D:\\images\\..\\..\0\\", 16)).path("images"), root());
 }
 
 // Paths without a drive are taken from the current directory.
