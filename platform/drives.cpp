@@ -39,11 +39,13 @@ bool staysInside(const std::string& root, const std::string& path) {
     if (realRoot.empty() || realRoot == "/") return true;
     std::string real = realPathOf(path);
     if (real.empty()) {
-        // The parts that end at a '/' (none at the very start), shortest
-        // first. Each exists only when every shorter one does, so the
-        // longest that exists is found by halving.
+        // The parts longer than the root (which exists) that end at a '/',
+        // shortest first. Each exists only when every shorter one does, so
+        // the longest that exists is found by halving.
+        std::size_t rootLength = root.size();
+        while (rootLength > 1 && root[rootLength - 1] == '/') --rootLength;
         std::vector<std::size_t> ends;
-        for (std::size_t i = 1; i < path.size(); ++i)
+        for (std::size_t i = rootLength + 1; i < path.size(); ++i)
             if (path[i] == '/') ends.push_back(i);
         std::size_t low = 0, high = ends.size();  // the answer lies in [low, high)
         while (low < high) {
