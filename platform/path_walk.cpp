@@ -33,27 +33,39 @@ struct DirCloser {
 
 }  // namespace
 
-std::string DirectoryListing::findIgnoringCase(const std::string& directory, std::string_view name) {
-    if (!listedAny_ || directory != directory_) {
-        listedAny_ = true;
-        directory_ = directory;
-        names_.clear();
-        std::unique_ptr<DIR, DirCloser> dir(::opendir(directory.empty() ? "." : directory.c_str()));
-        readable_ = dir != nullptr;
-        if (dir) {
-            while (const dirent* entry = ::readdir(dir.get())) {
-                names_ += entry->d_name;
-                names_ += '\0';
-            }
-        }
+void DirectoryListing::list(std::string_view directory) {
+    directory_ = directory;
+    entries_.clear();
+    std::unique_ptr<DIR, DirCloser> dir(::opendir(directory.empty() ? "." : directory_.c_str()));
+    // A directory that cannot be listed may still be walked through: its
+    // names are looked at one by one.
+    listed_ = dir != nullptr;
+    if (!dir) return;
+    while (const dirent* entry = ::readdir(dir.get())) {
+        entries_ += static_cast<char>(entry->d_type);
+        entries_ += entry->d_name;
+        entries_ += '\0';
     }
-    std::string_view best;
-    for (std::size_t at = 0; at < names_.size();) {
-        const std::string_view candidate(names_.data() + at);
-        at += candidate.size() + 1;
-        if (sameIgnoringCase(candidate, name) && (best.empty() || candidate < best)) best = candidate;
+}
+
+template <typename Same>
+std::optional<DirectoryListing::Entry> DirectoryListing::smallest(Same same) const {
+    std::optional<Entry> best;
+    for (std::size_t at = 0; at < entries_.size();) {
+        const auto type = static_cast<unsigned char>(entries_[at]);
+        const std::string_view name(entries_.data() + at + 1);
+        at += name.size() + 2;
+        if (same(name) && (!best || name < best->name)) best = Entry{name, type};
     }
-    return std::string(best);
+    return best;
+}
+
+std::optional<DirectoryListing::Entry> DirectoryListing::find(std::string_view name) const {
+    return smallest([name](std::string_view candidate) { return candidate == name; });
+}
+
+std::optional<DirectoryListing::Entry> DirectoryListing::findIgnoringCase(std::string_view name) const {
+    return smallest([name](std::string_view candidate) { return sameIgnoringCase(candidate, name); });
 }
 
 PathWalk::PathWalk(std::string base, bool clampAtBase) : base_(std::move(base)), clampAtBase_(clampAtBase) {
@@ -96,17 +108,26 @@ void PathWalk::step(std::string_view part) {
     separate();
     const std::size_t partStart = base_.size();
     base_ += part;
-    if (found_ && !exists(base_, passedLink_)) {
-        const std::string match = listing_->findIgnoringCase(base_.substr(0, parentLength), part);
-        if (!match.empty()) {
-            base_.resize(partStart);
-            base_ += match;
-            // Listed, yet not to be looked at: taken for a link.
-            if (!exists(base_, passedLink_)) passedLink_ = true;
-        } else {
-            found_ = false;
-        }
+    if (!found_) return;
+    const std::string_view parent(base_.data(), parentLength);
+    if (!listing_->isOf(parent)) {
+        if (exists(base_, passedLink_)) return;
+        listing_->list(parent);
+    } else if (const auto entry = listing_->find(part)) {
+        // Listed as written: what the listing tells of it is enough.
+        if (entry->type == DT_LNK || (entry->type == DT_UNKNOWN && !exists(base_, passedLink_)))
+            passedLink_ = true;
+        return;
     }
+    const auto match = listing_->findIgnoringCase(part);
+    if (!match) {
+        found_ = false;
+        return;
+    }
+    base_.resize(partStart);
+    base_ += match->name;
+    // Listed, yet not to be looked at: taken for a link.
+    if (!exists(base_, passedLink_)) passedLink_ = true;
 }
 
 }  // namespace platform

@@ -5,6 +5,7 @@
 // there, so a caller looking for many files in one folder walks it once.
 #include <cstddef>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -12,21 +13,36 @@
 namespace platform {
 
 // The directory the last look-up without regard to case read, kept for
-// the next one in the same directory: walks that go into a folder and out
-// again (or look for several names there) read it once. Shared by the
-// copies of a walk; a walk's own snapshot of the tree, never kept longer.
+// the look-ups after it in the same directory: walks that go into a folder
+// and out again, or look for several names there, read it once. Shared by
+// the copies of a walk; a walk's own snapshot of the tree, never kept
+// longer.
 class DirectoryListing {
 public:
-    // The entry of directory that equals name without regard to case; the
-    // smallest name when several do, so the choice does not depend on the
-    // order the directory lists them in. Empty when none does.
-    std::string findIgnoringCase(const std::string& directory, std::string_view name);
+    struct Entry {
+        std::string_view name;
+        unsigned char type;  // as the directory tells it (DT_*)
+    };
+
+    // Whether directory's entries are at hand (read, and readable).
+    bool isOf(std::string_view directory) const { return listed_ && directory == directory_; }
+    // Reads directory's entries.
+    void list(std::string_view directory);
+
+    // Of the entries at hand: the one named so.
+    std::optional<Entry> find(std::string_view name) const;
+    // The one that equals name without regard to case; the smallest name
+    // when several do, so the choice does not depend on the order the
+    // directory lists them in.
+    std::optional<Entry> findIgnoringCase(std::string_view name) const;
 
 private:
-    bool listedAny_ = false;
+    template <typename Same>
+    std::optional<Entry> smallest(Same same) const;
+
+    bool listed_ = false;
     std::string directory_;
-    bool readable_ = false;
-    std::string names_;  // every entry, each ended by a NUL
+    std::string entries_;  // each: its type, its name, a NUL
 };
 
 class PathWalk {
