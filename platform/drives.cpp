@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdlib>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace platform {
@@ -105,13 +106,19 @@ DosFolder::DosFolder(std::string_view dosFolder) {
     walk_->walk(path);
 }
 
-std::optional<std::string> DosFolder::path(std::string_view name) const {
+std::optional<DosFolder::Found> DosFolder::find(std::string_view name) const {
     if (!walk_) return std::nullopt;
     PathWalk walk = *walk_;
     if (!ended_) walk.walk(asCString(name));
     // With no link on the way the path is the root's and names below it.
     if (root_ && walk.passedLink() && !staysInside(*root_, walk.path())) return std::nullopt;
-    return walk.path();
+    return Found{walk.path(), walk.absent()};
+}
+
+std::optional<std::string> DosFolder::path(std::string_view name) const {
+    auto found = find(name);
+    if (!found) return std::nullopt;
+    return std::move(found->path);
 }
 
 std::optional<std::string> hostPath(std::string_view dosPath) { return DosFolder(dosPath).path({}); }

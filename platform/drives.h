@@ -33,6 +33,14 @@ public:
     explicit DosFolder(std::string_view dosFolder);
     std::optional<std::string> path(std::string_view name) const;
 
+    struct Found {
+        std::string path;
+        bool absent;  // nothing there: the folder's listing lacks a component
+    };
+    // path(name), and whether the walk saw that the path names nothing,
+    // which spares the caller a look of its own.
+    std::optional<Found> find(std::string_view name) const;
+
 private:
     std::optional<std::string> root_;  // the drive's, for a path with a drive
     bool ended_ = false;               // the folder held a NUL: no name follows it

@@ -95,6 +95,7 @@ void PathWalk::step(std::string_view part) {
             // Back in a folder walked through: found as it was then.
             base_.resize(marks_.back().parentLength);
             found_ = marks_.back().parentFound;
+            absent_ = marks_.back().parentAbsent;
             marks_.pop_back();
         } else if (!clampAtBase_) {
             // Above the start of a relative path: kept, and never taken back.
@@ -104,7 +105,7 @@ void PathWalk::step(std::string_view part) {
         return;
     }
     const std::size_t parentLength = base_.size();
-    marks_.push_back(Mark{parentLength, found_});
+    marks_.push_back(Mark{parentLength, found_, absent_});
     separate();
     const std::size_t partStart = base_.size();
     base_ += part;
@@ -122,6 +123,7 @@ void PathWalk::step(std::string_view part) {
     const auto match = listing_->findIgnoringCase(part);
     if (!match) {
         found_ = false;
+        absent_ = listing_->isOf(parent);
         return;
     }
     base_.resize(partStart);

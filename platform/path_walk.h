@@ -59,6 +59,9 @@ public:
     // A component walked into is a symbolic link (or might be one): only
     // then can the path lead anywhere but below the start.
     bool passedLink() const { return passedLink_; }
+    // The path names nothing: a component on the way is not in its
+    // folder's listing (not merely unreadable).
+    bool absent() const { return absent_; }
 
 private:
     void step(std::string_view part);
@@ -66,11 +69,13 @@ private:
     struct Mark {
         std::size_t parentLength;  // of base before the component
         bool parentFound;          // the component's parent was found
+        bool parentAbsent;         // or known to be absent
     };
     std::string base_;
     bool clampAtBase_;
     std::vector<Mark> marks_;  // one per component walked into
     bool found_ = true;        // below a missing component nothing is looked up
+    bool absent_ = false;      // a component is missing from its folder's listing
     bool passedLink_ = false;
     std::shared_ptr<DirectoryListing> listing_ = std::make_shared<DirectoryListing>();
 };

@@ -158,9 +158,10 @@ Result<std::optional<ListFile>> ListFolder::open(std::string_view name) const {
             list.size_ = list.onCd_->size();
             return std::optional<ListFile>{std::move(list)};
         }
-        const auto translated = drive_->path(name);
-        if (!translated) return std::optional<ListFile>{};
-        host = *translated;
+        const auto translated = drive_->find(name);
+        // Not in its folder's listing: no list, and no need to look again.
+        if (!translated || translated->absent) return std::optional<ListFile>{};
+        host = translated->path;
     }
     struct stat st {};
     if (::stat(host.c_str(), &st) != 0) {

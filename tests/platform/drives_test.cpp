@@ -154,6 +154,26 @@ TEST_F(PathTranslation, FolderAnswersAsTheWholePath) {
     EXPECT_EQ(platform::DosFolder(std::string("D:\\images\\..\\..\0\\", 16)).path("images"), root());
 }
 
+// A name is known to be absent only when a folder on its way was listed
+// and lacks it; a folder that cannot be listed tells nothing.
+TEST_F(PathTranslation, FolderTellsWhatIsKnownAbsent) {
+    struct Case {
+        const char* folder;
+        const char* name;
+        bool absent;
+    };
+    for (const Case& c : {Case{"D:\\IMAGES\\", "VERSION", false}, Case{"D:\\IMAGES\\", "Missing", true},
+                          Case{"D:\\IMAGES\\", "Missing\\Deeper", true},
+                          Case{"D:\\IMAGES\\", "Missing\\..\\Version", false},
+                          Case{"D:\\Missing\\", "version", true}, Case{"D:\\Missing\\..\\", "images", false},
+                          Case{"D:\\images\\version\\", "x", false}}) {
+        const auto found = platform::DosFolder(c.folder).find(c.name);
+        ASSERT_TRUE(found.has_value()) << c.folder << c.name;
+        EXPECT_EQ(found->path, platform::hostPath(std::string(c.folder) + c.name)) << c.folder << c.name;
+        EXPECT_EQ(found->absent, c.absent) << c.folder << c.name;
+    }
+}
+
 // Paths without a drive are taken from the current directory.
 class InDirectory {
 public:
