@@ -35,16 +35,15 @@ std::string realPathOf(const std::string& path) {
 // What the path really names, through every symbolic link on the way, lies
 // in the drive: a link on a CD that leads elsewhere is not followed. Below
 // a missing component the longest part that exists decides.
-bool staysInside(const std::string& root, const std::string& path) {
-    const std::string realRoot = realPathOf(root);
+// realRoot: the root's real path; path starts with the root's first
+// rootLength characters.
+bool staysInside(const std::string& realRoot, std::size_t rootLength, const std::string& path) {
     if (realRoot.empty() || realRoot == "/") return true;
     std::string real = realPathOf(path);
     if (real.empty()) {
         // The parts longer than the root (which exists) that end at a '/',
         // shortest first. Each exists only when every shorter one does, so
         // the longest that exists is found by halving.
-        std::size_t rootLength = root.size();
-        while (rootLength > 1 && root[rootLength - 1] == '/') --rootLength;
         std::vector<std::size_t> ends;
         for (std::size_t i = rootLength + 1; i < path.size(); ++i)
             if (path[i] == '/') ends.push_back(i);
@@ -111,7 +110,12 @@ std::optional<DosFolder::Found> DosFolder::find(std::string_view name) const {
     PathWalk walk = *walk_;
     if (!ended_) walk.walk(asCString(name));
     // With no link on the way the path is the root's and names below it.
-    if (root_ && walk.passedLink() && !staysInside(*root_, walk.path())) return std::nullopt;
+    if (root_ && walk.passedLink()) {
+        if (!realRoot_) realRoot_ = realPathOf(*root_);
+        std::size_t rootLength = root_->size();
+        while (rootLength > 1 && (*root_)[rootLength - 1] == '/') --rootLength;
+        if (!staysInside(*realRoot_, rootLength, walk.path())) return std::nullopt;
+    }
     return Found{walk.path(), walk.absent()};
 }
 

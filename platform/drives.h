@@ -43,6 +43,7 @@ public:
 
 private:
     std::optional<std::string> root_;  // the drive's, for a path with a drive
+    mutable std::optional<std::string> realRoot_;  // its real path, once a link asks for it
     bool ended_ = false;               // the folder held a NUL: no name follows it
     std::optional<PathWalk> walk_;     // none when the path names no drive
 };
