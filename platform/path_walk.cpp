@@ -37,8 +37,6 @@ void DirectoryListing::list(std::string_view directory) {
     directory_ = directory;
     entries_.clear();
     std::unique_ptr<DIR, DirCloser> dir(::opendir(directory.empty() ? "." : directory_.c_str()));
-    // A directory that cannot be listed may still be walked through: its
-    // names are looked at one by one.
     listed_ = dir != nullptr;
     if (!dir) return;
     while (const dirent* entry = ::readdir(dir.get())) {
@@ -66,6 +64,19 @@ std::optional<DirectoryListing::Entry> DirectoryListing::find(std::string_view n
 
 std::optional<DirectoryListing::Entry> DirectoryListing::findIgnoringCase(std::string_view name) const {
     return smallest([name](std::string_view candidate) { return sameIgnoringCase(candidate, name); });
+}
+
+const DirectoryListing* DirectoryListings::atHand(std::string_view directory) const {
+    for (const DirectoryListing& listing : listings_)
+        if (listing.isOf(directory)) return &listing;
+    return nullptr;
+}
+
+const DirectoryListing* DirectoryListings::list(std::string_view directory) {
+    DirectoryListing& listing = listings_[next_];
+    next_ = (next_ + 1) % kept;
+    listing.list(directory);
+    return listing.isOf(directory) ? &listing : nullptr;
 }
 
 PathWalk::PathWalk(std::string base, bool clampAtBase) : base_(std::move(base)), clampAtBase_(clampAtBase) {
@@ -111,19 +122,20 @@ void PathWalk::step(std::string_view part) {
     base_ += part;
     if (!found_) return;
     const std::string_view parent(base_.data(), parentLength);
-    if (!listing_->isOf(parent)) {
+    const DirectoryListing* listing = listings_->atHand(parent);
+    if (!listing) {
         if (exists(base_, passedLink_)) return;
-        listing_->list(parent);
-    } else if (const auto entry = listing_->find(part)) {
+        listing = listings_->list(parent);
+    } else if (const auto entry = listing->find(part)) {
         // Listed as written: what the listing tells of it is enough.
         if (entry->type == DT_LNK || (entry->type == DT_UNKNOWN && !exists(base_, passedLink_)))
             passedLink_ = true;
         return;
     }
-    const auto match = listing_->findIgnoringCase(part);
+    const auto match = listing ? listing->findIgnoringCase(part) : std::nullopt;
     if (!match) {
         found_ = false;
-        absent_ = listing_->isOf(parent);
+        absent_ = listing != nullptr;
         return;
     }
     base_.resize(partStart);

@@ -3,6 +3,7 @@
 // component not found as written matched without regard to case. The walk
 // can be stopped after a folder and continued with several names from
 // there, so a caller looking for many files in one folder walks it once.
+#include <array>
 #include <cstddef>
 #include <memory>
 #include <optional>
@@ -12,11 +13,7 @@
 
 namespace platform {
 
-// The directory the last look-up without regard to case read, kept for
-// the look-ups after it in the same directory: walks that go into a folder
-// and out again, or look for several names there, read it once. Shared by
-// the copies of a walk; a walk's own snapshot of the tree, never kept
-// longer.
+// A directory's entries, as read at one moment.
 class DirectoryListing {
 public:
     struct Entry {
@@ -43,6 +40,26 @@ private:
     bool listed_ = false;
     std::string directory_;
     std::string entries_;  // each: its type, its name, a NUL
+};
+
+// The last few directories a walk read for a look-up without regard to
+// case, kept for its later look-ups in them: walks that go into a folder
+// and out again, or look for several names there, read each once. Shared
+// by the copies of a walk; a walk's own snapshot of the tree, never kept
+// longer.
+class DirectoryListings {
+public:
+    // directory's entries when they were read before; else null.
+    const DirectoryListing* atHand(std::string_view directory) const;
+    // Reads directory's entries; null when it cannot be read (a directory
+    // that cannot be listed may still be walked through: its names are
+    // then looked at one by one).
+    const DirectoryListing* list(std::string_view directory);
+
+private:
+    static constexpr std::size_t kept = 8;
+    std::array<DirectoryListing, kept> listings_;
+    std::size_t next_ = 0;  // the one read over next
 };
 
 class PathWalk {
@@ -77,7 +94,7 @@ private:
     bool found_ = true;        // below a missing component nothing is looked up
     bool absent_ = false;      // a component is missing from its folder's listing
     bool passedLink_ = false;
-    std::shared_ptr<DirectoryListing> listing_ = std::make_shared<DirectoryListing>();
+    std::shared_ptr<DirectoryListings> listings_ = std::make_shared<DirectoryListings>();
 };
 
 }  // namespace platform
