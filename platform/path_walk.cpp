@@ -33,8 +33,10 @@ struct DirCloser {
 
 }  // namespace
 
-void DirectoryListing::list(std::string_view directory) {
+void DirectoryListing::list(std::string_view directory, dev_t device, ino_t inode) {
     directory_ = directory;
+    device_ = device;
+    inode_ = inode;
     entries_.clear();
     std::unique_ptr<DIR, DirCloser> dir(::opendir(directory.empty() ? "." : directory_.c_str()));
     listed_ = dir != nullptr;
@@ -73,9 +75,18 @@ const DirectoryListing* DirectoryListings::atHand(std::string_view directory) co
 }
 
 const DirectoryListing* DirectoryListings::list(std::string_view directory) {
+    struct stat st {};
+    const std::string path = directory.empty() ? std::string(".") : std::string(directory);
+    if (::stat(path.c_str(), &st) != 0) return nullptr;
+    for (DirectoryListing& listing : listings_) {
+        if (listing.isOf(st.st_dev, st.st_ino)) {
+            listing.rename(directory);
+            return &listing;
+        }
+    }
     DirectoryListing& listing = listings_[next_];
     next_ = (next_ + 1) % kept;
-    listing.list(directory);
+    listing.list(directory, st.st_dev, st.st_ino);
     return listing.isOf(directory) ? &listing : nullptr;
 }
 

@@ -3,6 +3,8 @@
 // component not found as written matched without regard to case. The walk
 // can be stopped after a folder and continued with several names from
 // there, so a caller looking for many files in one folder walks it once.
+#include <sys/types.h>
+
 #include <array>
 #include <cstddef>
 #include <memory>
@@ -23,8 +25,12 @@ public:
 
     // Whether directory's entries are at hand (read, and readable).
     bool isOf(std::string_view directory) const { return listed_ && directory == directory_; }
-    // Reads directory's entries.
-    void list(std::string_view directory);
+    // Whether these are the entries of the directory with that identity.
+    bool isOf(dev_t device, ino_t inode) const { return listed_ && device == device_ && inode == inode_; }
+    // Reads the entries of directory, which has that identity.
+    void list(std::string_view directory, dev_t device, ino_t inode);
+    // The same entries, now known by another name of their directory.
+    void rename(std::string_view directory) { directory_ = directory; }
 
     // Of the entries at hand: the one named so.
     std::optional<Entry> find(std::string_view name) const;
@@ -39,6 +45,8 @@ private:
 
     bool listed_ = false;
     std::string directory_;
+    dev_t device_ = 0;
+    ino_t inode_ = 0;
     std::string entries_;  // each: its type, its name, a NUL
 };
 
@@ -51,9 +59,10 @@ class DirectoryListings {
 public:
     // directory's entries when they were read before; else null.
     const DirectoryListing* atHand(std::string_view directory) const;
-    // Reads directory's entries; null when it cannot be read (a directory
-    // that cannot be listed may still be walked through: its names are
-    // then looked at one by one).
+    // Reads directory's entries, unless it is one read before under another
+    // name (through a link, or "x/.."); null when it cannot be read (a
+    // directory that cannot be listed may still be walked through: its
+    // names are then looked at one by one).
     const DirectoryListing* list(std::string_view directory);
 
 private:
