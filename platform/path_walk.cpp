@@ -48,24 +48,26 @@ void DirectoryListing::list(std::string_view directory, dev_t device, ino_t inod
     }
 }
 
-template <typename Same>
-std::optional<DirectoryListing::Entry> DirectoryListing::smallest(Same same) const {
+std::optional<DirectoryListing::Entry> DirectoryListing::findIgnoringCase(std::string_view name) const {
     std::optional<Entry> best;
     for (std::size_t at = 0; at < entries_.size();) {
         const auto type = static_cast<unsigned char>(entries_[at]);
-        const std::string_view name(entries_.data() + at + 1);
-        at += name.size() + 2;
-        if (same(name) && (!best || name < best->name)) best = Entry{name, type};
+        const std::string_view candidate(entries_.data() + at + 1);
+        at += candidate.size() + 2;
+        if (sameIgnoringCase(candidate, name) && (!best || candidate < best->name)) best = Entry{candidate, type};
     }
     return best;
 }
 
 std::optional<DirectoryListing::Entry> DirectoryListing::find(std::string_view name) const {
-    return smallest([name](std::string_view candidate) { return candidate == name; });
-}
-
-std::optional<DirectoryListing::Entry> DirectoryListing::findIgnoringCase(std::string_view name) const {
-    return smallest([name](std::string_view candidate) { return sameIgnoringCase(candidate, name); });
+    // A directory holds a name once.
+    for (std::size_t at = 0; at < entries_.size();) {
+        const auto type = static_cast<unsigned char>(entries_[at]);
+        const std::string_view candidate(entries_.data() + at + 1);
+        if (candidate == name) return Entry{candidate, type};
+        at += candidate.size() + 2;
+    }
+    return std::nullopt;
 }
 
 const DirectoryListing* DirectoryListings::atHand(std::string_view directory) const {

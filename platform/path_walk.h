@@ -40,9 +40,6 @@ public:
     std::optional<Entry> findIgnoringCase(std::string_view name) const;
 
 private:
-    template <typename Same>
-    std::optional<Entry> smallest(Same same) const;
-
     bool listed_ = false;
     std::string directory_;
     dev_t device_ = 0;
