@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/path_walk.h"
+
 namespace platform {
 
 // The host path a drive letter stands for (either case of the letter).
@@ -21,5 +23,29 @@ std::optional<std::string> driveRoot(char letter);
 // names no drive, or when a symbolic link on the way leads out of the
 // drive's root: every path of a drive stays inside that drive.
 std::optional<std::string> hostPath(std::string_view dosPath);
+
+// A DOS folder, for a caller that looks for several files in it: the folder
+// is walked once, and listed at most once for the names not found as
+// written. path(name) is what hostPath gives for the folder, a separator
+// and the name.
+class DosFolder {
+public:
+    explicit DosFolder(std::string_view dosFolder);
+    std::optional<std::string> path(std::string_view name) const;
+
+    struct Found {
+        std::string path;
+        bool absent;  // nothing there: the folder's listing lacks a component
+    };
+    // path(name), and whether the walk saw that the path names nothing,
+    // which spares the caller a look of its own.
+    std::optional<Found> find(std::string_view name) const;
+
+private:
+    std::optional<std::string> root_;  // the drive's, for a path with a drive
+    mutable std::optional<std::string> realRoot_;  // its real path, once a link asks for it
+    bool ended_ = false;               // the folder held a NUL: no name follows it
+    std::optional<PathWalk> walk_;     // none when the path names no drive
+};
 
 }  // namespace platform

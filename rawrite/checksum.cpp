@@ -111,8 +111,9 @@ private:
 Result<std::vector<FoundList>> findLists(const ListFrame& frame) {
     std::vector<FoundList> found;
     for (const ListPlace& place : frame.places) {
+        const ListFolder folder(place);
         for (const ListName& name : listNames) {
-            auto opened = ListFile::open(place, name.name);
+            auto opened = folder.open(name.name);
             if (!opened) return opened.failure();
             if (opened.value()) found.push_back(FoundList{std::move(*opened.value()), &place, name.kind});
         }

@@ -133,12 +133,18 @@ Failure ListFile::unreadable(int error) const {
     return systemFailure(ExitCode::checksumMismatch, "cannot read checksum list " + shown_, error);
 }
 
-Result<std::optional<ListFile>> ListFile::open(const ListPlace& place, std::string_view name) {
+ListFolder::ListFolder(const ListPlace& place) : place_(place) {
+    if (!place.dosPath) return;
+    onImage_ = platform::onImageDrive(place.folder);
+    if (!onImage_) drive_.emplace(place.folder);
+}
+
+Result<std::optional<ListFile>> ListFolder::open(std::string_view name) const {
     ListFile list;
-    list.shown_ = place.folder + std::string(name);
+    list.shown_ = place_.folder + std::string(name);
     std::string host = list.shown_;
-    if (place.dosPath) {
-        if (platform::onImageDrive(list.shown_)) {
+    if (place_.dosPath) {
+        if (onImage_) {
             if (!platform::locateDosFile(list.shown_)) {
                 // A directory of that name is a list that cannot be read; none is none.
                 const auto root = platform::driveRoot(list.shown_[0]);
@@ -152,9 +158,10 @@ Result<std::optional<ListFile>> ListFile::open(const ListPlace& place, std::stri
             list.size_ = list.onCd_->size();
             return std::optional<ListFile>{std::move(list)};
         }
-        const auto translated = platform::hostPath(list.shown_);
-        if (!translated) return std::optional<ListFile>{};
-        host = *translated;
+        const auto translated = drive_->find(name);
+        // Not in its folder's listing: no list, and no need to look again.
+        if (!translated || translated->absent) return std::optional<ListFile>{};
+        host = translated->path;
     }
     struct stat st {};
     if (::stat(host.c_str(), &st) != 0) {

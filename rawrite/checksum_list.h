@@ -13,6 +13,7 @@
 #include "rawrite/failure.h"
 #include "rawrite/fd.h"
 #include "rawrite/image.h"
+#include "platform/drives.h"
 #include "platform/textfile.h"
 
 namespace rawrite {
@@ -46,20 +47,35 @@ bool containsName(std::string_view text, std::string_view upperName);
 // The name key of a line's path in a place.
 std::string listedKey(const ListPlace& place, std::string_view path);
 
-// A list open for reading, from a host folder or from a CD image.
-class ListFile {
+class ListFile;
+
+// A place opened for looking for lists in it: where it lies (a CD image, a
+// drive's folder, a host folder) is found once for every name looked for.
+class ListFolder {
 public:
+    explicit ListFolder(const ListPlace& place);
+
     // No value when there is no such list. A list that is there but cannot
     // be read (a directory, no permission) is a failure with the system's
     // reason: it may be the one that names the image.
-    static Result<std::optional<ListFile>> open(const ListPlace& place, std::string_view name);
+    Result<std::optional<ListFile>> open(std::string_view name) const;
 
+private:
+    const ListPlace& place_;
+    bool onImage_ = false;
+    std::optional<platform::DosFolder> drive_;  // a folder of a directory drive
+};
+
+// A list open for reading, from a host folder or from a CD image.
+class ListFile {
+public:
     // Up to bytes bytes; 0 at the end.
     Result<std::size_t> read(char* into, std::size_t bytes);
     std::uint64_t size() const { return size_; }
     const std::string& shown() const { return shown_; }
 
 private:
+    friend class ListFolder;
     ListFile() = default;
     Failure unreadable(int error) const;
     std::string shown_;

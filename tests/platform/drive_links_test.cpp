@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <string_view>
 
 #include "fixture/scoped_env.h"
 #include "fixture/temp_dir.h"
@@ -39,6 +40,15 @@ TEST_P(DriveLinks, StayInsideTheDrive) {
 
     const auto path = platform::hostPath(GetParam().dosPath);
     EXPECT_EQ(path.has_value(), GetParam().followed) << (path ? *path : "(none)");
+    // The same through the folder of its last part: looked in for it alone,
+    // and after a name it lacks (its listing then at hand).
+    const std::string_view dosPath = GetParam().dosPath;
+    const auto cut = dosPath.rfind('\\') + 1;
+    const platform::DosFolder folder(dosPath.substr(0, cut));
+    EXPECT_EQ(folder.path(dosPath.substr(cut)), path);
+    const platform::DosFolder listed(dosPath.substr(0, cut));
+    (void)listed.path("NO-SUCH.IMG");
+    EXPECT_EQ(listed.path(dosPath.substr(cut)), path);
 }
 
 INSTANTIATE_TEST_SUITE_P(Links, DriveLinks,

@@ -118,7 +118,11 @@ INSTANTIATE_TEST_SUITE_P(
         PathCase{"MissingKeptAsWritten", "D:\\IMAGES\\Missing\\Deep", "/images/Missing/Deep"},
         PathCase{"DotDotGoesUp", "D:\\images\\1.00\\..\\VERSION", "/images/version"},
         PathCase{"DotDotClampedAtRoot", "D:\\..\\..\\images\\version", "/images/version"},
-        PathCase{"DotDotAtRootStays", "D:\\images\\..\\..", ""}),
+        PathCase{"DotDotAtRootStays", "D:\\images\\..\\..", ""},
+        PathCase{"BackFromAMissingFolderLooksAgain", "D:\\Missing\\..\\IMAGES\\VERSION", "/images/version"},
+        PathCase{"BackFromAMissingFileLooksAgain", "D:\\IMAGES\\Missing\\..\\VERSION", "/images/version"},
+        PathCase{"EachFolderListedForItsOwnNames", "D:\\IMAGES\\VERSION\\..\\..\\Dos\\rawrite.exe",
+                 "/DOS/RAWRITE.EXE"}),
     [](const auto& test) { return std::string(test.param.name); });
 
 TEST_F(PathTranslation, NoDriveNoPath) {
@@ -135,6 +139,39 @@ TEST_F(PathTranslation, RootWithTrailingSlash) {
 TEST_F(PathTranslation, DefaultDriveC) {
     ScopedEnv c("DOS_DRIVE_C", std::nullopt);
     EXPECT_EQ(platform::hostPath(std::string("C:") + root() + "\\IMAGES"), root() + "/images");
+}
+
+// A folder looked in for several names answers for each what the whole
+// path would, however often it was listed before.
+TEST_F(PathTranslation, FolderAnswersAsTheWholePath) {
+    for (const char* folder : {"D:\\IMAGES\\", "d:", "D:\\Missing\\", "D:\\IMAGES\\1.00\\..\\..\\DOS\\"}) {
+        const platform::DosFolder inFolder(folder);
+        for (const char* name : {"VERSION", "version", "1.00\\IMAGE.IDX", "Missing", "..\\dos\\Rawrite.exe",
+                                 "RAWRITE.EXE", "..\\..\\mixed\\SUB", ""})
+            EXPECT_EQ(inFolder.path(name), platform::hostPath(std::string(folder) + name)) << folder << name;
+    }
+    EXPECT_EQ(platform::DosFolder("Q:\\images\\").path("version"), std::nullopt);
+    EXPECT_EQ(platform::DosFolder(std::string("D:\\images\\..\\..\0\\", 16)).path("images"), root());
+}
+
+// A name is known to be absent only when a folder on its way was listed
+// and lacks it; a folder that cannot be listed tells nothing.
+TEST_F(PathTranslation, FolderTellsWhatIsKnownAbsent) {
+    struct Case {
+        const char* folder;
+        const char* name;
+        bool absent;
+    };
+    for (const Case& c : {Case{"D:\\IMAGES\\", "VERSION", false}, Case{"D:\\IMAGES\\", "Missing", true},
+                          Case{"D:\\IMAGES\\", "Missing\\Deeper", true},
+                          Case{"D:\\IMAGES\\", "Missing\\..\\Version", false},
+                          Case{"D:\\Missing\\", "version", true}, Case{"D:\\Missing\\..\\", "images", false},
+                          Case{"D:\\images\\version\\", "x", false}}) {
+        const auto found = platform::DosFolder(c.folder).find(c.name);
+        ASSERT_TRUE(found.has_value()) << c.folder << c.name;
+        EXPECT_EQ(found->path, platform::hostPath(std::string(c.folder) + c.name)) << c.folder << c.name;
+        EXPECT_EQ(found->absent, c.absent) << c.folder << c.name;
+    }
 }
 
 // Paths without a drive are taken from the current directory.
