@@ -198,11 +198,15 @@ Result<std::size_t> ListFile::read(char* into, std::size_t bytes) {
     }
 }
 
+// A list is mostly a few lines: its buffers are sized by the list, a list
+// that grows meanwhile is still read whole, through the room it was given.
 ListLines::ListLines(ListFile& file, std::string watched)
     : file_(file),
       watched_(std::move(watched)),
-      chunk_(std::make_unique_for_overwrite<char[]>(chunkBytes)),
-      line_(std::make_unique_for_overwrite<char[]>(longestListLine)) {}
+      chunkSize_(static_cast<std::size_t>(std::min<std::uint64_t>(chunkBytes, std::max<std::uint64_t>(file.size() + 1, 4096)))),
+      chunk_(std::make_unique_for_overwrite<char[]>(chunkSize_)) {
+    line_.reserve(static_cast<std::size_t>(std::min<std::uint64_t>(longestListLine, file.size() + 1)));
+}
 
 // Past the buffer, a line is only searched for the watched name, across
 // the pieces it comes in.
@@ -225,13 +229,12 @@ void ListLines::watch(std::string_view piece) {
 
 void ListLines::take(const char* from, std::size_t count) {
     if (!overlong_) {
-        const std::size_t fits = std::min(count, longestListLine - length_);
-        std::memcpy(line_.get() + length_, from, fits);
-        length_ += fits;
+        const std::size_t fits = std::min(count, longestListLine - line_.size());
+        line_.append(from, fits);
         if (fits == count) return;
         overlong_ = true;
         carry_.clear();
-        watch(std::string_view(line_.get(), length_));
+        watch(line_);
         from += fits;
         count -= fits;
     }
@@ -239,12 +242,12 @@ void ListLines::take(const char* from, std::size_t count) {
 }
 
 Result<std::optional<ListLines::Line>> ListLines::next() {
-    length_ = 0;
+    line_.clear();
     overlong_ = mentions_ = false;
     bool any = false;
     for (;;) {
         if (chunkStart_ == chunkEnd_) {
-            auto got = file_.read(chunk_.get(), chunkBytes);
+            auto got = file_.read(chunk_.get(), chunkSize_);
             if (!got) return got.failure();
             if (got.value() == 0) {
                 if (!any) return std::optional<Line>{};
@@ -264,7 +267,7 @@ Result<std::optional<ListLines::Line>> ListLines::next() {
         if (end) break;
     }
     ++number_;
-    std::string_view text(line_.get(), length_);
+    std::string_view text(line_);
     if (number_ == 1 && text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
     while (!text.empty() && (text.back() == '\r' || text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
     return std::optional<Line>{Line{text, number_, overlong_, mentions_}};

@@ -111,10 +111,10 @@ private:
 
     ListFile& file_;
     std::string watched_;
+    std::size_t chunkSize_;
     std::unique_ptr<char[]> chunk_;
     std::size_t chunkStart_ = 0, chunkEnd_ = 0;
-    std::unique_ptr<char[]> line_;
-    std::size_t length_ = 0;
+    std::string line_;  // up to longestListLine bytes of the line
     bool overlong_ = false;
     bool mentions_ = false;
     std::string carry_;  // the end of what an overlong line held so far
