@@ -1,7 +1,5 @@
 #include "platform/dos_names.h"
 
-#include <vector>
-
 namespace platform {
 
 namespace {
@@ -21,26 +19,24 @@ std::string_view withoutVersion(std::string_view name) {
 }  // namespace
 
 std::string cdNameKey(std::string_view path) {
-    std::vector<std::string> parts;
+    // Built in place: asked for every name of an index and every line of a
+    // checksum list.
+    std::string key;
+    key.reserve(path.size());
     std::size_t start = 0;
     while (start <= path.size()) {
         const auto end = path.find_first_of("\\/", start);
         const auto stop = end == std::string_view::npos ? path.size() : end;
         const auto part = withoutVersion(path.substr(start, stop - start));
         if (part == "..") {
-            if (!parts.empty()) parts.pop_back();
+            const auto slash = key.rfind('/');
+            key.resize(slash == std::string::npos ? 0 : slash);
         } else if (!part.empty() && part != ".") {
-            std::string upper(part);
-            for (char& c : upper) c = asciiUpper(c);
-            parts.push_back(std::move(upper));
+            if (!key.empty()) key += '/';
+            for (const char c : part) key += asciiUpper(c);
         }
         if (end == std::string_view::npos) break;
         start = end + 1;
-    }
-    std::string key;
-    for (const auto& part : parts) {
-        if (!key.empty()) key += '/';
-        key += part;
     }
     return key;
 }
