@@ -15,6 +15,7 @@
 #include "fuzz_scratch.h"
 #include "platform/archive_library.h"
 #include "platform/cd_image.h"
+#include "platform/cd_reader.h"
 #include "platform/dos_names.h"
 #include "platform/drive_files.h"
 #include "platform/textfile.h"
@@ -51,7 +52,14 @@ Reading libarchiveReading(const std::uint8_t* data, std::size_t size) {
     bool plain = true;
     archive_entry* entry = nullptr;
     int status = ARCHIVE_OK;
-    while ((status = l->next_header(a, &entry)) == ARCHIVE_OK || status == ARCHIVE_WARN) {
+    // Read for its headers alone, libarchive follows a folder that holds
+    // itself for ever; each entry is a record of 34 bytes at least, so more
+    // than that is such a loop, and no reading to compare with.
+    for (std::size_t entries = 0; (status = l->next_header(a, &entry)) == ARCHIVE_OK || status == ARCHIVE_WARN;) {
+        if (++entries > size / 34) {
+            l->read_free(a);
+            return reading;
+        }
         const char* name = l->entry_pathname(entry);
         if (!name) continue;
         // A record whose own name holds a '/' (its path's folder never
@@ -82,9 +90,30 @@ Reading libarchiveReading(const std::uint8_t* data, std::size_t size) {
     return reading;
 }
 
+// libarchive reads a volume descriptor's root folder ahead whole, asking
+// its recorded size at once whatever the volume's size: a root recorded
+// larger than the input asks up to 4 GB. Such inputs are left out; the
+// program meets them in its reader process, which fails alone.
+bool rootLargerThanInput(const std::uint8_t* data, std::size_t size) {
+    constexpr std::size_t sector = 2048;
+    for (std::size_t at = 16 * sector; at + sector <= size; at += sector) {
+        const std::uint8_t* d = data + at;
+        if (std::memcmp(d + 1, "CD001", 5) != 0 || d[0] == 255) break;
+        std::uint32_t rootSize = 0;
+        for (int i = 3; i >= 0; --i) rootSize = rootSize << 8 | d[166 + i];
+        if ((d[0] == 1 || d[0] == 2) && rootSize > size) return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    if (rootLargerThanInput(data, size)) return -1;
+    // The reader's serving end on a thread of ours: its parse and what it
+    // reaches are seen, at no cost of a process between.
+    static const bool here = (platform::setCdReadersInProcess(true), true);
+    (void)here;
     static const fuzzscratch::ScratchDir scratch("tolvane-fuzz-cd");
     const std::string path = scratch.file("cd.iso");
     static const bool mapped = ::setenv("DOS_DRIVE_Q", path.c_str(), 1) == 0;

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <functional>
@@ -17,6 +18,7 @@
 
 #include "platform/cd_reader_child.h"
 #include "platform/cd_reader_wire.h"
+#include "platform/cd_volume.h"
 
 namespace platform {
 
@@ -27,6 +29,22 @@ using cdreader::Kind;
 CdReaderHooks& hooks() {
     static CdReaderHooks h;
     return h;
+}
+
+std::atomic<bool> inProcess{false};
+
+// The serving end on a thread of ours: prepared once per process, as a
+// fresh child is.
+void serveHere(int socket) {
+    static const std::string problem = [] {
+        std::string why;
+        return prepareCdReading(why) ? std::string() : why;
+    }();
+    if (problem.empty())
+        serveCdReader(socket);
+    else
+        refuseCdReading(socket, problem);
+    ::close(socket);
 }
 
 std::int64_t nowMs() {
@@ -59,12 +77,14 @@ bool takeText(std::string_view& from, std::string& text) {
 
 void setCdReaderHooks(CdReaderHooks h) { hooks() = h; }
 
+void setCdReadersInProcess(bool here) { inProcess = here; }
+
 CdReader::CdReader(std::string hostRoot) : hostRoot_(std::move(hostRoot)) {}
 
 CdReader::~CdReader() { stop(); }
 
 bool CdReader::start() {
-    if (pid_ > 0) return true;
+    if (socket_ >= 0) return true;
     int pair[2];
     if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair) != 0) return false;
     // Room for a large index in few turns between the two.
@@ -73,6 +93,13 @@ bool CdReader::start() {
             const int bytes = 1 << 20;
             ::setsockopt(end, SOL_SOCKET, option, &bytes, sizeof bytes);
         }
+    if (inProcess) {
+        ::fcntl(pair[0], F_SETFL, ::fcntl(pair[0], F_GETFL) | O_NONBLOCK);
+        thread_ = std::thread(serveHere, pair[1]);
+        socket_ = pair[0];
+        ++generation_;
+        return true;
+    }
     const pid_t parent = ::getpid();
     // No handler of ours may run in the child before it has put back the
     // default actions (ours write to the terminal).
@@ -98,6 +125,8 @@ bool CdReader::start() {
 void CdReader::stop() {
     if (socket_ >= 0) ::close(socket_);
     socket_ = -1;
+    // Its socket closed, the serving thread ends at its next turn.
+    if (thread_.joinable()) thread_.join();
     if (pid_ > 0) {
         // Whatever ended it first is what its status says. Its socket closes
         // a moment before it can be waited for: a child that closed it is
@@ -242,7 +271,7 @@ std::optional<CdReader::File> CdReader::open(int imageFd, const cdreader::OpenFi
 }
 
 std::size_t CdReader::read(const File& file, std::uint64_t at, char* into, std::size_t n) {
-    if (file.generation != generation_ || pid_ < 0) return 0;
+    if (file.generation != generation_ || socket_ < 0) return 0;
     std::size_t done = 0;
     while (done < n) {
         const cdreader::ReadFile ask{at + done, file.id,
