@@ -3,6 +3,8 @@
 // size, and every file libarchive's own reading gives is found and reads as
 // that reading gives it, byte for byte.
 #include <dlfcn.h>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <cstddef>
 #include <cstdint>
@@ -122,10 +124,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // Rewritten faster than the file's times tell: read anew each time, and
     // dropped at the end (the drive's reader process is kept for the next).
     platform::forgetCdImages();
-    const fuzzscratch::AtEnd forget([] { platform::forgetCdImages(); });
+    const fuzzscratch::AtEnd forget([&path] {
+        platform::forgetCdImages();
+        // The reader takes a file's close without answering: one question
+        // answered after it makes sure it has let go of what the input
+        // opened, within the input (else libFuzzer looks for a leak).
+        const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0) return;
+        (void)platform::cdReaderFor(path)->descriptor(fd);
+        ::close(fd);
+    });
     // A volume that cannot be read has no file at all: one name shows it.
     const bool readable = platform::driveProblem("Q:\\").empty();
     bool askedExists = false;
+    // What each name read, whole, by its key: a second reading of it below
+    // would take the same path through the drive again.
+    std::map<std::string, std::string> readWhole;
     for (const char* name : names) {
         const auto location = platform::locateDosFile(name);
         if (!location) {
@@ -141,7 +155,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (!file.open(name, platform::DosFile::Mode::Binary)) continue;
         fuzzscratch::check(file.size() == *location->size);
         std::string bytes(static_cast<std::size_t>(std::min<std::uint64_t>(*location->size, 4u << 20)) + 1, '\0');
-        fuzzscratch::check(file.read(bytes.data(), bytes.size()) <= *location->size);
+        const std::size_t got = file.read(bytes.data(), bytes.size());
+        fuzzscratch::check(got <= *location->size);
+        if (got == *location->size) {
+            bytes.resize(got);
+            readWhole.emplace(platform::cdNameKey(std::string_view(name).substr(2)), std::move(bytes));
+        }
     }
     // The drive found the volume whole: each file of libarchive's reading
     // reads the same through it.
@@ -149,6 +168,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const Reading reading = libarchiveReading(data, size);
         if (!reading.complete) return 0;
         for (const auto& [key, bytes] : reading.files) {
+            if (const auto earlier = readWhole.find(key); earlier != readWhole.end()) {
+                // Its size is the file's: another is a reading cut short.
+                fuzzscratch::check(earlier->second.size() != bytes.size() || earlier->second == bytes);
+                continue;
+            }
             const std::string dosPath = "Q:\\" + key;
             platform::DosFile file;
             fuzzscratch::check(file.open(dosPath, platform::DosFile::Mode::Binary));
