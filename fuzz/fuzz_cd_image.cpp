@@ -124,11 +124,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // Rewritten faster than the file's times tell: read anew each time, and
     // dropped at the end (the drive's reader process is kept for the next).
     platform::forgetCdImages();
-    const fuzzscratch::AtEnd forget([&path] {
+    bool opened = false;  // a file, in the reader
+    const fuzzscratch::AtEnd forget([&path, &opened] {
         platform::forgetCdImages();
         // The reader takes a file's close without answering: one question
         // answered after it makes sure it has let go of what the input
         // opened, within the input (else libFuzzer looks for a leak).
+        if (!opened) return;
         const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
         if (fd < 0) return;
         (void)platform::cdReaderFor(path)->descriptor(fd);
@@ -152,6 +154,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
         fuzzscratch::check(location->inImage && location->size);
         platform::DosFile file;
+        opened = true;
         if (!file.open(name, platform::DosFile::Mode::Binary)) continue;
         fuzzscratch::check(file.size() == *location->size);
         std::string bytes(static_cast<std::size_t>(std::min<std::uint64_t>(*location->size, 4u << 20)) + 1, '\0');
@@ -175,6 +178,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             }
             const std::string dosPath = "Q:\\" + key;
             platform::DosFile file;
+            opened = true;
             fuzzscratch::check(file.open(dosPath, platform::DosFile::Mode::Binary));
             if (file.size() != bytes.size()) continue;  // a reading cut at a damaged block
             std::string got(bytes.size() + 1, '\0');

@@ -204,7 +204,8 @@ bool CdReader::request(Kind kind, std::string_view payload, int fd, Answer& answ
 }
 
 bool CdReader::index(int imageFd, const std::function<void(const CdVolumeEntry&)>& each,
-                     std::uint64_t& volumeSize, std::string& descriptor, std::string& problem) {
+                     std::uint64_t& volumeSize, std::optional<std::string>& descriptor, std::string& problem) {
+    descriptor.reset();
     Answer answer;
     const auto unreadable = [&] {
         problem = std::string(cdImageUnreadable);
@@ -233,6 +234,18 @@ bool CdReader::index(int imageFd, const std::function<void(const CdVolumeEntry&)
             return unreadable();
         }
     }
+    if (answer.kind == Kind::bytes) {
+        if (!answer.payload.empty() && answer.payload.size() != 2048) {
+            stop();
+            return unreadable();
+        }
+        std::string sector = std::move(answer.payload);
+        if (!receive(answer) || answer.kind != Kind::failed) {
+            stop();
+            return unreadable();
+        }
+        descriptor = std::move(sector);
+    }
     if (answer.kind == Kind::failed) {
         problem = answer.payload;
         return false;
@@ -242,9 +255,9 @@ bool CdReader::index(int imageFd, const std::function<void(const CdVolumeEntry&)
     if (answer.kind != Kind::indexed || !take(rest, volumeSize) || !take(rest, described) ||
         (described && rest.size() < 2048))
         return unreadable();
-    descriptor.clear();
+    descriptor.emplace();
     if (described) {
-        descriptor.assign(rest.substr(0, 2048));
+        descriptor->assign(rest.substr(0, 2048));
         rest.remove_prefix(2048);
     }
     if (!takeEntries(rest)) {

@@ -54,9 +54,10 @@ public:
     CdReader& operator=(const CdReader&) = delete;
 
     // The volume's directory, and its volume descriptor's sector (empty
-    // when that cannot be read); false with what is wrong when it cannot be read.
+    // when that cannot be read); false with what is wrong when it cannot be
+    // read, the sector then nothing when the reader did not come to it.
     bool index(int imageFd, const std::function<void(const CdVolumeEntry&)>& each, std::uint64_t& volumeSize,
-               std::string& descriptor, std::string& problem);
+               std::optional<std::string>& descriptor, std::string& problem);
     // The primary volume descriptor's sector; nothing when it cannot be read.
     std::optional<std::string> descriptor(int imageFd);
 

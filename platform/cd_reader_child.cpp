@@ -197,13 +197,21 @@ private:
             }
         };
         std::string problem;
-        if (!readCdDirectory(fd, size, each, problem, sendSome)) return failed(problem);
+        // The volume descriptor too: what tells this disc from the next.
+        char sector[2048];
+        const auto describe = [&] {
+            return ::pread(fd, sector, sizeof sector, 16 * 2048) == static_cast<ssize_t>(sizeof sector);
+        };
+        if (!readCdDirectory(fd, size, each, problem, sendSome)) {
+            // Told before why, so that a disc that cannot be read costs no
+            // second turn to tell it from the next (none when it has none).
+            cdreader::sendMessage(socket_, Kind::bytes, describe() ? std::string_view(sector, sizeof sector) : "");
+            return failed(problem);
+        }
         // The end, with the last entries: one answer for a small CD.
         std::string last;
         put(last, size);
-        // The volume descriptor too: what tells this disc from the next.
-        char sector[2048];
-        const bool described = ::pread(fd, sector, sizeof sector, 16 * 2048) == static_cast<ssize_t>(sizeof sector);
+        const bool described = describe();
         put(last, static_cast<std::uint8_t>(described));
         if (described) last.append(sector, sizeof sector);
         cdreader::sendMessage(socket_, Kind::indexed, last + out);

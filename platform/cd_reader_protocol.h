@@ -4,7 +4,7 @@
 // numbers are in the host's byte order (both ends are one program).
 //
 // Requests, each answered before the next is sent:
-//   index       + the image's descriptor    -> progress and entries..., indexed | failed
+//   index       + the image's descriptor    -> progress and entries..., indexed | bytes, failed
 //   descriptor  + the image's descriptor    -> bytes (2048 bytes at 32 KiB) | failed
 //   open        + the image's descriptor, OpenFile   -> opened | failed
 //   read        ReadFile                    -> progress..., bytes | failed
@@ -25,7 +25,8 @@
 //   indexed     the end of the index: u64 volume size, u8 1 and the volume
 //               descriptor's 2048 bytes (or u8 0 when it cannot be read),
 //               then the last entries as in entries.
-//   bytes       the bytes.
+//   bytes       the bytes; before an index's failed, the volume
+//               descriptor's 2048 bytes (none when it cannot be read).
 //   opened      u32 file id.
 //   failed      a text for the user.
 #include <cstdint>
