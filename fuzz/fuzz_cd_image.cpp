@@ -64,6 +64,19 @@ Reading libarchiveReading(const std::uint8_t* data, std::size_t size) {
         }
         const char* name = l->entry_pathname(entry);
         if (!name) continue;
+        // Every named file's bytes are read, as the drive reads a piece of
+        // each: how far libarchive goes depends on it.
+        std::string bytes;
+        if (l->entry_filetype(entry) == AE_IFREG) {
+            const void* block = nullptr;
+            std::size_t got = 0;
+            la_int64_t at = 0;
+            while (l->data_block(a, &block, &got, &at) == ARCHIVE_OK && at >= 0 &&
+                   static_cast<std::uint64_t>(at) <= 4u << 20) {
+                bytes.resize(static_cast<std::size_t>(at));
+                bytes.append(static_cast<const char*>(block), got);
+            }
+        }
         // A record whose own name holds a '/' (its path's folder never
         // given, as libarchive gives a folder before what is in it) or a
         // '\' has no DOS name: the drive rightly leaves it out.
@@ -76,15 +89,6 @@ Reading libarchiveReading(const std::uint8_t* data, std::size_t size) {
         if (key.empty()) continue;
         if (++seen[key] > 1 || l->entry_hardlink(entry) || l->entry_filetype(entry) == AE_IFLNK) plain = false;
         if (l->entry_filetype(entry) != AE_IFREG) continue;
-        std::string bytes;
-        const void* block = nullptr;
-        std::size_t got = 0;
-        la_int64_t at = 0;
-        while (l->data_block(a, &block, &got, &at) == ARCHIVE_OK && at >= 0 &&
-               static_cast<std::uint64_t>(at) <= 4u << 20) {
-            bytes.resize(static_cast<std::size_t>(at));
-            bytes.append(static_cast<const char*>(block), got);
-        }
         reading.files[key] = std::move(bytes);
     }
     reading.complete = plain && status == ARCHIVE_EOF;
