@@ -274,13 +274,17 @@ std::optional<std::string> CdReader::descriptor(int imageFd) {
 }
 
 std::optional<CdReader::File> CdReader::open(int imageFd, const cdreader::OpenFile& file) {
-    Answer answer;
-    const std::string_view payload(reinterpret_cast<const char*>(&file), sizeof file);
-    if (!request(Kind::open, payload, imageFd, answer) || answer.kind != Kind::opened) return std::nullopt;
-    std::string_view rest = answer.payload;
-    File opened{0, generation_};
-    if (!take(rest, opened.id)) return std::nullopt;
-    return opened;
+    // Told without an answer, as a close is: a file that could not be
+    // opened fails at its first read, as a damaged CD's does.
+    if (!start()) return std::nullopt;
+    cdreader::OpenFile named = file;
+    named.id = ++lastFileId_;
+    const std::string_view payload(reinterpret_cast<const char*>(&named), sizeof named);
+    if (!cdreader::sendMessage(socket_, Kind::open, payload, imageFd)) {
+        stop();
+        return std::nullopt;
+    }
+    return File{named.id, generation_};
 }
 
 std::size_t CdReader::read(const File& file, std::uint64_t at, char* into, std::size_t n) {

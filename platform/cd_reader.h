@@ -93,6 +93,7 @@ private:
     std::thread thread_;  // the serving end, when in this process
     int socket_ = -1;
     std::uint64_t generation_ = 0;
+    std::uint32_t lastFileId_ = 0;
     int endedBy_ = 0;
     bool heardEnd_ = false;  // its socket closed: it is ending by itself
 };

@@ -224,18 +224,19 @@ private:
         cdreader::sendMessage(socket_, Kind::bytes, std::string_view(bytes, sizeof bytes));
     }
 
+    // Unanswered: a file that cannot be opened here is one no read finds.
     void open(const std::string& payload, int fd) {
-        if (fd < 0 || payload.size() != sizeof(cdreader::OpenFile)) {
+        cdreader::OpenFile file{};
+        if (fd < 0 || payload.size() != sizeof file) {
             if (fd >= 0) ::close(fd);
-            return failed("no file was given");
+            return;
         }
-        const std::uint32_t id = ++lastId_;
-        auto& f = files_[id];
+        std::memcpy(&file, payload.data(), sizeof file);
+        auto& f = files_[file.id];
+        if (f.fd >= 0) ::close(f.fd);
+        f.stream.reset();
         f.fd = fd;
-        std::memcpy(&f.file, payload.data(), sizeof f.file);
-        std::string out;
-        put(out, id);
-        cdreader::sendMessage(socket_, Kind::opened, out);
+        f.file = file;
     }
 
     void read(const std::string& payload) {
@@ -278,7 +279,6 @@ private:
 
     int socket_;
     std::map<std::uint32_t, OpenCdFile> files_;
-    std::uint32_t lastId_ = 0;
     [[maybe_unused]] Kind misbehave_ = Kind::index;
 };
 

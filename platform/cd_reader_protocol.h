@@ -6,7 +6,9 @@
 // Requests, each answered before the next is sent:
 //   index       + the image's descriptor    -> progress and entries..., indexed | bytes, failed
 //   descriptor  + the image's descriptor    -> bytes (2048 bytes at 32 KiB) | failed
-//   open        + the image's descriptor, OpenFile   -> opened | failed
+//   open        + the image's descriptor, OpenFile   -> (no answer: the
+//               program names the file's id; a read of a file that could
+//               not be opened is failed)
 //   read        ReadFile                    -> progress..., bytes | failed
 //   close       u32 file id                 -> (no answer)
 //   abort, forbidden (test builds only): the reader aborts, or makes a call
@@ -27,7 +29,7 @@
 //               then the last entries as in entries.
 //   bytes       the bytes; before an index's failed, the volume
 //               descriptor's 2048 bytes (none when it cannot be read).
-//   opened      u32 file id.
+//   opened      (test builds only) the abort or forbidden request taken.
 //   failed      a text for the user.
 #include <cstdint>
 
@@ -59,7 +61,7 @@ struct OpenFile {
     std::uint64_t size;
     std::uint64_t stretch;
     std::uint32_t ordinal;
-    std::uint32_t pad = 0;
+    std::uint32_t id = 0;  // given by the program, unique in its reader
 };
 
 struct ReadFile {
