@@ -124,7 +124,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string path = scratch.file("cd.iso");
     static const bool mapped = ::setenv("DOS_DRIVE_Q", path.c_str(), 1) == 0;
     fuzzscratch::check(mapped);
-    fuzzscratch::writeInput(path, data, size);
+    // Written over the last input's bytes in place, its pages kept: cutting
+    // the file to nothing first costs them all again.
+    static const int image = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    fuzzscratch::check(image >= 0);
+    for (std::size_t done = 0; done < size;) {
+        const ssize_t wrote = ::pwrite(image, data + done, size - done, static_cast<off_t>(done));
+        fuzzscratch::check(wrote > 0);
+        done += static_cast<std::size_t>(wrote);
+    }
+    fuzzscratch::check(::ftruncate(image, static_cast<off_t>(size)) == 0);
     // Rewritten faster than the file's times tell: read anew each time, and
     // dropped at the end (the drive's reader process is kept for the next).
     platform::forgetCdImages();
