@@ -158,11 +158,12 @@ void CdImage::index(int fd, std::uint64_t size) {
     std::string why;
     reader_ = cdReaderFor(hostPath_);
     std::uint64_t volumeSize = 0;
-    std::string descriptor;
+    std::optional<std::string> descriptor;
     const bool read = reader_->index(fd, each, volumeSize, descriptor, why);
-    // A volume that cannot be indexed is told apart by its descriptor alone.
-    if (!read) descriptor = reader_->descriptor(fd).value_or("");
-    volumeKey_ = volumeKeyFrom(size, descriptor);
+    // A volume that cannot be indexed is told apart by its descriptor alone
+    // (given with the failure, unless the reader ended before it).
+    if (!descriptor) descriptor = reader_->descriptor(fd).value_or("");
+    volumeKey_ = volumeKeyFrom(size, *descriptor);
     if (!read) {
         problem_ = hostPath_ + (why == cdImageUnreadable ? ": " : " ") + why;
         return;

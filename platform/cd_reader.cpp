@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <functional>
@@ -17,6 +18,7 @@
 
 #include "platform/cd_reader_child.h"
 #include "platform/cd_reader_wire.h"
+#include "platform/cd_volume.h"
 
 namespace platform {
 
@@ -27,6 +29,22 @@ using cdreader::Kind;
 CdReaderHooks& hooks() {
     static CdReaderHooks h;
     return h;
+}
+
+std::atomic<bool> inProcess{false};
+
+// The serving end on a thread of ours: prepared once per process, as a
+// fresh child is.
+void serveHere(int socket) {
+    static const std::string problem = [] {
+        std::string why;
+        return prepareCdReading(why) ? std::string() : why;
+    }();
+    if (problem.empty())
+        serveCdReader(socket);
+    else
+        refuseCdReading(socket, problem);
+    ::close(socket);
 }
 
 std::int64_t nowMs() {
@@ -59,12 +77,14 @@ bool takeText(std::string_view& from, std::string& text) {
 
 void setCdReaderHooks(CdReaderHooks h) { hooks() = h; }
 
+void setCdReadersInProcess(bool here) { inProcess = here; }
+
 CdReader::CdReader(std::string hostRoot) : hostRoot_(std::move(hostRoot)) {}
 
 CdReader::~CdReader() { stop(); }
 
 bool CdReader::start() {
-    if (pid_ > 0) return true;
+    if (socket_ >= 0) return true;
     int pair[2];
     if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair) != 0) return false;
     // Room for a large index in few turns between the two.
@@ -73,6 +93,13 @@ bool CdReader::start() {
             const int bytes = 1 << 20;
             ::setsockopt(end, SOL_SOCKET, option, &bytes, sizeof bytes);
         }
+    if (inProcess) {
+        ::fcntl(pair[0], F_SETFL, ::fcntl(pair[0], F_GETFL) | O_NONBLOCK);
+        thread_ = std::thread(serveHere, pair[1]);
+        socket_ = pair[0];
+        ++generation_;
+        return true;
+    }
     const pid_t parent = ::getpid();
     // No handler of ours may run in the child before it has put back the
     // default actions (ours write to the terminal).
@@ -98,6 +125,8 @@ bool CdReader::start() {
 void CdReader::stop() {
     if (socket_ >= 0) ::close(socket_);
     socket_ = -1;
+    // Its socket closed, the serving thread ends at its next turn.
+    if (thread_.joinable()) thread_.join();
     if (pid_ > 0) {
         // Whatever ended it first is what its status says. Its socket closes
         // a moment before it can be waited for: a child that closed it is
@@ -175,7 +204,8 @@ bool CdReader::request(Kind kind, std::string_view payload, int fd, Answer& answ
 }
 
 bool CdReader::index(int imageFd, const std::function<void(const CdVolumeEntry&)>& each,
-                     std::uint64_t& volumeSize, std::string& descriptor, std::string& problem) {
+                     std::uint64_t& volumeSize, std::optional<std::string>& descriptor, std::string& problem) {
+    descriptor.reset();
     Answer answer;
     const auto unreadable = [&] {
         problem = std::string(cdImageUnreadable);
@@ -204,6 +234,18 @@ bool CdReader::index(int imageFd, const std::function<void(const CdVolumeEntry&)
             return unreadable();
         }
     }
+    if (answer.kind == Kind::bytes) {
+        if (!answer.payload.empty() && answer.payload.size() != 2048) {
+            stop();
+            return unreadable();
+        }
+        std::string sector = std::move(answer.payload);
+        if (!receive(answer) || answer.kind != Kind::failed) {
+            stop();
+            return unreadable();
+        }
+        descriptor = std::move(sector);
+    }
     if (answer.kind == Kind::failed) {
         problem = answer.payload;
         return false;
@@ -213,9 +255,9 @@ bool CdReader::index(int imageFd, const std::function<void(const CdVolumeEntry&)
     if (answer.kind != Kind::indexed || !take(rest, volumeSize) || !take(rest, described) ||
         (described && rest.size() < 2048))
         return unreadable();
-    descriptor.clear();
+    descriptor.emplace();
     if (described) {
-        descriptor.assign(rest.substr(0, 2048));
+        descriptor->assign(rest.substr(0, 2048));
         rest.remove_prefix(2048);
     }
     if (!takeEntries(rest)) {
@@ -232,17 +274,21 @@ std::optional<std::string> CdReader::descriptor(int imageFd) {
 }
 
 std::optional<CdReader::File> CdReader::open(int imageFd, const cdreader::OpenFile& file) {
-    Answer answer;
-    const std::string_view payload(reinterpret_cast<const char*>(&file), sizeof file);
-    if (!request(Kind::open, payload, imageFd, answer) || answer.kind != Kind::opened) return std::nullopt;
-    std::string_view rest = answer.payload;
-    File opened{0, generation_};
-    if (!take(rest, opened.id)) return std::nullopt;
-    return opened;
+    // Told without an answer, as a close is: a file that could not be
+    // opened fails at its first read, as a damaged CD's does.
+    if (!start()) return std::nullopt;
+    cdreader::OpenFile named = file;
+    named.id = ++lastFileId_;
+    const std::string_view payload(reinterpret_cast<const char*>(&named), sizeof named);
+    if (!cdreader::sendMessage(socket_, Kind::open, payload, imageFd)) {
+        stop();
+        return std::nullopt;
+    }
+    return File{named.id, generation_};
 }
 
 std::size_t CdReader::read(const File& file, std::uint64_t at, char* into, std::size_t n) {
-    if (file.generation != generation_ || pid_ < 0) return 0;
+    if (file.generation != generation_ || socket_ < 0) return 0;
     std::size_t done = 0;
     while (done < n) {
         const cdreader::ReadFile ask{at + done, file.id,

@@ -14,6 +14,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "platform/cd_reader_protocol.h"
@@ -38,6 +39,13 @@ struct CdReaderHooks {
 };
 void setCdReaderHooks(CdReaderHooks hooks);
 
+// Readers started from now on serve on a thread of this process, over the
+// same socket, instead of in a confined child: for a caller that wants the
+// parse's work in its own process and takes the risk of its faults there
+// (the program and the writer never do). Unconfined, unwatched: a thread
+// that hangs is waited for.
+void setCdReadersInProcess(bool inProcess);
+
 class CdReader {
 public:
     explicit CdReader(std::string hostRoot);
@@ -46,9 +54,10 @@ public:
     CdReader& operator=(const CdReader&) = delete;
 
     // The volume's directory, and its volume descriptor's sector (empty
-    // when that cannot be read); false with what is wrong when it cannot be read.
+    // when that cannot be read); false with what is wrong when it cannot be
+    // read, the sector then nothing when the reader did not come to it.
     bool index(int imageFd, const std::function<void(const CdVolumeEntry&)>& each, std::uint64_t& volumeSize,
-               std::string& descriptor, std::string& problem);
+               std::optional<std::string>& descriptor, std::string& problem);
     // The primary volume descriptor's sector; nothing when it cannot be read.
     std::optional<std::string> descriptor(int imageFd);
 
@@ -61,7 +70,7 @@ public:
     std::size_t read(const File& file, std::uint64_t at, char* into, std::size_t n);
     void close(const File& file);
 
-    // The child's process id, or -1 while none runs.
+    // The child's process id, or -1 while none runs (or it serves on a thread).
     pid_t pid() const { return pid_; }
     // The signal that ended the last child before it was stopped (0: none,
     // it had ended by itself, or it was ended by us alone).
@@ -81,8 +90,10 @@ private:
     bool receive(Answer& answer);
     std::string hostRoot_;
     pid_t pid_ = -1;
+    std::thread thread_;  // the serving end, when in this process
     int socket_ = -1;
     std::uint64_t generation_ = 0;
+    std::uint32_t lastFileId_ = 0;
     int endedBy_ = 0;
     bool heardEnd_ = false;  // its socket closed: it is ending by itself
 };

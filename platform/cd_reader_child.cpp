@@ -117,13 +117,18 @@ struct OpenCdFile {
 
 class Server {
 public:
+    explicit Server(int socket) : socket_(socket) {}
     void serve() {
         for (;;) {
             cdreader::Header header{};
             int fd = -1;
-            if (!cdreader::receiveBytes(0, &header, sizeof header, &fd)) return;
+            if (!cdreader::receiveBytes(socket_, &header, sizeof header, &fd)) return;
             std::string payload(header.length, '\0');
-            if (header.length > cdreader::largestRead || !cdreader::receiveBytes(0, payload.data(), payload.size())) return;
+            if (header.length > cdreader::largestRead ||
+                !cdreader::receiveBytes(socket_, payload.data(), payload.size())) {
+                if (fd >= 0) ::close(fd);
+                return;
+            }
             answer(header.kind, payload, fd);
         }
     }
@@ -146,7 +151,7 @@ private:
         case Kind::forbidden:
             // Taken at the next index, as a fault in the parser would strike.
             misbehave_ = kind;
-            cdreader::sendMessage(0, Kind::opened, {});
+            cdreader::sendMessage(socket_, Kind::opened, {});
             break;
 #endif
         default: failed("the CD image reader was asked something it does not know"); break;
@@ -154,11 +159,11 @@ private:
         if (fd >= 0) ::close(fd);
     }
 
-    void failed(std::string_view why) { cdreader::sendMessage(0, Kind::failed, why); }
+    void failed(std::string_view why) { cdreader::sendMessage(socket_, Kind::failed, why); }
     void progress(std::uint64_t done) {
         std::string out;
         put(out, done);
-        cdreader::sendMessage(0, Kind::progress, out);
+        cdreader::sendMessage(socket_, Kind::progress, out);
     }
 
     void index(int fd) {
@@ -185,44 +190,53 @@ private:
         // the reader's progress too.
         const auto sendSome = [this, &out](std::uint64_t n) {
             if (out.size() >= 64 * 1024) {
-                cdreader::sendMessage(0, Kind::entries, out);
+                cdreader::sendMessage(socket_, Kind::entries, out);
                 out.clear();
             } else if (n > 0) {
                 progress(n);
             }
         };
         std::string problem;
-        if (!readCdDirectory(fd, size, each, problem, sendSome)) return failed(problem);
+        // The volume descriptor too: what tells this disc from the next.
+        char sector[2048];
+        const auto describe = [&] {
+            return ::pread(fd, sector, sizeof sector, 16 * 2048) == static_cast<ssize_t>(sizeof sector);
+        };
+        if (!readCdDirectory(fd, size, each, problem, sendSome)) {
+            // Told before why, so that a disc that cannot be read costs no
+            // second turn to tell it from the next (none when it has none).
+            cdreader::sendMessage(socket_, Kind::bytes, describe() ? std::string_view(sector, sizeof sector) : "");
+            return failed(problem);
+        }
         // The end, with the last entries: one answer for a small CD.
         std::string last;
         put(last, size);
-        // The volume descriptor too: what tells this disc from the next.
-        char sector[2048];
-        const bool described = ::pread(fd, sector, sizeof sector, 16 * 2048) == static_cast<ssize_t>(sizeof sector);
+        const bool described = describe();
         put(last, static_cast<std::uint8_t>(described));
         if (described) last.append(sector, sizeof sector);
-        cdreader::sendMessage(0, Kind::indexed, last + out);
+        cdreader::sendMessage(socket_, Kind::indexed, last + out);
     }
 
     void descriptor(int fd) {
         char bytes[2048];
         const ssize_t got = fd < 0 ? -1 : ::pread(fd, bytes, sizeof bytes, 16 * 2048);
         if (got != static_cast<ssize_t>(sizeof bytes)) return failed(got < 0 ? std::strerror(errno) : "too short");
-        cdreader::sendMessage(0, Kind::bytes, std::string_view(bytes, sizeof bytes));
+        cdreader::sendMessage(socket_, Kind::bytes, std::string_view(bytes, sizeof bytes));
     }
 
+    // Unanswered: a file that cannot be opened here is one no read finds.
     void open(const std::string& payload, int fd) {
-        if (fd < 0 || payload.size() != sizeof(cdreader::OpenFile)) {
+        cdreader::OpenFile file{};
+        if (fd < 0 || payload.size() != sizeof file) {
             if (fd >= 0) ::close(fd);
-            return failed("no file was given");
+            return;
         }
-        const std::uint32_t id = ++lastId_;
-        auto& f = files_[id];
+        std::memcpy(&file, payload.data(), sizeof file);
+        auto& f = files_[file.id];
+        if (f.fd >= 0) ::close(f.fd);
+        f.stream.reset();
         f.fd = fd;
-        std::memcpy(&f.file, payload.data(), sizeof f.file);
-        std::string out;
-        put(out, id);
-        cdreader::sendMessage(0, Kind::opened, out);
+        f.file = file;
     }
 
     void read(const std::string& payload) {
@@ -233,7 +247,7 @@ private:
         if (it == files_.end() || request.length > cdreader::largestRead) return failed("no such file is open");
         std::string bytes(request.length, '\0');
         bytes.resize(readAt(it->second, request.at, bytes.data(), bytes.size()));
-        cdreader::sendMessage(0, Kind::bytes, bytes);
+        cdreader::sendMessage(socket_, Kind::bytes, bytes);
     }
 
     // Straight from the volume where the bytes are proven to lie there;
@@ -263,12 +277,24 @@ private:
         return f.stream->read(into, n);
     }
 
+    int socket_;
     std::map<std::uint32_t, OpenCdFile> files_;
-    std::uint32_t lastId_ = 0;
     [[maybe_unused]] Kind misbehave_ = Kind::index;
 };
 
 }  // namespace
+
+void serveCdReader(int socket) {
+    Server server(socket);
+    server.serve();
+}
+
+void refuseCdReading(int socket, std::string_view problem) {
+    cdreader::Header header{};
+    int fd = -1;
+    if (cdreader::receiveBytes(socket, &header, sizeof header, &fd)) cdreader::sendMessage(socket, Kind::failed, problem);
+    if (fd >= 0) ::close(fd);
+}
 
 void runCdReader(int socket, int parent) {
     // Ended with the program however it ends, even by SIGKILL.
@@ -277,14 +303,11 @@ void runCdReader(int socket, int parent) {
     leaveTheProgram(socket);
     std::string problem;
     if (!prepareCdReading(problem) || !loadFilterLibrary(problem)) {
-        cdreader::Header header{};
-        int fd = -1;
-        if (cdreader::receiveBytes(0, &header, sizeof header, &fd)) cdreader::sendMessage(0, Kind::failed, problem);
+        refuseCdReading(0, problem);
         ::_exit(1);
     }
     if (!confine()) ::_exit(1);
-    Server server;
-    server.serve();
+    serveCdReader(0);
     ::_exit(0);
 }
 

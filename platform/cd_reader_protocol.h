@@ -4,9 +4,11 @@
 // numbers are in the host's byte order (both ends are one program).
 //
 // Requests, each answered before the next is sent:
-//   index       + the image's descriptor    -> progress and entries..., indexed | failed
+//   index       + the image's descriptor    -> progress and entries..., indexed | bytes, failed
 //   descriptor  + the image's descriptor    -> bytes (2048 bytes at 32 KiB) | failed
-//   open        + the image's descriptor, OpenFile   -> opened | failed
+//   open        + the image's descriptor, OpenFile   -> (no answer: the
+//               program names the file's id; a read of a file that could
+//               not be opened is failed)
 //   read        ReadFile                    -> progress..., bytes | failed
 //   close       u32 file id                 -> (no answer)
 //   abort, forbidden (test builds only): the reader aborts, or makes a call
@@ -25,8 +27,9 @@
 //   indexed     the end of the index: u64 volume size, u8 1 and the volume
 //               descriptor's 2048 bytes (or u8 0 when it cannot be read),
 //               then the last entries as in entries.
-//   bytes       the bytes.
-//   opened      u32 file id.
+//   bytes       the bytes; before an index's failed, the volume
+//               descriptor's 2048 bytes (none when it cannot be read).
+//   opened      (test builds only) the abort or forbidden request taken.
 //   failed      a text for the user.
 #include <cstdint>
 
@@ -58,7 +61,7 @@ struct OpenFile {
     std::uint64_t size;
     std::uint64_t stretch;
     std::uint32_t ordinal;
-    std::uint32_t pad = 0;
+    std::uint32_t id = 0;  // given by the program, unique in its reader
 };
 
 struct ReadFile {

@@ -237,6 +237,29 @@ TEST_P(BadVolumes, HaveNoFilesAndSayWhy) {
 INSTANTIATE_TEST_SUITE_P(Cases, BadVolumes, ::testing::ValuesIn(badVolumes),
                          [](const auto& test) { return std::string(test.param.name); });
 
+// A volume whose directory cannot be read still tells its disc from the
+// next by its descriptor (the volume id in it), and one whose descriptor
+// cannot be read says so in its key.
+TEST(BadVolumes, AreToldApartByTheirDescriptor) {
+    if (!testfixture::canMakeIso()) GTEST_SKIP() << "no xorriso";
+    TempDir dir;
+    const std::string cut = dir.file("cut.iso");
+    const std::string all = readAll(forms().root(DriveKind::rockRidgeIso));
+    const auto data = all.find(std::string(5000, 'B'));
+    ASSERT_NE(data, std::string::npos);
+    writeBytes(cut, all.substr(0, data + 100));
+    const auto image = platform::cdImageAt(cut);
+    ASSERT_TRUE(image);
+    ASSERT_NE(image->problem(), "");
+    EXPECT_NE(image->volumeKey().find("TOLVANE"), std::string::npos) << image->volumeKey();
+    const std::string tiny = dir.file("tiny.iso");
+    writeBytes(tiny, all.substr(0, 16 * 2048 + 100));
+    const auto none = platform::cdImageAt(tiny);
+    ASSERT_TRUE(none);
+    ASSERT_NE(none->problem(), "");
+    EXPECT_EQ(none->volumeKey(), std::to_string(16 * 2048 + 100) + " unreadable");
+}
+
 }  // namespace
 
 namespace {

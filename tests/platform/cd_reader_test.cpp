@@ -107,6 +107,28 @@ TEST(CdReader, ALoopingImageIsADamagedCdAndTheNextReadStartsAFreshReader) {
     EXPECT_GT(reader->pid(), 0);
 }
 
+// Served on a thread of this process: the same directory and bytes, no
+// child, and a reader started later in a child again.
+TEST(CdReader, InThisProcessReadsAsTheChildDoes) {
+    if (!testfixture::canMakeIso()) GTEST_SKIP() << "no xorriso";
+    Discs discs;
+    ASSERT_TRUE(discs.made);
+    const std::string here = discs.dir.file("here.iso");
+    fs::copy_file(discs.good, here);
+    platform::setCdReadersInProcess(true);
+    {
+        ScopedEnv drive("DOS_DRIVE_D", here);
+        EXPECT_EQ(versionOn(), "1.00\n");
+        EXPECT_TRUE(platform::dosFileExists("D:\\images\\1.00\\image.idx"));
+        EXPECT_FALSE(platform::dosFileExists("D:\\images\\none"));
+        EXPECT_EQ(platform::cdReaderFor(here)->pid(), -1);
+    }
+    platform::setCdReadersInProcess(false);
+    ScopedEnv drive("DOS_DRIVE_D", discs.good);
+    EXPECT_EQ(versionOn(), "1.00\n");
+    EXPECT_GT(platform::cdReaderFor(discs.good)->pid(), 0);
+}
+
 struct Fault {
     const char* name;
     platform::cdreader::Kind request;
