@@ -42,23 +42,28 @@ void linesByTreeWalk(const std::uint8_t* data, std::size_t size, Walked& walked)
     const std::uint16_t root = word(4);
     const std::size_t start = kitfiles::helpHeaderBytes +
                               kitfiles::helpEntryBytes * static_cast<std::size_t>(nodes - kitfiles::helpLeafCount);
-    std::size_t lineStart = 0;
+    // Room for a character per bit, so the walk writes without a check.
+    walked.text.resize((size - start) * 8);
+    char* const out = walked.text.data();
+    std::size_t length = 0, lineStart = 0;
     std::uint16_t node = root;
     for (std::size_t at = start; at < size; ++at) {
         const unsigned byte = data[at];
+#pragma clang loop unroll(full)
         for (int bit = 7; bit >= 0; --bit) {
             node = branch[2 * std::size_t{node} + (((byte >> bit) & 1) ^ 1)];
             if (node >= kitfiles::helpLeafCount) continue;
             const char c = static_cast<char>(node);
             node = root;
             if (c == '\n') {
-                walked.text += '\n';
-                lineStart = walked.text.size();
-                if (++walked.lines == lineLimit) return;
-            } else if (c != '\r' && walked.text.size() - lineStart < kitfiles::helpLineSize - 2) {
-                walked.text += c == '\0' ? ' ' : c;
+                out[length++] = '\n';
+                lineStart = length;
+                if (++walked.lines == lineLimit) break;
+            } else if (c != '\r' && length - lineStart < kitfiles::helpLineSize - 2) {
+                out[length++] = c == '\0' ? ' ' : c;
             }
         }
+        if (walked.lines == lineLimit) break;
     }
     // An unfinished last line is no line.
     walked.text.resize(lineStart);
@@ -81,7 +86,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         walked.text.clear();
     });
     // The lines read are those of the walk of the tree.
-    if (helpfuzz::readAndReturn(base, &told) == kitfiles::HelpForm::Compressed) {
+    kitfiles::HelpReader reader;
+    const kitfiles::HelpForm form = helpfuzz::readAndReturn(reader, base, &told);
+    if (form == kitfiles::HelpForm::Compressed) {
         linesByTreeWalk(data, size, walked);
         // Each line ends with its newline and holds no other: the same texts
         // are the same lines.
@@ -89,9 +96,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     kitfiles::HelpIndex index;
     index.load(base);
-    // Positions from the input itself: any of them is safe to move to.
-    kitfiles::HelpReader reader;
-    if (reader.open(base) == kitfiles::HelpForm::Compressed && size >= 5) {
+    // Positions from the input itself: any of them is safe to move to, from
+    // wherever the reader stands.
+    if (form == kitfiles::HelpForm::Compressed && size >= 5) {
         char line[kitfiles::helpLineSize];
         const kitfiles::HelpPosition at{static_cast<std::uint32_t>(data[0] | (data[1] << 8) | (data[2] << 16)),
                                         static_cast<std::uint8_t>(data[3] % 10)};

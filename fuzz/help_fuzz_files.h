@@ -59,12 +59,13 @@ struct ToldLines {
 
 // Reads every line, telling positions; then returns to each position told
 // and checks the same line comes back. Aborts when one does not. Gives the
-// form opened, and the lines with their positions in told when asked.
-inline kitfiles::HelpForm readAndReturn(const std::string& base, ToldLines* told = nullptr) {
+// form opened, and the lines with their positions in told when asked; the
+// reader is left open on the file.
+inline kitfiles::HelpForm readAndReturn(kitfiles::HelpReader& reader, const std::string& base,
+                                        ToldLines* told = nullptr) {
     static ToldLines own;
     ToldLines& lines = told ? *told : own;
     lines.clear();
-    kitfiles::HelpReader reader;
     const kitfiles::HelpForm form = reader.open(base);
     if (form == kitfiles::HelpForm::None) return form;
     char line[kitfiles::helpLineSize];
@@ -80,6 +81,11 @@ inline kitfiles::HelpForm readAndReturn(const std::string& base, ToldLines* told
         if (!reader.moveTo(lines.lines[i].at) || !reader.nextLine(line) || lines.line(i) != line) std::abort();
     }
     return form;
+}
+
+inline kitfiles::HelpForm readAndReturn(const std::string& base, ToldLines* told = nullptr) {
+    kitfiles::HelpReader reader;
+    return readAndReturn(reader, base, told);
 }
 
 }  // namespace helpfuzz
