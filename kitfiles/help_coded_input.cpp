@@ -34,14 +34,22 @@ HelpCodedInput::HelpCodedInput(platform::DosFile& file, const HelpDecoder& decod
       nextRead_(capacity_) {}
 
 bool HelpCodedInput::fillBuffer() {
-    bufferOffset_ += end_;
-    pos_ = end_ = 0;
-    if (ended_ || bufferOffset_ >= lastOffset) return false;
-    const auto room = static_cast<std::size_t>(std::min<std::uint64_t>(nextRead_, lastOffset - bufferOffset_));
-    end_ = file_.read(buffer_.get(), room);
+    // The bytes held stay until new ones replace them, so a move back into
+    // them (the whole coded text of a small file) reads nothing again.
+    pos_ = end_;
+    const std::uint64_t next = bufferOffset_ + end_;
+    if (ended_ || next >= lastOffset) return false;
+    const auto room = static_cast<std::size_t>(std::min<std::uint64_t>(nextRead_, lastOffset - next));
+    const std::size_t got = file_.read(buffer_.get(), room);
     nextRead_ = std::min(nextRead_ * 2, capacity_);
-    ended_ = end_ == 0;
-    return !ended_;
+    if (got == 0) {
+        ended_ = true;
+        return false;
+    }
+    bufferOffset_ = next;
+    pos_ = 0;
+    end_ = got;
+    return true;
 }
 
 void HelpCodedInput::refill() {
@@ -127,13 +135,18 @@ bool HelpCodedInput::seekBit(std::uint64_t bit) {
     if (offset < dataStart_) return false;
     bits_ = 0;
     held_ = 0;
-    pos_ = end_ = 0;
-    ended_ = false;
-    bufferOffset_ = offset;
-    nextRead_ = firstReadAfterMove;
-    if (offset > lastOffset || !file_.seek(offset)) {
-        ended_ = true;
-        return false;
+    if (offset >= bufferOffset_ && offset < bufferOffset_ + end_) {
+        // Still held: the file stands where the held bytes end.
+        pos_ = static_cast<std::size_t>(offset - bufferOffset_);
+    } else {
+        pos_ = end_ = 0;
+        ended_ = false;
+        bufferOffset_ = offset;
+        nextRead_ = firstReadAfterMove;
+        if (offset > lastOffset || !file_.seek(offset)) {
+            ended_ = true;
+            return false;
+        }
     }
     const int used = static_cast<int>(bit % 8);
     if (used > 0) {
