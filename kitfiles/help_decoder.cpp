@@ -1,7 +1,6 @@
 #include "kitfiles/help_decoder.h"
 
 #include <algorithm>
-#include <bit>
 #include <utility>
 
 namespace kitfiles {
@@ -31,13 +30,12 @@ std::optional<HelpDecoder> HelpDecoder::fromTable(int nodeCount, int root,
 }
 
 void HelpDecoder::prepareTables() const {
-    // Made when the first text is decoded, not when the file is opened; only
-    // the known bits are cleared, so the tables' pages are touched only where
-    // an entry is worked out.
-    if (steps_) return;
-    known_.assign((runsFrom() + runCount) / 64, 0);
-    steps_ = std::make_unique_for_overwrite<Step[]>(stateNodes_.size() * 256);
-    runs_ = std::make_unique_for_overwrite<Run[]>(runCount);
+    // Zeroed entries stand for "not worked out yet". Made when the first text
+    // is decoded, not when the file is opened: the pages they take are not
+    // touched on the way to the program's first frame.
+    if (!steps_.empty()) return;
+    steps_.assign(stateNodes_.size() * 256, Step{0, 0, false});
+    runs_.assign(runCount, Run{});
 }
 
 // One walk over the tree checks that every inner node reachable from the root
@@ -80,6 +78,7 @@ HelpDecoder::Step HelpDecoder::walkStep(std::uint16_t state, std::uint8_t nextBi
 HelpDecoder::Run HelpDecoder::walkRun(std::uint32_t value) const {
     Run run{};
     run.plain = true;
+    run.known = true;
     std::uint16_t state = rootState;
     int used = 0;  // bits of value taken by whole characters and the walk
     int taken = 0;
@@ -108,9 +107,9 @@ HelpDecoder::Run HelpDecoder::walkRun(std::uint32_t value) const {
 }
 
 std::size_t HelpDecoder::entriesWorkedOut() const {
-    std::size_t count = 0;
-    for (const std::uint64_t word : known_) count += static_cast<std::size_t>(std::popcount(word));
-    return count;
+    const auto steps = std::count_if(steps_.begin(), steps_.end(), [](const Step& s) { return s.bits != 0; });
+    const auto runs = std::count_if(runs_.begin(), runs_.end(), [](const Run& r) { return r.known; });
+    return static_cast<std::size_t>(steps + runs);
 }
 
 }  // namespace kitfiles

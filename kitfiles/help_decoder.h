@@ -2,11 +2,9 @@
 // The compressed help file's code tree, turned into lookup tables that decode
 // up to a byte of input per step instead of walking the tree bit by bit.
 // Each table entry is worked out the first time it is asked for, so a small
-// file pays for the entries its text uses and not for whole tables: a bit
-// per entry says which are, and only the entries used are ever written.
+// file pays for the entries its text uses and not for whole tables.
 #include <cstddef>
 #include <cstdint>
-#include <memory>
 #include <optional>
 #include <span>
 #include <vector>
@@ -44,6 +42,7 @@ public:
         std::uint8_t count;
         std::uint8_t bits;
         bool plain;  // no line end, carriage return or NUL among them
+        bool known;  // worked out already
     };
 
     // From the header's node count and root and the node table's bytes. None
@@ -57,21 +56,19 @@ public:
     void prepareTables() const;
 
     const Step& step(std::uint16_t state, std::uint8_t nextBits) const {
-        const std::size_t at = (static_cast<std::size_t>(state) << 8) | nextBits;
-        Step& s = steps_[at];
-        if (!learn(at)) s = walkStep(state, nextBits);
+        Step& s = steps_[(static_cast<std::size_t>(state) << 8) | nextBits];
+        if (s.bits == 0) s = walkStep(state, nextBits);
         return s;
     }
     // The run as far as it is worked out. One that is not yet has count 0,
     // which sends the caller the character-by-character way; there it calls
-    // learnRun.
-    const Run& run(std::uint32_t nextBits) const {
-        return known(runsFrom() + nextBits) ? runs_[nextBits] : notWorkedOut;
-    }
+    // learnRun, so the fast way pays no check.
+    const Run& run(std::uint32_t nextBits) const { return runs_[nextBits]; }
     // Works the run out; false when it was known already.
     bool learnRun(std::uint32_t nextBits) const {
-        if (learn(runsFrom() + nextBits)) return false;
-        runs_[nextBits] = walkRun(nextBits);
+        Run& r = runs_[nextBits];
+        if (r.known) return false;
+        r = walkRun(nextBits);
         return true;
     }
     std::size_t states() const { return stateNodes_.size(); }
@@ -86,28 +83,14 @@ private:
     bool findStates(int nodeCount, int root);
     Step walkStep(std::uint16_t state, std::uint8_t nextBits) const;
     Run walkRun(std::uint32_t nextBits) const;
-    // The known bits: the steps' entries first, then the runs'.
-    std::size_t runsFrom() const { return stateNodes_.size() * 256; }
-    bool known(std::size_t entry) const { return (known_[entry / 64] >> (entry % 64)) & 1; }
-    // Marks the entry known; gives whether it was already.
-    bool learn(std::size_t entry) const {
-        std::uint64_t& word = known_[entry / 64];
-        const std::uint64_t bit = std::uint64_t{1} << (entry % 64);
-        const bool was = (word & bit) != 0;
-        word |= bit;
-        return was;
-    }
-    static constexpr Run notWorkedOut{};
 
     std::vector<Inner> inner_;               // node 256 first
     std::vector<std::uint16_t> stateNodes_;  // the node each state stands at
     std::vector<std::uint16_t> stateOf_;     // per inner node: its state, if it is one
     // Filled as entries are first asked for: a cache, so a const decoder
-    // (shared by every reader of the run) still fills it. An entry is read
-    // only once its known bit is set.
-    mutable std::vector<std::uint64_t> known_;
-    mutable std::unique_ptr<Step[]> steps_;  // 256 per state
-    mutable std::unique_ptr<Run[]> runs_;    // runCount
+    // (shared by every reader of the run) still fills it.
+    mutable std::vector<Step> steps_;        // 256 per state
+    mutable std::vector<Run> runs_;          // runCount
 };
 
 }  // namespace kitfiles
