@@ -107,7 +107,10 @@ bool HelpCodedInput::nextLine(char* line, std::size_t limit) {
     for (;;) {
         if (held_ < HelpDecoder::runBits) refill();
         const auto nextBits = static_cast<std::uint32_t>(bits_ >> (64 - HelpDecoder::runBits));
-        const HelpDecoder::Run& run = decoder_.run(nextBits);
+        // A run not yet worked out is worked out here and used at once.
+        const HelpDecoder::Run* known = &decoder_.run(nextBits);
+        if (known->count == 0 && decoder_.learnRun(nextBits)) known = &decoder_.run(nextBits);
+        const HelpDecoder::Run& run = *known;
         if (run.count > 0 && run.bits <= held_) {
             bits_ <<= run.bits;
             held_ -= run.bits;
@@ -120,7 +123,6 @@ bool HelpCodedInput::nextLine(char* line, std::size_t limit) {
                 if (take(run.bytes[i])) return true;
             continue;
         }
-        if (decoder_.learnRun(nextBits)) continue;
         const int c = next();
         if (c < 0) {
             line[0] = '\0';
