@@ -3,7 +3,6 @@
 // back to the same lines, and the lines are those a walk of the tree one bit
 // at a time gives (the reader's tables are worked out as it goes). Never a
 // crash, a hang or a read outside a buffer.
-#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -32,7 +31,9 @@ void linesByTreeWalk(const std::uint8_t* data, std::size_t size, Walked& walked)
     auto word = [data](std::size_t at) { return static_cast<std::uint16_t>(data[at] | (data[at + 1] << 8)); };
     const int nodes = word(2);
     // Both branches of every inner node, 1 first, from the node table.
-    std::array<std::uint16_t, 2 * kitfiles::helpMaxNodes> branch{};
+    // A plain array: indexed once per bit, and the instrumented build calls
+    // a container's operator[] rather than inlining it.
+    std::uint16_t branch[2 * kitfiles::helpMaxNodes] = {};
     for (int node = kitfiles::helpLeafCount; node < nodes; ++node) {
         const std::size_t at =
             kitfiles::helpHeaderBytes + kitfiles::helpEntryBytes * static_cast<std::size_t>(node - kitfiles::helpLeafCount);
