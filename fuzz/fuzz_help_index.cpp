@@ -15,17 +15,27 @@
 
 namespace {
 
-struct Seen {
-    std::string name, prev, next;
-    int lines, width;
-    std::vector<std::string> text;
+// What the index and the lines of its topics came to, written one after
+// another with their lengths, so two are the same exactly when each topic's
+// names, size and shown lines are; kept from run to run for its room.
+class Seen {
+public:
+    void clear() { text_.clear(); }
+    void add(std::string_view part) {
+        number(part.size());
+        text_ += part;
+    }
+    void number(std::size_t value) { text_.append(reinterpret_cast<const char*>(&value), sizeof value); }
     bool operator==(const Seen&) const = default;
+
+private:
+    std::string text_;
 };
 
-std::vector<Seen> indexOf(const std::string& base) {
+void indexOf(const std::string& base, Seen& seen) {
+    seen.clear();
     kitfiles::HelpIndex index;
-    std::vector<Seen> seen;
-    if (!index.load(base)) return seen;
+    if (!index.load(base)) return;
     kitfiles::HelpReader reader;
     reader.open(base);
     char line[kitfiles::helpLineSize];
@@ -35,7 +45,11 @@ std::vector<Seen> indexOf(const std::string& base) {
         // Found by its own name: itself, or an earlier topic that matches.
         const kitfiles::HelpTopic* found = index.find(topic.name);
         if (!found || found > &topic || !kitfiles::helpNamesMatch(found->name, topic.name)) std::abort();
-        Seen s{topic.name, topic.prevName, topic.nextName, topic.lineCount, topic.width, {}};
+        seen.add(topic.name);
+        seen.add(topic.prevName);
+        seen.add(topic.nextName);
+        seen.number(static_cast<std::size_t>(topic.lineCount));
+        seen.number(static_cast<std::size_t>(topic.width));
         // The title, then exactly lineCount lines, then the next topic or the end.
         if (!reader.moveTo(topic.position)) std::abort();
         for (int n = 0; n <= topic.lineCount; ++n) {
@@ -46,27 +60,25 @@ std::vector<Seen> indexOf(const std::string& base) {
             const kitfiles::HelpLine parsed = kitfiles::parseHelpLine(text, n);
             for (const kitfiles::HelpLink& link : parsed.links)
                 if (link.target.size() > kitfiles::helpTargetLimit || link.firstColumn < 0) std::abort();
-            s.text.push_back(parsed.shown);
+            seen.add(parsed.shown);
         }
         if (reader.nextLine(line) && line[0] != '<') std::abort();
-        seen.push_back(std::move(s));
     }
-    return seen;
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     static helpfuzz::HelpFuzzDir dir;
-    const auto plain = indexOf(dir.write(".TXT", data, size));
+    static Seen plain, compressed;
+    indexOf(dir.write(".TXT", data, size), plain);
     const helpc::HelpText help =
         helpc::prepareHelpSource(std::string_view(reinterpret_cast<const char*>(data), size));
     if (help.error) return 0;
     const std::string coded = helpc::encodeHelpText(help.text);
     kitfiles::releaseHelpTree();
     const fuzzscratch::AtEnd release([] { kitfiles::releaseHelpTree(); });
-    const auto compressed =
-        indexOf(dir.write(".hlp", reinterpret_cast<const std::uint8_t*>(coded.data()), coded.size()));
+    indexOf(dir.write(".hlp", reinterpret_cast<const std::uint8_t*>(coded.data()), coded.size()), compressed);
     if (plain != compressed) std::abort();
     return 0;
 }

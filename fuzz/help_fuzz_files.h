@@ -35,20 +35,37 @@ struct HelpFuzzDir {
     }
 };
 
-struct ToldLine {
-    kitfiles::HelpPosition at;
+// The lines read, one after another in a single text (each ends with its
+// newline and holds no other), and where each began in the file and in the
+// text. Kept by the caller from run to run, so that its room is made once.
+struct ToldLines {
     std::string text;
+    struct Line {
+        kitfiles::HelpPosition at;
+        std::size_t start;  // in text
+    };
+    std::vector<Line> lines;
+
+    void clear() {
+        text.clear();
+        lines.clear();
+    }
+    std::size_t size() const { return lines.size(); }
+    std::string_view line(std::size_t i) const {
+        const std::size_t end = i + 1 < lines.size() ? lines[i + 1].start : text.size();
+        return std::string_view(text).substr(lines[i].start, end - lines[i].start);
+    }
 };
 
 // Reads every line, telling positions; then returns to each position told
 // and checks the same line comes back. Aborts when one does not. Gives the
-// form opened, and the lines with their positions in told when asked (a
-// caller's list kept from run to run, so that only its lines are made anew).
-inline kitfiles::HelpForm readAndReturn(const std::string& base, std::vector<ToldLine>* told = nullptr) {
-    std::vector<ToldLine> own;
-    std::vector<ToldLine>& lines = told ? *told : own;
+// form opened, and the lines with their positions in told when asked; the
+// reader is left open on the file.
+inline kitfiles::HelpForm readAndReturn(kitfiles::HelpReader& reader, const std::string& base,
+                                        ToldLines* told = nullptr) {
+    static ToldLines own;
+    ToldLines& lines = told ? *told : own;
     lines.clear();
-    kitfiles::HelpReader reader;
     const kitfiles::HelpForm form = reader.open(base);
     if (form == kitfiles::HelpForm::None) return form;
     char line[kitfiles::helpLineSize];
@@ -57,12 +74,18 @@ inline kitfiles::HelpForm readAndReturn(const std::string& base, std::vector<Tol
         if (!reader.nextLine(line)) break;
         const std::string_view text(line);
         if (text.size() >= kitfiles::helpLineSize || !text.ends_with('\n')) std::abort();
-        lines.push_back(ToldLine{at, std::string(text)});
+        lines.lines.push_back({at, lines.text.size()});
+        lines.text += text;
     }
     for (std::size_t i = 0; i < lines.size(); i += 1 + lines.size() / 16) {
-        if (!reader.moveTo(lines[i].at) || !reader.nextLine(line) || lines[i].text != line) std::abort();
+        if (!reader.moveTo(lines.lines[i].at) || !reader.nextLine(line) || lines.line(i) != line) std::abort();
     }
     return form;
+}
+
+inline kitfiles::HelpForm readAndReturn(const std::string& base, ToldLines* told = nullptr) {
+    kitfiles::HelpReader reader;
+    return readAndReturn(reader, base, told);
 }
 
 }  // namespace helpfuzz

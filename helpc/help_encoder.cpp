@@ -1,5 +1,6 @@
 #include "helpc/help_encoder.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <queue>
@@ -11,6 +12,7 @@ namespace {
 
 constexpr int leafCount = 256;
 constexpr int lineEnd = '\n';
+constexpr std::size_t helpHeaderSize = 6;
 
 struct Inner {
     int one, zero;
@@ -50,38 +52,62 @@ Tree buildTree(const std::array<std::uint64_t, leafCount>& counts) {
     return tree;
 }
 
-using Code = std::vector<bool>;  // most significant bit first
+// A code, most significant bit first, in pieces the writer takes whole. A
+// tree over 256 values is at most 255 deep.
+struct Code {
+    static constexpr int pieceBits = 56;
+    std::array<std::uint64_t, 5> pieces{};  // pieceBits each, the last fewer
+    int length = 0;                         // 0: none yet
+
+    void push(bool bit) {
+        std::uint64_t& piece = pieces[static_cast<std::size_t>(length / pieceBits)];
+        piece = (piece << 1) | (bit ? 1 : 0);
+        ++length;
+    }
+    void pop() {
+        --length;
+        pieces[static_cast<std::size_t>(length / pieceBits)] >>= 1;
+    }
+};
 
 void collectCodes(const Tree& tree, int node, Code& path, std::array<Code, leafCount>& codes) {
     if (node < leafCount) {
-        if (codes[static_cast<std::size_t>(node)].empty()) codes[static_cast<std::size_t>(node)] = path;
+        if (codes[static_cast<std::size_t>(node)].length == 0) codes[static_cast<std::size_t>(node)] = path;
         return;
     }
     const Inner& at = tree.inner[static_cast<std::size_t>(node - leafCount)];
-    path.push_back(true);
+    path.push(true);
     collectCodes(tree, at.one, path, codes);
-    path.back() = false;
+    path.pop();
+    path.push(false);
     collectCodes(tree, at.zero, path, codes);
-    path.pop_back();
+    path.pop();
 }
 
+// Whole bytes go out as soon as they are complete; fewer than 8 bits wait.
 class BitWriter {
 public:
     explicit BitWriter(std::string& out) : out_(out) {}
-    void put(bool bit) {
-        current_ = static_cast<std::uint8_t>((current_ << 1) | (bit ? 1 : 0));
-        if (++used_ == 8) flushByte();
+    // The low count bits of value, most significant first; count <= 56.
+    void put(std::uint64_t value, int count) {
+        held_ = (held_ << count) | value;
+        used_ += count;
+        while (used_ >= 8) {
+            used_ -= 8;
+            out_ += static_cast<char>((held_ >> used_) & 0xFF);
+        }
+        held_ &= (std::uint64_t{1} << used_) - 1;
+    }
+    void put(bool bit) { put(bit ? 1 : 0, 1); }
+    void put(const Code& code) {
+        for (int from = 0, piece = 0; from < code.length; from += Code::pieceBits, ++piece)
+            put(code.pieces[static_cast<std::size_t>(piece)], std::min(Code::pieceBits, code.length - from));
     }
     int spare() const { return used_ == 0 ? 0 : 8 - used_; }
 
 private:
-    void flushByte() {
-        out_ += static_cast<char>(current_);
-        current_ = 0;
-        used_ = 0;
-    }
     std::string& out_;
-    std::uint8_t current_ = 0;
+    std::uint64_t held_ = 0;
     int used_ = 0;
 };
 
@@ -111,6 +137,7 @@ std::string encodeHelpText(std::string_view text) {
     const Tree tree = buildTree(counts);
 
     std::string out;
+    out.reserve(helpHeaderSize + 4 * tree.inner.size() + text.size());
     putWord(out, 0);  // the word readers skip
     putWord(out, leafCount + static_cast<int>(tree.inner.size()));
     putWord(out, tree.root);
@@ -122,8 +149,7 @@ std::string encodeHelpText(std::string_view text) {
     Code path;
     collectCodes(tree, tree.root, path, codes);
     BitWriter bits(out);
-    for (char c : text)
-        for (bool bit : codes[static_cast<unsigned char>(c)]) bits.put(bit);
+    for (char c : text) bits.put(codes[static_cast<unsigned char>(c)]);
     padLastByte(tree, bits);
     return out;
 }

@@ -34,14 +34,22 @@ HelpCodedInput::HelpCodedInput(platform::DosFile& file, const HelpDecoder& decod
       nextRead_(capacity_) {}
 
 bool HelpCodedInput::fillBuffer() {
-    bufferOffset_ += end_;
-    pos_ = end_ = 0;
-    if (ended_ || bufferOffset_ >= lastOffset) return false;
-    const auto room = static_cast<std::size_t>(std::min<std::uint64_t>(nextRead_, lastOffset - bufferOffset_));
-    end_ = file_.read(buffer_.get(), room);
+    // The bytes held stay until new ones replace them, so a move back into
+    // them (the whole coded text of a small file) reads nothing again.
+    pos_ = end_;
+    const std::uint64_t next = bufferOffset_ + end_;
+    if (ended_ || next >= lastOffset) return false;
+    const auto room = static_cast<std::size_t>(std::min<std::uint64_t>(nextRead_, lastOffset - next));
+    const std::size_t got = file_.read(buffer_.get(), room);
     nextRead_ = std::min(nextRead_ * 2, capacity_);
-    ended_ = end_ == 0;
-    return !ended_;
+    if (got == 0) {
+        ended_ = true;
+        return false;
+    }
+    bufferOffset_ = next;
+    pos_ = 0;
+    end_ = got;
+    return true;
 }
 
 void HelpCodedInput::refill() {
@@ -99,7 +107,10 @@ bool HelpCodedInput::nextLine(char* line, std::size_t limit) {
     for (;;) {
         if (held_ < HelpDecoder::runBits) refill();
         const auto nextBits = static_cast<std::uint32_t>(bits_ >> (64 - HelpDecoder::runBits));
-        const HelpDecoder::Run& run = decoder_.run(nextBits);
+        // A run not yet worked out is worked out here and used at once.
+        const HelpDecoder::Run* known = &decoder_.run(nextBits);
+        if (known->count == 0 && decoder_.learnRun(nextBits)) known = &decoder_.run(nextBits);
+        const HelpDecoder::Run& run = *known;
         if (run.count > 0 && run.bits <= held_) {
             bits_ <<= run.bits;
             held_ -= run.bits;
@@ -112,7 +123,6 @@ bool HelpCodedInput::nextLine(char* line, std::size_t limit) {
                 if (take(run.bytes[i])) return true;
             continue;
         }
-        if (decoder_.learnRun(nextBits)) continue;
         const int c = next();
         if (c < 0) {
             line[0] = '\0';
@@ -127,13 +137,18 @@ bool HelpCodedInput::seekBit(std::uint64_t bit) {
     if (offset < dataStart_) return false;
     bits_ = 0;
     held_ = 0;
-    pos_ = end_ = 0;
-    ended_ = false;
-    bufferOffset_ = offset;
-    nextRead_ = firstReadAfterMove;
-    if (offset > lastOffset || !file_.seek(offset)) {
-        ended_ = true;
-        return false;
+    if (offset >= bufferOffset_ && offset < bufferOffset_ + end_) {
+        // Still held: the file stands where the held bytes end.
+        pos_ = static_cast<std::size_t>(offset - bufferOffset_);
+    } else {
+        pos_ = end_ = 0;
+        ended_ = false;
+        bufferOffset_ = offset;
+        nextRead_ = firstReadAfterMove;
+        if (offset > lastOffset || !file_.seek(offset)) {
+            ended_ = true;
+            return false;
+        }
     }
     const int used = static_cast<int>(bit % 8);
     if (used > 0) {

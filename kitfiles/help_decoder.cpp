@@ -33,9 +33,10 @@ void HelpDecoder::prepareTables() const {
     // Zeroed entries stand for "not worked out yet". Made when the first text
     // is decoded, not when the file is opened: the pages they take are not
     // touched on the way to the program's first frame.
-    if (!steps_.empty()) return;
-    steps_.assign(stateNodes_.size() * 256, Step{0, 0, false});
-    runs_.assign(runCount, Run{});
+    // Value-initialised, so zeroed in one go rather than entry by entry.
+    if (steps_) return;
+    steps_ = std::make_unique<Step[]>(stateNodes_.size() * 256);
+    runs_ = std::make_unique<Run[]>(runCount);
 }
 
 // One walk over the tree checks that every inner node reachable from the root
@@ -107,9 +108,12 @@ HelpDecoder::Run HelpDecoder::walkRun(std::uint32_t value) const {
 }
 
 std::size_t HelpDecoder::entriesWorkedOut() const {
-    const auto steps = std::count_if(steps_.begin(), steps_.end(), [](const Step& s) { return s.bits != 0; });
-    const auto runs = std::count_if(runs_.begin(), runs_.end(), [](const Run& r) { return r.known; });
-    return static_cast<std::size_t>(steps + runs);
+    if (!steps_) return 0;
+    const std::span<const Step> steps(steps_.get(), stateNodes_.size() * 256);
+    const std::span<const Run> runs(runs_.get(), runCount);
+    const auto stepsKnown = std::count_if(steps.begin(), steps.end(), [](const Step& s) { return s.bits != 0; });
+    const auto runsKnown = std::count_if(runs.begin(), runs.end(), [](const Run& r) { return r.known; });
+    return static_cast<std::size_t>(stepsKnown + runsKnown);
 }
 
 }  // namespace kitfiles

@@ -5,6 +5,7 @@
 // file pays for the entries its text uses and not for whole tables.
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <span>
 #include <vector>
@@ -89,8 +90,8 @@ private:
     std::vector<std::uint16_t> stateOf_;     // per inner node: its state, if it is one
     // Filled as entries are first asked for: a cache, so a const decoder
     // (shared by every reader of the run) still fills it.
-    mutable std::vector<Step> steps_;        // 256 per state
-    mutable std::vector<Run> runs_;          // runCount
+    mutable std::unique_ptr<Step[]> steps_;  // 256 per state
+    mutable std::unique_ptr<Run[]> runs_;    // runCount
 };
 
 }  // namespace kitfiles

@@ -193,6 +193,31 @@ TEST(HelpReaderTree, ShowingOneTopicReadsLittleOfALargeFile) {
     EXPECT_LE(reader.bytesRead() - afterOpen, 512u);
 }
 
+TEST(HelpReaderTree, AMoveBackIntoASmallFileReadsNothingAgain) {
+    TempDir dir;
+    const std::string base = writeCoded(dir, manyLines());
+    HelpReader reader;
+    ASSERT_EQ(reader.open(base), HelpForm::Compressed);
+    char line[kitfiles::helpLineSize];
+    std::vector<std::pair<HelpPosition, std::string>> told;
+    for (HelpPosition at = reader.position(); reader.nextLine(line); at = reader.position())
+        told.emplace_back(at, line);
+    ASSERT_GT(told.size(), 3u);
+    const std::uint64_t whole = reader.bytesRead();
+    // Back to each line, the last first: the same line, from the bytes held.
+    for (auto it = told.rbegin(); it != told.rend(); ++it) {
+        ASSERT_TRUE(reader.moveTo(it->first));
+        ASSERT_TRUE(reader.nextLine(line));
+        EXPECT_EQ(std::string(line), it->second);
+    }
+    EXPECT_EQ(reader.bytesRead(), whole);
+    // And on to the end from there, as the first time.
+    ASSERT_TRUE(reader.moveTo(told.front().first));
+    std::size_t count = 0;
+    while (reader.nextLine(line)) ++count;
+    EXPECT_EQ(count, told.size());
+}
+
 // Little-endian words as the file stores them.
 std::string words(std::initializer_list<int> values) {
     std::string out;
