@@ -690,20 +690,32 @@ TEST(ChangedDisc, InALoopDeviceIsReadAgain) {
     ASSERT_TRUE(discs.made);
     const auto device = runTool({losetup(), "--read-only", "--find", "--show", discs.first});
     if (!device) GTEST_SKIP() << "no loop device to be had";
+    // Detached at the end only while it holds one of our discs: between a
+    // detach and the attach after it, another test may take the device.
     struct Detach {
         std::string device;
-        ~Detach() { runTool({losetup(), "--detach", device}); }
-    } detach{*device};
+        bool ours = true;
+        ~Detach() {
+            if (ours) runTool({losetup(), "--detach", device});
+        }
+    } held{*device};
+    // Puts the disc given in the device; false when that could not be done.
+    const auto change = [&](const std::string& disc) {
+        if (!runTool({losetup(), "--detach", *device})) {
+            ADD_FAILURE() << *device << " could not be detached";
+            return false;
+        }
+        held.ours = runTool({losetup(), "--read-only", *device, disc}).has_value();
+        return held.ours;
+    };
     ScopedEnv drive("DOS_DRIVE_D", *device);
     ASSERT_EQ(throughTheDrive("D:\\images\\version"), "1.00\r\n");
-    ASSERT_TRUE(runTool({losetup(), "--detach", *device}));
-    if (!runTool({losetup(), "--read-only", *device, discs.second})) GTEST_SKIP() << *device << " was taken meanwhile";
+    if (!change(discs.second)) GTEST_SKIP() << *device << " was taken meanwhile";
     // Found only on the new disc: the failed look-up sees the change.
     EXPECT_TRUE(platform::dosFileExists("D:\\images\\2.00\\image.idx"));
     EXPECT_EQ(throughTheDrive("D:\\images\\version"), "2.00\r\n");
     // And back: a new Make Disks run looks first.
-    ASSERT_TRUE(runTool({losetup(), "--detach", *device}));
-    if (!runTool({losetup(), "--read-only", *device, discs.first})) GTEST_SKIP() << *device << " was taken meanwhile";
+    if (!change(discs.first)) GTEST_SKIP() << *device << " was taken meanwhile";
     platform::recheckCdImages();
     EXPECT_EQ(throughTheDrive("D:\\images\\version"), "1.00\r\n");
     EXPECT_FALSE(platform::dosFileExists("D:\\images\\2.00\\image.idx"));
