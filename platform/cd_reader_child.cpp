@@ -198,10 +198,8 @@ private:
         };
         std::string problem;
         // The volume descriptor too: what tells this disc from the next.
-        char sector[2048];
-        const auto describe = [&] {
-            return ::pread(fd, sector, sizeof sector, 16 * 2048) == static_cast<ssize_t>(sizeof sector);
-        };
+        char sector[descriptorBytes];
+        const auto describe = [&] { return readDescriptor(fd, sector) == static_cast<ssize_t>(sizeof sector); };
         if (!readCdDirectory(fd, size, each, problem, sendSome)) {
             // Told before why, so that a disc that cannot be read costs no
             // second turn to tell it from the next (none when it has none).
@@ -217,9 +215,15 @@ private:
         cdreader::sendMessage(socket_, Kind::indexed, last + out);
     }
 
+    static constexpr std::size_t descriptorBytes = 2048;
+    // The primary volume descriptor's sector, at 32 KiB: what pread gives.
+    static ssize_t readDescriptor(int fd, char (&sector)[descriptorBytes]) {
+        return fd < 0 ? -1 : ::pread(fd, sector, sizeof sector, 16 * 2048);
+    }
+
     void descriptor(int fd) {
-        char bytes[2048];
-        const ssize_t got = fd < 0 ? -1 : ::pread(fd, bytes, sizeof bytes, 16 * 2048);
+        char bytes[descriptorBytes];
+        const ssize_t got = readDescriptor(fd, bytes);
         if (got != static_cast<ssize_t>(sizeof bytes)) return failed(got < 0 ? std::strerror(errno) : "too short");
         cdreader::sendMessage(socket_, Kind::bytes, std::string_view(bytes, sizeof bytes));
     }
