@@ -24,7 +24,10 @@ void purgeMessages(const Window* wnd) {
 
 Terminal* activeTerminal() { return state().started ? state().terminal : nullptr; }
 
-void learnScreenSize(const Terminal& term) { state().size = ScreenSize{term.columns(), term.rows()}; }
+void learnScreenSize(const Terminal& term) {
+    state().size = ScreenSize{term.columns(), term.rows()};
+    noteChange();
+}
 
 const ScreenSize& screenSize() { return state().size; }
 

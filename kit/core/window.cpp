@@ -31,12 +31,24 @@ Rect clientRect(const Window* wnd) {
     return r;
 }
 
+namespace {
+
+// Room for one more, grown by doubling: a room of exactly one more each time
+// moved the whole list for every window a dialog made.
+void roomForOneMore(std::vector<Window*>& list, std::size_t least) {
+    if (list.size() < list.capacity()) return;
+    list.reserve(std::max(least, list.capacity() * 2));
+}
+
+}  // namespace
+
 Window* adoptWindow(platform::HeapPtr<Window> made) {
     Window* wnd = made.get();
+    noteChange();
     // Room first, so that the window is either in both lists or in none.
     auto& all = state().windows;
-    all.reserve(all.size() + 1);
-    if (wnd->parent) wnd->parent->children.reserve(wnd->parent->children.size() + 1);
+    roomForOneMore(all, 32);
+    if (wnd->parent) roomForOneMore(wnd->parent->children, 4);
     all.push_back(made.release());
     if (wnd->parent) wnd->parent->children.push_back(wnd);
     return wnd;
@@ -44,6 +56,7 @@ Window* adoptWindow(platform::HeapPtr<Window> made) {
 
 void destroyWindow(Window* wnd) {
     if (!isWindow(wnd)) return;
+    noteChange();
     auto& st = state();
     while (!wnd->children.empty()) destroyWindow(wnd->children.back());
     if (wnd->parent) std::erase(wnd->parent->children, wnd);
