@@ -19,7 +19,8 @@ KitState& state() {
 }
 
 void purgeMessages(const Window* wnd) {
-    std::erase_if(state().queue, [wnd](const PostedMessage& m) { return m.wnd == wnd; });
+    auto& queue = state().queue;
+    if (!queue.empty()) std::erase_if(queue, [wnd](const PostedMessage& m) { return m.wnd == wnd; });
 }
 
 Terminal* activeTerminal() { return state().started ? state().terminal : nullptr; }

@@ -2,16 +2,32 @@
 #include "kit/core/window.h"
 
 #include <algorithm>
+#include <iterator>
 
 #include "kit/core/kit_state.h"
 #include "platform/heap.h"
 
 namespace kit {
 
+namespace {
+
+// The newest windows are the ones most asked after and most often closed:
+// the lists are searched from their ends.
+template <typename List>
+auto findFromEnd(List& list, const Window* wnd) {
+    return std::find(list.rbegin(), list.rend(), wnd);
+}
+
+void eraseFromEnd(std::vector<Window*>& list, const Window* wnd) {
+    if (auto at = findFromEnd(list, wnd); at != list.rend()) list.erase(std::next(at).base());
+}
+
+}  // namespace
+
 bool isWindow(const Window* wnd) {
     if (!wnd) return false;
     const auto& all = state().windows;
-    return std::find(all.begin(), all.end(), wnd) != all.end();
+    return findFromEnd(all, wnd) != all.rend();
 }
 
 bool hasAttrib(const Window* wnd, int bits) { return (wnd->attrib & bits) != 0; }
@@ -59,9 +75,9 @@ void destroyWindow(Window* wnd) {
     noteChange();
     auto& st = state();
     while (!wnd->children.empty()) destroyWindow(wnd->children.back());
-    if (wnd->parent) std::erase(wnd->parent->children, wnd);
-    std::erase(st.overlays, wnd);
-    std::erase(st.windows, wnd);
+    if (wnd->parent) eraseFromEnd(wnd->parent->children, wnd);
+    eraseFromEnd(st.overlays, wnd);
+    eraseFromEnd(st.windows, wnd);
     purgeMessages(wnd);
     if (st.focus == wnd) st.focus = nullptr;
     if (st.app == wnd) st.app = nullptr;
@@ -77,13 +93,18 @@ void destroyWindow(Window* wnd) {
 
 void destroyAllWindows() {
     auto& st = state();
-    while (!st.windows.empty()) {
-        Window* top = st.windows.front();
-        while (top->parent) top = top->parent;
-        destroyWindow(top);
-    }
+    if (st.windows.empty()) return;
+    noteChange();
+    // All go at once: none is left to forget the others or to be found in a
+    // list, so each list is emptied once. A window's end touches no other
+    // window; the newest go first, children before their parents.
+    std::vector<Window*> all;
+    all.swap(st.windows);
     st.overlays.clear();
     st.queue.clear();
+    st.focus = st.app = st.lastClicked = st.mouseTarget = nullptr;
+    st.mouseMode = MouseMode::None;
+    for (auto it = all.rbegin(); it != all.rend(); ++it) platform::heapDelete(*it);
 }
 
 void moveWindowBy(Window* wnd, int dx, int dy) {
