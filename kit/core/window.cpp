@@ -2,7 +2,7 @@
 #include "kit/core/window.h"
 
 #include <algorithm>
-#include <iterator>
+#include <cstddef>
 
 #include "kit/core/kit_state.h"
 #include "platform/heap.h"
@@ -11,23 +11,28 @@ namespace kit {
 
 namespace {
 
+constexpr std::size_t notListed = static_cast<std::size_t>(-1);
+
 // The newest windows are the ones most asked after and most often closed:
-// the lists are searched from their ends.
-template <typename List>
-auto findFromEnd(List& list, const Window* wnd) {
-    return std::find(list.rbegin(), list.rend(), wnd);
+// the lists are searched from their ends, by a plain loop over the pointers
+// (this is asked on every message).
+std::size_t placeFromEnd(const std::vector<Window*>& list, const Window* wnd) {
+    const Window* const* first = list.data();
+    for (std::size_t i = list.size(); i > 0; --i)
+        if (first[i - 1] == wnd) return i - 1;
+    return notListed;
 }
 
 void eraseFromEnd(std::vector<Window*>& list, const Window* wnd) {
-    if (auto at = findFromEnd(list, wnd); at != list.rend()) list.erase(std::next(at).base());
+    if (const std::size_t at = placeFromEnd(list, wnd); at != notListed)
+        list.erase(list.begin() + static_cast<std::ptrdiff_t>(at));
 }
 
 }  // namespace
 
 bool isWindow(const Window* wnd) {
     if (!wnd) return false;
-    const auto& all = state().windows;
-    return findFromEnd(all, wnd) != all.rend();
+    return placeFromEnd(state().windows, wnd) != notListed;
 }
 
 bool hasAttrib(const Window* wnd, int bits) { return (wnd->attrib & bits) != 0; }
