@@ -45,14 +45,12 @@ public:
     explicit Feeder(fuzzterm::FuzzTerminal& term) : term_(term) {}
 
     void bytes(std::string_view b) {
-        std::vector<kit::Event> events;
-        decoder_.feed(b, events);
-        take(events);
+        decoder_.feed(b, events_);
+        take();
     }
     void pause(int ms) {
-        std::vector<kit::Event> events;
-        decoder_.flush(events);
-        take(events);
+        decoder_.flush(events_);
+        take();
         nowMs_ += ms;
         term_.wait(ms);
     }
@@ -60,24 +58,27 @@ public:
     // A sequence begun at the end is taken as it stands; the program is
     // then told to quit, with no pause of its own before.
     void end() {
-        std::vector<kit::Event> events;
-        decoder_.flush(events);
-        take(events);
+        decoder_.flush(events_);
+        take();
     }
     bool full() const { return count_ >= maxEvents; }
 
 private:
-    void take(const std::vector<kit::Event>& events) {
-        for (const kit::Event& e : events) {
-            if (full()) return;
+    // The decoded events go to the terminal's script; their list is kept
+    // for the next bytes.
+    void take() {
+        for (const kit::Event& e : events_) {
+            if (full()) break;
             term_.event(clicks_.classify(e, nowMs_));
             ++count_;
         }
+        events_.clear();
     }
 
     fuzzterm::FuzzTerminal& term_;
     kit::terminput::InputDecoder decoder_;
     kit::terminput::ClickTimer clicks_;
+    std::vector<kit::Event> events_;
     long long nowMs_ = 0;
     std::size_t count_ = 0;
 };

@@ -58,7 +58,7 @@ constexpr std::size_t offsetScreenLines = field("screenLines").offset;
 constexpr std::size_t offsetPrinterPort = field("printerPort").offset;
 constexpr std::size_t offsetColors = field("colors").offset;
 constexpr std::size_t versionWidth = field("version").width;
-constexpr std::size_t colorEntryWidth = 8;  // four pairs of foreground, background
+constexpr std::size_t colorEntryWidth = std::tuple_size_v<ConfigRecord::ClassColors>;  // four pairs of foreground, background
 
 static_assert(offsetVersion == 0 && versionWidth == 11);
 static_assert(offsetColorScheme == 11 && field("colorScheme").width == 1);
@@ -165,6 +165,18 @@ std::uint8_t ConfigRecord::color(int cls, int pair, int part) const {
 
 void ConfigRecord::setColor(int cls, int pair, int part, std::uint8_t value) {
     if (colorIndexValid(cls, pair, part)) bytes[colorOffset(cls, pair, part)] = value;
+}
+
+ConfigRecord::ClassColors ConfigRecord::classColors(int cls) const {
+    ClassColors colors{};
+    if (colorIndexValid(cls, 0, 0))
+        std::copy_n(bytes.begin() + static_cast<std::ptrdiff_t>(colorOffset(cls, 0, 0)), colors.size(), colors.begin());
+    return colors;
+}
+
+void ConfigRecord::setClassColors(int cls, const ClassColors& colors) {
+    if (colorIndexValid(cls, 0, 0))
+        std::copy(colors.begin(), colors.end(), bytes.begin() + static_cast<std::ptrdiff_t>(colorOffset(cls, 0, 0)));
 }
 
 ConfigRecord& configRecord() {

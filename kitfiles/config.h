@@ -32,6 +32,11 @@ struct ConfigRecord {
     // 3 highlight), 0 foreground / 1 background.
     std::uint8_t color(int cls, int pair, int part) const;
     void setColor(int cls, int pair, int part, std::uint8_t value);
+    // A class's four pairs at once, in the order above (a class beyond the
+    // table reads as zeros and is not written): what every window made asks.
+    using ClassColors = std::array<std::uint8_t, 8>;
+    ClassColors classColors(int cls) const;
+    void setClassColors(int cls, const ClassColors& colors);
 };
 
 // The one record of the run.

@@ -1,15 +1,14 @@
 #pragma once
 // Push buttons.
-#include <string>
-
 #include "kit/classes/class_table.h"
+#include "kit/classes/control_text.h"
 #include "kit/core/window.h"
 #include "kit/draw/canvas.h"
 
 namespace kit {
 
 struct ButtonRecord : RecordOfType<ButtonRecord> {
-    std::string label;  // with its hot key's tilde
+    ControlText label;  // with its hot key's tilde
 };
 inline ButtonRecord* buttonRecord(Window* wnd) { return recordOf<ButtonRecord>(wnd); }
 inline const ButtonRecord* buttonRecord(const Window* wnd) { return recordOf<ButtonRecord>(wnd); }

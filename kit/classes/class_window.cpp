@@ -19,14 +19,16 @@ void applyClassColors(Window* wnd) {
     // colours say "inherit" borrows its parent window's.
     CLASS cls = colourClassOf(wnd->cls);
     const Window* from = wnd;
-    while (cfg.color(cls, 0, 0) == 0xFF) {
+    auto colors = cfg.classColors(cls);
+    while (colors[0] == 0xFF) {
         from = from ? from->parent : nullptr;
         cls = from ? colourClassOf(from->cls) : NORMAL;
-        if (!from && cfg.color(cls, 0, 0) == 0xFF) break;
+        colors = cfg.classColors(cls);
+        if (!from && colors[0] == 0xFF) break;
     }
-    for (int p = 0; p < 4; ++p) {
-        wnd->colors.fg[p] = cfg.color(cls, p, 0);
-        wnd->colors.bg[p] = cfg.color(cls, p, 1);
+    for (std::size_t p = 0; p < 4; ++p) {
+        wnd->colors.fg[p] = colors[p * 2];
+        wnd->colors.bg[p] = colors[p * 2 + 1];
     }
 }
 

@@ -33,8 +33,8 @@ Window* createControl(Window* dlg, const ControlDef& def) {
     ctl->control = &def;
     ctl->command = def.command;
     ctl->enabled = def.enabled != 0;
-    if (TextRecord* text = textRecord(ctl)) text->line = def.text ? def.text : "";
-    if (ButtonRecord* button = buttonRecord(ctl)) button->label = def.text ? def.text : "";
+    if (TextRecord* text = textRecord(ctl)) text->line.showLasting(def.text);
+    if (ButtonRecord* button = buttonRecord(ctl)) button->label.showLasting(def.text);
     return ctl;
 }
 

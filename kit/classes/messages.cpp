@@ -8,12 +8,14 @@ using namespace kit;
 
 int SendMsg(WINDOW wnd, MESSAGE msg, PARAM p1, PARAM p2) {
     if (!isWindow(wnd)) return 0;
+    noteChange();
     // A window procedure is the edge no exception may cross.
     return guardMemory(0, [&] { return wnd->proc ? wnd->proc(wnd, msg, p1, p2) : DefaultWndProc(wnd, msg, p1, p2); });
 }
 
 void PostMsg(WINDOW wnd, MESSAGE msg, PARAM p1, PARAM p2) {
     if (!isWindow(wnd) && msg != STOP) return;
+    noteChange();
     guardMemory([&] { state().queue.push_back(PostedMessage{wnd, msg, p1, p2}); });
 }
 

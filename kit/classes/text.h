@@ -1,14 +1,13 @@
 #pragma once
 // Fixed text lines of dialogs.
-#include <string>
-
+#include "kit/classes/control_text.h"
 #include "kit/core/window.h"
 #include "kit/draw/canvas.h"
 
 namespace kit {
 
 struct TextRecord : RecordOfType<TextRecord> {
-    std::string line;  // with its hot key's tilde
+    ControlText line;  // with its hot key's tilde
 };
 inline TextRecord* textRecord(Window* wnd) { return recordOf<TextRecord>(wnd); }
 inline const TextRecord* textRecord(const Window* wnd) { return recordOf<TextRecord>(wnd); }

@@ -19,12 +19,16 @@ KitState& state() {
 }
 
 void purgeMessages(const Window* wnd) {
-    std::erase_if(state().queue, [wnd](const PostedMessage& m) { return m.wnd == wnd; });
+    auto& queue = state().queue;
+    if (!queue.empty()) std::erase_if(queue, [wnd](const PostedMessage& m) { return m.wnd == wnd; });
 }
 
 Terminal* activeTerminal() { return state().started ? state().terminal : nullptr; }
 
-void learnScreenSize(const Terminal& term) { state().size = ScreenSize{term.columns(), term.rows()}; }
+void learnScreenSize(const Terminal& term) {
+    state().size = ScreenSize{term.columns(), term.rows()};
+    noteChange();
+}
 
 const ScreenSize& screenSize() { return state().size; }
 

@@ -58,6 +58,13 @@ struct KitState {
     Window* mouseTarget = nullptr;
     Window* lastClicked = nullptr;  // a double click counts only on the window of its first click
     int mouseX = 0, mouseY = 0;
+
+    // Counts what may change the screen: a message, a window made or gone,
+    // input, a new size. A frame of the loop whose count is the one composed
+    // last shows nothing new (a wait that timed out) and is not composed
+    // again (kit/loop/queue.cpp).
+    unsigned long long changes = 0;
+    unsigned long long composedAt = ~0ULL;
 };
 
 // Drops what was posted for the window and is not delivered yet.
@@ -65,6 +72,8 @@ void purgeMessages(const Window* wnd);
 
 // The run's one record (kit/core/kit_state.cpp).
 KitState& state();
+// What is on the screen may change from here.
+inline void noteChange() { ++state().changes; }
 // The terminal while the kit runs on it, else null.
 Terminal* activeTerminal();
 

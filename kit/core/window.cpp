@@ -2,16 +2,37 @@
 #include "kit/core/window.h"
 
 #include <algorithm>
+#include <cstddef>
 
 #include "kit/core/kit_state.h"
 #include "platform/heap.h"
 
 namespace kit {
 
+namespace {
+
+constexpr std::size_t notListed = static_cast<std::size_t>(-1);
+
+// The newest windows are the ones most asked after and most often closed:
+// the lists are searched from their ends, by a plain loop over the pointers
+// (this is asked on every message).
+std::size_t placeFromEnd(const std::vector<Window*>& list, const Window* wnd) {
+    const Window* const* first = list.data();
+    for (std::size_t i = list.size(); i > 0; --i)
+        if (first[i - 1] == wnd) return i - 1;
+    return notListed;
+}
+
+void eraseFromEnd(std::vector<Window*>& list, const Window* wnd) {
+    if (const std::size_t at = placeFromEnd(list, wnd); at != notListed)
+        list.erase(list.begin() + static_cast<std::ptrdiff_t>(at));
+}
+
+}  // namespace
+
 bool isWindow(const Window* wnd) {
     if (!wnd) return false;
-    const auto& all = state().windows;
-    return std::find(all.begin(), all.end(), wnd) != all.end();
+    return placeFromEnd(state().windows, wnd) != notListed;
 }
 
 bool hasAttrib(const Window* wnd, int bits) { return (wnd->attrib & bits) != 0; }
@@ -31,12 +52,24 @@ Rect clientRect(const Window* wnd) {
     return r;
 }
 
+namespace {
+
+// Room for one more, grown by doubling: a room of exactly one more each time
+// moved the whole list for every window a dialog made.
+void roomForOneMore(std::vector<Window*>& list, std::size_t least) {
+    if (list.size() < list.capacity()) return;
+    list.reserve(std::max(least, list.capacity() * 2));
+}
+
+}  // namespace
+
 Window* adoptWindow(platform::HeapPtr<Window> made) {
     Window* wnd = made.get();
+    noteChange();
     // Room first, so that the window is either in both lists or in none.
     auto& all = state().windows;
-    all.reserve(all.size() + 1);
-    if (wnd->parent) wnd->parent->children.reserve(wnd->parent->children.size() + 1);
+    roomForOneMore(all, 32);
+    if (wnd->parent) roomForOneMore(wnd->parent->children, 4);
     all.push_back(made.release());
     if (wnd->parent) wnd->parent->children.push_back(wnd);
     return wnd;
@@ -44,11 +77,12 @@ Window* adoptWindow(platform::HeapPtr<Window> made) {
 
 void destroyWindow(Window* wnd) {
     if (!isWindow(wnd)) return;
+    noteChange();
     auto& st = state();
     while (!wnd->children.empty()) destroyWindow(wnd->children.back());
-    if (wnd->parent) std::erase(wnd->parent->children, wnd);
-    std::erase(st.overlays, wnd);
-    std::erase(st.windows, wnd);
+    if (wnd->parent) eraseFromEnd(wnd->parent->children, wnd);
+    eraseFromEnd(st.overlays, wnd);
+    eraseFromEnd(st.windows, wnd);
     purgeMessages(wnd);
     if (st.focus == wnd) st.focus = nullptr;
     if (st.app == wnd) st.app = nullptr;
@@ -64,13 +98,18 @@ void destroyWindow(Window* wnd) {
 
 void destroyAllWindows() {
     auto& st = state();
-    while (!st.windows.empty()) {
-        Window* top = st.windows.front();
-        while (top->parent) top = top->parent;
-        destroyWindow(top);
-    }
+    if (st.windows.empty()) return;
+    noteChange();
+    // All go at once: none is left to forget the others or to be found in a
+    // list, so each list is emptied once. A window's end touches no other
+    // window; the newest go first, children before their parents.
+    std::vector<Window*> all;
+    all.swap(st.windows);
     st.overlays.clear();
     st.queue.clear();
+    st.focus = st.app = st.lastClicked = st.mouseTarget = nullptr;
+    st.mouseMode = MouseMode::None;
+    for (auto it = all.rbegin(); it != all.rend(); ++it) platform::heapDelete(*it);
 }
 
 void moveWindowBy(Window* wnd, int dx, int dy) {

@@ -61,7 +61,7 @@ Window* addButton(Window* box, int x, int y, const char* label, int command) {
     Window* b = createWindow(BUTTON, nullptr, Rect::sized(box->rect.left + x, box->rect.top + y, 1, 8),
                              st.shadows ? SHADOW : 0, box, nullptr);
     if (!b) return nullptr;
-    buttonRecord(b)->label = label;
+    buttonRecord(b)->label = std::string_view(label ? label : "");
     b->command = command;
     return b;
 }

@@ -75,8 +75,8 @@ void SetControlText(WINDOW dialog, int command, const char* text) {
         if (!ctl) return;
         const std::string_view t = text ? text : "";
         if (editBoxRecord(ctl)) setEditText(ctl, t);
-        else if (TextRecord* line = textRecord(ctl)) line->line.assign(t);
-        else if (ButtonRecord* button = buttonRecord(ctl)) button->label.assign(t);
+        else if (TextRecord* line = textRecord(ctl)) line->line = t;
+        else if (ButtonRecord* button = buttonRecord(ctl)) button->label = t;
     });
 }
 

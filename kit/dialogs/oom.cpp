@@ -38,6 +38,8 @@ void showNotice(Terminal* term) {
     canvas.text(box.left + 2, box.top + 1, text, 0x4F);
     st.screen.cursorVisible = false;
     st.screen.cursorPlaced = false;
+    // The notice stands in the cells the next frame composes again.
+    noteChange();
     term->present(st.screen);
     for (;;) {
         const Event e = term->nextEvent(1000);

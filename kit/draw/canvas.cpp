@@ -94,8 +94,15 @@ void Canvas::fill(Rect r, std::uint8_t ch, std::uint8_t attr) {
     const Span cols = within(r.left, r.right, clip_.left, clip_.right);
     const Span rows = within(r.top, r.bottom, clip_.top, clip_.bottom);
     if (cols.first > cols.last) return;
-    // A row at a time: the fill of the desktop is most of every frame.
+    if (rows.first > rows.last) return;
     const auto count = static_cast<std::size_t>(cols.last - cols.first + 1);
+    // Rows as wide as the screen follow one another in the buffer: the
+    // desktop, most of every frame, is then one fill.
+    if (cols.first == 0 && cols.last == screen_->width - 1) {
+        fillCells(&screen_->at(0, rows.first), count * static_cast<std::size_t>(rows.last - rows.first + 1),
+                  Cell{ch, attr});
+        return;
+    }
     for (int y = rows.first; y <= rows.last; ++y) fillCells(&screen_->at(cols.first, y), count, Cell{ch, attr});
 }
 

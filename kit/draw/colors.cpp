@@ -21,7 +21,7 @@ static_assert(DUMMY + 1 == kitfiles::colorClasses,
 static_assert(CLASS_COUNT >= kitfiles::colorClasses);
 
 // standard, selected, frame, highlight: foreground and background each.
-using ClassColors = std::array<unsigned char, 8>;
+using ClassColors = kitfiles::ConfigRecord::ClassColors;
 using Table = std::array<ClassColors, kitfiles::colorClasses>;
 
 constexpr ClassColors inherit{INHERIT, INHERIT, INHERIT, INHERIT, INHERIT, INHERIT, INHERIT, INHERIT};
@@ -97,10 +97,7 @@ void loadBuiltInColors(int scheme) {
                          : scheme == REVERSE_SCHEME ? reverseTable
                                                     : colourTable;
     auto& cfg = kitfiles::configRecord();
-    for (int cls = 0; cls < kitfiles::colorClasses; ++cls)
-        for (int pair = 0; pair < 4; ++pair)
-            for (int part = 0; part < 2; ++part)
-                cfg.setColor(cls, pair, part, table[cls][pair * 2 + part]);
+    for (int cls = 0; cls < kitfiles::colorClasses; ++cls) cfg.setClassColors(cls, table[static_cast<std::size_t>(cls)]);
 }
 
 }  // namespace kit

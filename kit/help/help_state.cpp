@@ -22,6 +22,7 @@ kitfiles::HelpIndex& helpIndex() {
     if (help.indexDueFrom) {
         const std::string base = std::move(*help.indexDueFrom);
         help.indexDueFrom.reset();
+        noteChange();
         // Built aside, then put in place: running out of memory half-way
         // leaves no half index behind. A file gone since start-up leaves
         // the index empty, as a run without help.

@@ -194,6 +194,7 @@ bool outsideSmallTerminal(const Event& e) {
 
 void deliverEvent(const Event& e) {
     auto& st = state();
+    if (e.kind != Event::Kind::None) noteChange();
     if (outsideSmallTerminal(e)) return;
     switch (e.kind) {
     case Event::Kind::None: break;

@@ -11,14 +11,22 @@
 
 namespace kit {
 
-void refreshScreen() {
-    Terminal* term = activeTerminal();
-    if (!term || state().stopDelivered || term->inputPending()) return;
-    composeScreen();
-    term->present(state().screen);
-}
-
 namespace {
+
+constexpr unsigned long long noComposition = ~0ULL;
+
+// The loop's frame is composed again only when something happened since the
+// last: a wait that timed out shows what is on the screen already. A frame
+// asked for elsewhere (a notice, a line of progress) is always composed,
+// and the loop's next one too, as the code around it may change more.
+void presentFrame(bool fromLoop) {
+    Terminal* term = activeTerminal();
+    auto& st = state();
+    if (!term || st.stopDelivered || term->inputPending()) return;
+    if (!fromLoop || st.composedAt != st.changes) composeScreen();
+    st.composedAt = fromLoop ? st.changes : noComposition;
+    term->present(st.screen);
+}
 
 void deliverPosted() {
     auto& st = state();
@@ -50,12 +58,14 @@ int timeUntilTick(Terminal* term) {
 
 }  // namespace
 
+void refreshScreen() { presentFrame(false); }
+
 void dispatchOnce() {
     guardMemory([] {
         auto& st = state();
         Terminal* term = activeTerminal();
         if (!term || st.stopDelivered) return;
-        refreshScreen();
+        presentFrame(true);
         // Posted messages go first: input waits until they are delivered.
         if (st.queue.empty()) {
             // The frame is up and nothing is queued: the kit's idle moment,
@@ -71,6 +81,8 @@ void dispatchOnce() {
 
 void runModal(Window* wnd) {
     auto& st = state();
+    // What the caller did before the loop is drawn.
+    noteChange();
     while (isWindow(wnd) && !dialogEnded(wnd) && !st.closing && !st.stopDelivered) dispatchOnce();
 }
 
@@ -81,6 +93,8 @@ using namespace kit;
 bool DispatchMessages() {
     auto& st = state();
     if (!st.started || st.stopDelivered) return false;
+    // The caller may have changed windows between two calls.
+    noteChange();
     if (st.closing && st.queue.empty()) {
         // Closed with no STOP to deliver (no window to post it for, or no
         // memory left to post it with): end the run here.

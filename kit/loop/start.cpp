@@ -167,7 +167,11 @@ void endKit() {
     destroyAllWindows();
     if (st.started && st.terminal && !st.stopDelivered) st.terminal->stop();
     platform::setCdReaderHooks({childSignalFd, answerWhileReading});
+    // A kit started again keeps the screen's cells, which its first frame
+    // paints over: a new run need not make them again.
+    ScreenBuffer kept = std::move(st.screen);
     st = KitState{};
+    st.screen = std::move(kept);
     resetHelp();
 }
 

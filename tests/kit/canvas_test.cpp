@@ -48,6 +48,9 @@ INSTANTIATE_TEST_SUITE_P(Widths, CanvasFill,
                                          FillCase{whole, {0, 0, 15, 0}}, FillCase{whole, {0, 0, 16, 1}},
                                          FillCase{whole, {1, 2, 33, 2}}, FillCase{whole, {3, 1, 66, 20}},
                                          FillCase{whole, {0, 24, 78, 24}},
+                                         // Rows as wide as the screen: filled as one block.
+                                         FillCase{whole, {0, 3, 79, 9}}, FillCase{whole, {0, 24, 79, 24}},
+                                         FillCase{{0, 5, 79, 8}, {-5, 0, 85, 24}},
                                          // Reaching past the screen or the clip on every side.
                                          FillCase{whole, {-40, -10, 200, 100}},
                                          FillCase{{10, 5, 41, 8}, {0, 0, 79, 24}},
