@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <cstring>
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <string_view>
@@ -140,9 +141,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // The reader here serves each request as it is sent, a file's close
     // too: nothing of this input is held in it after the input.
     const fuzzscratch::AtEnd forget([] { platform::forgetCdImages(); });
-    // A volume that cannot be read has no file at all: one name shows it.
-    const bool readable = platform::driveProblem("Q:\\").empty();
     bool askedExists = false;
+    std::optional<bool> readable;
     // What each name read, whole, by its key: a second reading of it below
     // would take the same path through the drive again.
     std::map<std::string, std::string> readWhole;
@@ -153,7 +153,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             // the reader process: one name not found is asked of twice.
             if (!askedExists) fuzzscratch::check(!platform::dosFileExists(name));
             askedExists = true;
-            if (!readable) break;
+            // A volume that cannot be read has no file at all: one name
+            // shows it. (Asked after the first look-up, which reads the
+            // index and so asks nothing more when it fails.)
+            if (!readable) readable = platform::driveProblem("Q:\\").empty();
+            if (!*readable) break;
             continue;
         }
         fuzzscratch::check(location->inImage && location->size);
