@@ -235,7 +235,8 @@ std::string volumeKeyOf(const std::string& hostRoot) {
     const off_t end = ::lseek(fd, 0, SEEK_END);
     const auto sector = end > 0 ? cdReaderFor(hostRoot)->descriptor(fd) : std::nullopt;
     ::close(fd);
-    return end > 0 ? volumeKeyFrom(static_cast<std::uint64_t>(end), sector.value_or("")) : "unreadable";
+    return end > 0 ? volumeKeyFrom(static_cast<std::uint64_t>(end), sector ? std::string_view(*sector) : "")
+                   : "unreadable";
 }
 
 struct Cached {

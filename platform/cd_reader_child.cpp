@@ -253,9 +253,14 @@ private:
         std::memcpy(&request, payload.data(), sizeof request);
         const auto it = files_.find(request.id);
         if (it == files_.end() || request.length > cdreader::largestRead) return failed("no such file is open");
-        std::string bytes(request.length, '\0');
-        bytes.resize(readAt(it->second, request.at, bytes.data(), bytes.size()));
-        send(Kind::bytes, bytes);
+        // One room for every read, grown to the largest asked, never cleared:
+        // only what the read filled is sent.
+        if (readRoom_ < request.length) {
+            readBuffer_ = std::make_unique_for_overwrite<char[]>(request.length);
+            readRoom_ = request.length;
+        }
+        const std::size_t got = readAt(it->second, request.at, readBuffer_.get(), request.length);
+        send(Kind::bytes, std::string_view(readBuffer_.get(), got));
     }
 
     // Straight from the volume where the bytes are proven to lie there;
@@ -291,6 +296,8 @@ private:
     int socket_;
     const std::function<bool()>* whileFull_;
     std::map<std::uint32_t, OpenCdFile> files_;
+    std::unique_ptr<char[]> readBuffer_;
+    std::size_t readRoom_ = 0;
     [[maybe_unused]] Kind misbehave_ = Kind::index;
 };
 
