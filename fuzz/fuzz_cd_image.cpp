@@ -185,7 +185,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             }
             const std::string dosPath = "Q:\\" + key;
             platform::DosFile file;
-                fuzzscratch::check(file.open(dosPath, platform::DosFile::Mode::Binary));
+            fuzzscratch::check(file.open(dosPath, platform::DosFile::Mode::Binary));
             if (file.size() != bytes.size()) continue;  // a reading cut at a damaged block
             std::string got(bytes.size() + 1, '\0');
             got.resize(file.read(got.data(), got.size()));
