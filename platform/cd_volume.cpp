@@ -73,7 +73,10 @@ bool prepareCdReading(std::string& problem) {
 class CdVolumeBlocks {
 public:
     CdVolumeBlocks(const ArchiveLibrary& library, int fd, std::uint64_t size)
-        : library_(library), fd_(fd), size_(size), block_(std::make_unique_for_overwrite<unsigned char[]>(blockBytes)) {}
+        : library_(library),
+          fd_(fd),
+          size_(size),
+          block_(std::make_unique_for_overwrite<unsigned char[]>(blockBytes)) {}
 
     bool open(archive* a) {
         return library_.set_callback_data(a, this) == ARCHIVE_OK &&
