@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <cstring>
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <string_view>
@@ -116,7 +117,7 @@ bool rootLargerThanInput(const std::uint8_t* data, std::size_t size) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (rootLargerThanInput(data, size)) return -1;
-    // The reader's serving end on a thread of ours: its parse and what it
+    // The reader's serving end in our own thread: its parse and what it
     // reaches are seen, at no cost of a process between.
     static const bool here = (platform::setCdReadersInProcess(true), true);
     (void)here;
@@ -137,21 +138,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // Rewritten faster than the file's times tell: read anew each time, and
     // dropped at the end (the drive's reader process is kept for the next).
     platform::forgetCdImages();
-    bool opened = false;  // a file, in the reader
-    const fuzzscratch::AtEnd forget([&path, &opened] {
-        platform::forgetCdImages();
-        // The reader takes a file's close without answering: one question
-        // answered after it makes sure it has let go of what the input
-        // opened, within the input (else libFuzzer looks for a leak).
-        if (!opened) return;
-        const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-        if (fd < 0) return;
-        (void)platform::cdReaderFor(path)->descriptor(fd);
-        ::close(fd);
-    });
-    // A volume that cannot be read has no file at all: one name shows it.
-    const bool readable = platform::driveProblem("Q:\\").empty();
+    // The reader here serves each request as it is sent, a file's close
+    // too: nothing of this input is held in it after the input.
+    const fuzzscratch::AtEnd forget([] { platform::forgetCdImages(); });
     bool askedExists = false;
+    std::optional<bool> readable;
     // What each name read, whole, by its key: a second reading of it below
     // would take the same path through the drive again.
     std::map<std::string, std::string> readWhole;
@@ -162,12 +153,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             // the reader process: one name not found is asked of twice.
             if (!askedExists) fuzzscratch::check(!platform::dosFileExists(name));
             askedExists = true;
-            if (!readable) break;
+            // A volume that cannot be read has no file at all: one name
+            // shows it. (Asked after the first look-up, which reads the
+            // index and so asks nothing more when it fails.)
+            if (!readable) readable = platform::driveProblem("Q:\\").empty();
+            if (!*readable) break;
             continue;
         }
         fuzzscratch::check(location->inImage && location->size);
         platform::DosFile file;
-        opened = true;
         if (!file.open(name, platform::DosFile::Mode::Binary)) continue;
         fuzzscratch::check(file.size() == *location->size);
         std::string bytes(static_cast<std::size_t>(std::min<std::uint64_t>(*location->size, 4u << 20)) + 1, '\0');
@@ -191,7 +185,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             }
             const std::string dosPath = "Q:\\" + key;
             platform::DosFile file;
-            opened = true;
             fuzzscratch::check(file.open(dosPath, platform::DosFile::Mode::Binary));
             if (file.size() != bytes.size()) continue;  // a reading cut at a damaged block
             std::string got(bytes.size() + 1, '\0');

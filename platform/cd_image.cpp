@@ -235,7 +235,8 @@ std::string volumeKeyOf(const std::string& hostRoot) {
     const off_t end = ::lseek(fd, 0, SEEK_END);
     const auto sector = end > 0 ? cdReaderFor(hostRoot)->descriptor(fd) : std::nullopt;
     ::close(fd);
-    return end > 0 ? volumeKeyFrom(static_cast<std::uint64_t>(end), sector.value_or("")) : "unreadable";
+    return end > 0 ? volumeKeyFrom(static_cast<std::uint64_t>(end), sector ? std::string_view(*sector) : "")
+                   : "unreadable";
 }
 
 struct Cached {
@@ -262,7 +263,8 @@ void readAgain(Cached& cached, const std::string& hostRoot, const Identity& iden
 
 }  // namespace
 
-std::shared_ptr<const CdImage> cdImageAt(const std::string& hostRoot) {
+std::shared_ptr<const CdImage> cdImageAt(const std::string& hostRoot, bool* readNow) {
+    if (readNow) *readNow = false;
     struct stat st {};
     if (::stat(hostRoot.c_str(), &st) != 0 || !(S_ISREG(st.st_mode) || S_ISBLK(st.st_mode))) return nullptr;
     const Identity identity{st.st_dev, st.st_ino, st.st_size, st.st_mtim};
@@ -272,7 +274,10 @@ std::shared_ptr<const CdImage> cdImageAt(const std::string& hostRoot) {
     // A file is read again when it was rewritten; a device that had no
     // medium is looked at again, as one may have been put in since.
     const bool deviceWithout = S_ISBLK(st.st_mode) && cached.image && !cached.image->problem().empty();
-    if (!cached.image || !(cached.identity == identity) || deviceWithout) readAgain(cached, hostRoot, identity);
+    if (!cached.image || !(cached.identity == identity) || deviceWithout) {
+        readAgain(cached, hostRoot, identity);
+        if (readNow) *readNow = true;
+    }
     return cached.image;
 }
 

@@ -77,8 +77,9 @@ inline constexpr std::uint64_t largestCdImageBytes = 0xFFFF'FFFFull;
 
 // The image behind a drive root, read once per process and read again only
 // when the file changes (size, time or identity). Null when root is no
-// regular file or block device (a directory drive).
-std::shared_ptr<const CdImage> cdImageAt(const std::string& hostRoot);
+// regular file or block device (a directory drive). readNow, when given, is
+// set when the image was read in this call.
+std::shared_ptr<const CdImage> cdImageAt(const std::string& hostRoot, bool* readNow = nullptr);
 
 // Looks again at every image read so far: one whose volume descriptor
 // (volume id, creation time, size) is no longer the one indexed, a disc

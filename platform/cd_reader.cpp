@@ -33,18 +33,14 @@ CdReaderHooks& hooks() {
 
 std::atomic<bool> inProcess{false};
 
-// The serving end on a thread of ours: prepared once per process, as a
-// fresh child is.
-void serveHere(int socket) {
+// Reading prepared once per process for readers served in it, as a fresh
+// child prepares it; what went wrong, else empty.
+const std::string& inProcessRefusal() {
     static const std::string problem = [] {
         std::string why;
         return prepareCdReading(why) ? std::string() : why;
     }();
-    if (problem.empty())
-        serveCdReader(socket);
-    else
-        refuseCdReading(socket, problem);
-    ::close(socket);
+    return problem;
 }
 
 std::int64_t nowMs() {
@@ -94,8 +90,9 @@ bool CdReader::start() {
             ::setsockopt(end, SOL_SOCKET, option, &bytes, sizeof bytes);
         }
     if (inProcess) {
-        ::fcntl(pair[0], F_SETFL, ::fcntl(pair[0], F_GETFL) | O_NONBLOCK);
-        thread_ = std::thread(serveHere, pair[1]);
+        for (int end : pair) ::fcntl(end, F_SETFL, ::fcntl(end, F_GETFL) | O_NONBLOCK);
+        here_ = std::make_unique<CdReaderServer>(pair[1], inProcessRefusal(), [this] { return takeWaiting(); });
+        servedHere_ = true;
         socket_ = pair[0];
         ++generation_;
         return true;
@@ -125,8 +122,9 @@ bool CdReader::start() {
 void CdReader::stop() {
     if (socket_ >= 0) ::close(socket_);
     socket_ = -1;
-    // Its socket closed, the serving thread ends at its next turn.
-    if (thread_.joinable()) thread_.join();
+    here_.reset();
+    servedHere_ = false;
+    inboxFrom_ = inboxTo_ = 0;
     if (pid_ > 0) {
         // Whatever ended it first is what its status says. Its socket closes
         // a moment before it can be waited for: a child that closed it is
@@ -148,7 +146,59 @@ void CdReader::stop() {
     heardEnd_ = false;
 }
 
+bool CdReader::send(Kind kind, std::string_view payload, int fd) {
+    if (!cdreader::sendMessage(socket_, kind, payload, fd)) return false;
+    // Served here: taken at once, its answers left on the socket. A serving
+    // end that is done is closed, as a child's would be.
+    if (here_ && !here_->serveOne()) here_.reset();
+    return true;
+}
+
+// What waits on the socket, into the inbox; false when nothing does (the
+// serving end answered all it was asked, or is gone).
+bool CdReader::takeWaiting() {
+    constexpr std::size_t room = 64 * 1024;
+    if (inboxFrom_ == inboxTo_) inboxFrom_ = inboxTo_ = 0;
+    if (inbox_.size() - inboxTo_ < room && inboxFrom_ > 0) {
+        std::copy(inbox_.begin() + static_cast<std::ptrdiff_t>(inboxFrom_),
+                  inbox_.begin() + static_cast<std::ptrdiff_t>(inboxTo_), inbox_.begin());
+        inboxTo_ -= inboxFrom_;
+        inboxFrom_ = 0;
+    }
+    if (inbox_.size() - inboxTo_ < room) inbox_.resize(inboxTo_ + room);
+    for (;;) {
+        const ssize_t got = ::recv(socket_, inbox_.data() + inboxTo_, inbox_.size() - inboxTo_, MSG_DONTWAIT);
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) return false;
+        inboxTo_ += static_cast<std::size_t>(got);
+        return true;
+    }
+}
+
+// Every request was served as it was sent: its answers are on the socket
+// or in the inbox already, and none is waited for.
+bool CdReader::receiveHere(Answer& answer) {
+    const auto holds = [this](std::size_t n) {
+        while (inboxTo_ - inboxFrom_ < n)
+            if (!takeWaiting()) return false;
+        return true;
+    };
+    for (;;) {
+        cdreader::Header header{};
+        if (!holds(sizeof header)) return false;
+        std::memcpy(&header, inbox_.data() + inboxFrom_, sizeof header);
+        if (header.length > cdreader::largestMessage || !holds(sizeof header + header.length)) return false;
+        const char* payload = inbox_.data() + inboxFrom_ + sizeof header;
+        inboxFrom_ += sizeof header + header.length;
+        if (header.kind == Kind::progress) continue;
+        answer.kind = header.kind;
+        answer.payload.assign(payload, header.length);
+        return true;
+    }
+}
+
 bool CdReader::receive(Answer& answer) {
+    if (servedHere_) return receiveHere(answer);
     std::int64_t silentSince = nowMs();
     std::int64_t lastAnswer = silentSince;
     bool ending = false;
@@ -196,7 +246,7 @@ bool CdReader::receive(Answer& answer) {
 
 bool CdReader::request(Kind kind, std::string_view payload, int fd, Answer& answer) {
     if (!start()) return false;
-    if (cdreader::sendMessage(socket_, kind, payload, fd) && receive(answer)) return true;
+    if (send(kind, payload, fd) && receive(answer)) return true;
     // Dead, silent, or the run is ending: the reader goes, a fresh one comes
     // at the next read.
     stop();
@@ -280,7 +330,7 @@ std::optional<CdReader::File> CdReader::open(int imageFd, const cdreader::OpenFi
     cdreader::OpenFile named = file;
     named.id = ++lastFileId_;
     const std::string_view payload(reinterpret_cast<const char*>(&named), sizeof named);
-    if (!cdreader::sendMessage(socket_, Kind::open, payload, imageFd)) {
+    if (!send(Kind::open, payload, imageFd)) {
         stop();
         return std::nullopt;
     }
@@ -307,7 +357,7 @@ std::size_t CdReader::read(const File& file, std::uint64_t at, char* into, std::
 void CdReader::close(const File& file) {
     if (file.generation != generation_ || socket_ < 0) return;
     std::string id(reinterpret_cast<const char*>(&file.id), sizeof file.id);
-    if (!cdreader::sendMessage(socket_, Kind::close, id)) stop();
+    if (!send(Kind::close, id, -1)) stop();
 }
 
 bool CdReader::askForTest(Kind kind) {

@@ -14,13 +14,14 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <thread>
 #include <vector>
 
 #include "platform/cd_reader_protocol.h"
 #include "platform/cd_volume.h"
 
 namespace platform {
+
+class CdReaderServer;
 
 // A reader reports at least every few hundred entries and every block it
 // reads; a CD drive spinning up from rest takes up to about three seconds
@@ -39,11 +40,12 @@ struct CdReaderHooks {
 };
 void setCdReaderHooks(CdReaderHooks hooks);
 
-// Readers started from now on serve on a thread of this process, over the
-// same socket, instead of in a confined child: for a caller that wants the
-// parse's work in its own process and takes the risk of its faults there
-// (the program and the writer never do). Unconfined, unwatched: a thread
-// that hangs is waited for.
+// Readers started from now on are served in this process, over the same
+// socket, by the thread that asks them (each request as it is sent),
+// instead of in a confined child: for a caller that wants the parse's work
+// in its own process and takes the risk of its faults there (the program
+// and the writer never do). Unconfined, unwatched: a parse that hangs
+// holds the caller.
 void setCdReadersInProcess(bool inProcess);
 
 class CdReader {
@@ -70,7 +72,7 @@ public:
     std::size_t read(const File& file, std::uint64_t at, char* into, std::size_t n);
     void close(const File& file);
 
-    // The child's process id, or -1 while none runs (or it serves on a thread).
+    // The child's process id, or -1 while none runs (or it is served here).
     pid_t pid() const { return pid_; }
     // The signal that ended the last child before it was stopped (0: none,
     // it had ended by itself, or it was ended by us alone).
@@ -87,11 +89,19 @@ private:
     bool start();
     void stop();
     bool request(cdreader::Kind kind, std::string_view payload, int fd, Answer& answer);
+    bool send(cdreader::Kind kind, std::string_view payload, int fd);
     bool receive(Answer& answer);
+    bool receiveHere(Answer& answer);
+    bool takeWaiting();
     std::string hostRoot_;
     pid_t pid_ = -1;
-    std::thread thread_;  // the serving end, when in this process
     int socket_ = -1;
+    // Served in this process: its serving end, and the answers taken off the
+    // socket not yet read (taken while an answer found the socket full).
+    std::unique_ptr<CdReaderServer> here_;
+    bool servedHere_ = false;
+    std::vector<char> inbox_;
+    std::size_t inboxFrom_ = 0, inboxTo_ = 0;
     std::uint64_t generation_ = 0;
     std::uint32_t lastFileId_ = 0;
     int endedBy_ = 0;

@@ -10,6 +10,7 @@
 
 #include <csignal>
 #include <cstring>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -117,20 +118,20 @@ struct OpenCdFile {
 
 class Server {
 public:
-    explicit Server(int socket) : socket_(socket) {}
-    void serve() {
-        for (;;) {
-            cdreader::Header header{};
-            int fd = -1;
-            if (!cdreader::receiveBytes(socket_, &header, sizeof header, &fd)) return;
-            std::string payload(header.length, '\0');
-            if (header.length > cdreader::largestRead ||
-                !cdreader::receiveBytes(socket_, payload.data(), payload.size())) {
-                if (fd >= 0) ::close(fd);
-                return;
-            }
-            answer(header.kind, payload, fd);
+    Server(int socket, const std::function<bool()>* whileFull) : socket_(socket), whileFull_(whileFull) {}
+    // Takes one request and answers it; false when the socket closed or
+    // gave what is no request.
+    bool serveOne() {
+        cdreader::Header header{};
+        int fd = -1;
+        if (!cdreader::receiveBytes(socket_, &header, sizeof header, &fd)) return false;
+        std::string payload(header.length, '\0');
+        if (header.length > cdreader::largestRead || !cdreader::receiveBytes(socket_, payload.data(), payload.size())) {
+            if (fd >= 0) ::close(fd);
+            return false;
         }
+        answer(header.kind, payload, fd);
+        return true;
     }
 
 private:
@@ -151,7 +152,7 @@ private:
         case Kind::forbidden:
             // Taken at the next index, as a fault in the parser would strike.
             misbehave_ = kind;
-            cdreader::sendMessage(socket_, Kind::opened, {});
+            send(Kind::opened, {});
             break;
 #endif
         default: failed("the CD image reader was asked something it does not know"); break;
@@ -159,11 +160,14 @@ private:
         if (fd >= 0) ::close(fd);
     }
 
-    void failed(std::string_view why) { cdreader::sendMessage(socket_, Kind::failed, why); }
+    bool send(Kind kind, std::string_view payload) {
+        return cdreader::sendMessage(socket_, kind, payload, -1, whileFull_);
+    }
+    void failed(std::string_view why) { send(Kind::failed, why); }
     void progress(std::uint64_t done) {
         std::string out;
         put(out, done);
-        cdreader::sendMessage(socket_, Kind::progress, out);
+        send(Kind::progress, out);
     }
 
     void index(int fd) {
@@ -190,7 +194,7 @@ private:
         // the reader's progress too.
         const auto sendSome = [this, &out](std::uint64_t n) {
             if (out.size() >= 64 * 1024) {
-                cdreader::sendMessage(socket_, Kind::entries, out);
+                send(Kind::entries, out);
                 out.clear();
             } else if (n > 0) {
                 progress(n);
@@ -203,7 +207,7 @@ private:
         if (!readCdDirectory(fd, size, each, problem, sendSome)) {
             // Told before why, so that a disc that cannot be read costs no
             // second turn to tell it from the next (none when it has none).
-            cdreader::sendMessage(socket_, Kind::bytes, describe() ? std::string_view(sector, sizeof sector) : "");
+            send(Kind::bytes, describe() ? std::string_view(sector, sizeof sector) : "");
             return failed(problem);
         }
         // The end, with the last entries: one answer for a small CD.
@@ -212,7 +216,7 @@ private:
         const bool described = describe();
         put(last, static_cast<std::uint8_t>(described));
         if (described) last.append(sector, sizeof sector);
-        cdreader::sendMessage(socket_, Kind::indexed, last + out);
+        send(Kind::indexed, last + out);
     }
 
     static constexpr std::size_t descriptorBytes = 2048;
@@ -225,7 +229,7 @@ private:
         char bytes[descriptorBytes];
         const ssize_t got = readDescriptor(fd, bytes);
         if (got != static_cast<ssize_t>(sizeof bytes)) return failed(got < 0 ? std::strerror(errno) : "too short");
-        cdreader::sendMessage(socket_, Kind::bytes, std::string_view(bytes, sizeof bytes));
+        send(Kind::bytes, std::string_view(bytes, sizeof bytes));
     }
 
     // Unanswered: a file that cannot be opened here is one no read finds.
@@ -249,9 +253,14 @@ private:
         std::memcpy(&request, payload.data(), sizeof request);
         const auto it = files_.find(request.id);
         if (it == files_.end() || request.length > cdreader::largestRead) return failed("no such file is open");
-        std::string bytes(request.length, '\0');
-        bytes.resize(readAt(it->second, request.at, bytes.data(), bytes.size()));
-        cdreader::sendMessage(socket_, Kind::bytes, bytes);
+        // One room for every read, grown to the largest asked, never cleared:
+        // only what the read filled is sent.
+        if (readRoom_ < request.length) {
+            readBuffer_ = std::make_unique_for_overwrite<char[]>(request.length);
+            readRoom_ = request.length;
+        }
+        const std::size_t got = readAt(it->second, request.at, readBuffer_.get(), request.length);
+        send(Kind::bytes, std::string_view(readBuffer_.get(), got));
     }
 
     // Straight from the volume where the bytes are proven to lie there;
@@ -272,25 +281,52 @@ private:
             f.stream = std::make_unique<CdEntryStream>(f.fd, file.volumeSize, file.ordinal);
             progress(0);
         }
-        std::vector<char> skipped(64 * 1024);
+        // Room for what is skipped only when something is.
+        constexpr std::size_t skipBytes = 64 * 1024;
+        std::unique_ptr<char[]> skipped;
+        if (f.stream->position() < at) skipped = std::make_unique_for_overwrite<char[]>(skipBytes);
         while (f.stream->position() < at) {
-            const auto want = static_cast<std::size_t>(std::min<std::uint64_t>(skipped.size(), at - f.stream->position()));
-            if (f.stream->read(skipped.data(), want) == 0) return 0;
+            const auto want = static_cast<std::size_t>(std::min<std::uint64_t>(skipBytes, at - f.stream->position()));
+            if (f.stream->read(skipped.get(), want) == 0) return 0;
             progress(f.stream->position());
         }
         return f.stream->read(into, n);
     }
 
     int socket_;
+    const std::function<bool()>* whileFull_;
     std::map<std::uint32_t, OpenCdFile> files_;
+    std::unique_ptr<char[]> readBuffer_;
+    std::size_t readRoom_ = 0;
     [[maybe_unused]] Kind misbehave_ = Kind::index;
 };
 
 }  // namespace
 
 void serveCdReader(int socket) {
-    Server server(socket);
-    server.serve();
+    Server server(socket, nullptr);
+    while (server.serveOne()) {
+    }
+}
+
+struct CdReaderServer::Serving {
+    Server server;
+};
+
+CdReaderServer::CdReaderServer(int socket, std::string refusal, std::function<bool()> whileFull)
+    : socket_(socket), refusal_(std::move(refusal)), whileFull_(std::move(whileFull)) {
+    if (refusal_.empty()) serving_ = std::make_unique<Serving>(Serving{Server(socket_, &whileFull_)});
+}
+
+CdReaderServer::~CdReaderServer() {
+    serving_.reset();
+    ::close(socket_);
+}
+
+bool CdReaderServer::serveOne() {
+    if (serving_) return serving_->server.serveOne();
+    refuseCdReading(socket_, refusal_);
+    return false;
 }
 
 void refuseCdReading(int socket, std::string_view problem) {

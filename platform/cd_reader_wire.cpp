@@ -3,32 +3,20 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
 namespace platform::cdreader {
 
-namespace {
-
-bool sendAll(int socket, const char* bytes, std::size_t n) {
-    while (n > 0) {
-        const ssize_t sent = ::send(socket, bytes, n, MSG_NOSIGNAL);
-        if (sent < 0 && errno == EINTR) continue;
-        if (sent <= 0) return false;
-        bytes += sent;
-        n -= static_cast<std::size_t>(sent);
-    }
-    return true;
-}
-
-}  // namespace
-
-bool sendMessage(int socket, Kind kind, std::string_view payload, int fd) {
+bool sendMessage(int socket, Kind kind, std::string_view payload, int fd, const std::function<bool()>* whileFull) {
     const Header header{kind, static_cast<std::uint32_t>(payload.size())};
-    iovec part{const_cast<Header*>(&header), sizeof header};
+    // Header and payload in one call.
+    iovec parts[2] = {{const_cast<Header*>(&header), sizeof header},
+                      {const_cast<char*>(payload.data()), payload.size()}};
     msghdr message{};
-    message.msg_iov = &part;
-    message.msg_iovlen = 1;
+    message.msg_iov = parts;
+    message.msg_iovlen = payload.empty() ? 1 : 2;
     alignas(cmsghdr) char control[CMSG_SPACE(sizeof(int))] = {};
     if (fd >= 0) {
         message.msg_control = control;
@@ -39,14 +27,27 @@ bool sendMessage(int socket, Kind kind, std::string_view payload, int fd) {
         c->cmsg_len = CMSG_LEN(sizeof(int));
         std::memcpy(CMSG_DATA(c), &fd, sizeof fd);
     }
-    ssize_t sent = 0;
-    do {
-        sent = ::sendmsg(socket, &message, MSG_NOSIGNAL);
-    } while (sent < 0 && errno == EINTR);
-    if (sent < 0) return false;
-    const auto* rest = reinterpret_cast<const char*>(&header) + sent;
-    return sendAll(socket, rest, sizeof header - static_cast<std::size_t>(sent)) &&
-           sendAll(socket, payload.data(), payload.size());
+    while (message.msg_iovlen > 0) {
+        const ssize_t sent = ::sendmsg(socket, &message, MSG_NOSIGNAL);
+        if (sent < 0 && errno == EINTR) continue;
+        if (sent < 0 && (errno == EAGAIN || errno == EWOULDBLOCK) && whileFull && (*whileFull)()) continue;
+        if (sent <= 0) return false;
+        // The descriptor went with the first bytes.
+        message.msg_control = nullptr;
+        message.msg_controllen = 0;
+        for (auto left = static_cast<std::size_t>(sent); left > 0 && message.msg_iovlen > 0;) {
+            iovec& part = message.msg_iov[0];
+            const std::size_t taken = std::min(left, part.iov_len);
+            part.iov_base = static_cast<char*>(part.iov_base) + taken;
+            part.iov_len -= taken;
+            left -= taken;
+            if (part.iov_len == 0) {
+                ++message.msg_iov;
+                --message.msg_iovlen;
+            }
+        }
+    }
+    return true;
 }
 
 bool receiveBytes(int socket, void* into, std::size_t n, int* fd, const std::function<bool()>* wait) {

@@ -9,8 +9,11 @@
 
 namespace platform::cdreader {
 
-// The whole message, or false when the other end is gone.
-bool sendMessage(int socket, Kind kind, std::string_view payload, int fd = -1);
+// The whole message, or false when the other end is gone. On a socket that
+// does not block, whileFull is called while there is no room; false from it
+// gives up.
+bool sendMessage(int socket, Kind kind, std::string_view payload, int fd = -1,
+                 const std::function<bool()>* whileFull = nullptr);
 
 // Reads exactly n bytes; false at the end or on an error. A descriptor
 // that came beside them lands in fd (else -1 is left there). On a socket

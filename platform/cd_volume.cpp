@@ -73,7 +73,10 @@ bool prepareCdReading(std::string& problem) {
 class CdVolumeBlocks {
 public:
     CdVolumeBlocks(const ArchiveLibrary& library, int fd, std::uint64_t size)
-        : library_(library), fd_(fd), size_(size), block_(blockBytes) {}
+        : library_(library),
+          fd_(fd),
+          size_(size),
+          block_(std::make_unique_for_overwrite<unsigned char[]>(blockBytes)) {}
 
     bool open(archive* a) {
         return library_.set_callback_data(a, this) == ARCHIVE_OK &&
@@ -85,8 +88,8 @@ public:
     // The volume offset of a byte handed out from the last block read.
     bool offsetOf(const void* p, std::uint64_t& offset) const {
         const auto* byte = static_cast<const unsigned char*>(p);
-        if (byte < block_.data() || byte >= block_.data() + blockLength_) return false;
-        offset = blockOffset_ + static_cast<std::uint64_t>(byte - block_.data());
+        if (byte < block_.get() || byte >= block_.get() + blockLength_) return false;
+        offset = blockOffset_ + static_cast<std::uint64_t>(byte - block_.get());
         return true;
     }
 
@@ -99,7 +102,7 @@ private:
         const auto want = static_cast<std::size_t>(std::min<std::uint64_t>(left, blockBytes));
         ssize_t n = 0;
         do {
-            n = ::pread(r.fd_, r.block_.data(), want, static_cast<off_t>(r.position_));
+            n = ::pread(r.fd_, r.block_.get(), want, static_cast<off_t>(r.position_));
         } while (n < 0 && errno == EINTR);
         if (n < 0) {
             r.library_.set_error(a, errno, "%s", std::strerror(errno));
@@ -108,7 +111,7 @@ private:
         r.blockOffset_ = r.position_;
         r.blockLength_ = static_cast<std::size_t>(n);
         r.position_ += static_cast<std::uint64_t>(n);
-        *buffer = r.block_.data();
+        *buffer = r.block_.get();
         return n;
     }
     static la_int64_t skip(archive*, void* self, la_int64_t request) {
@@ -130,7 +133,7 @@ private:
     const ArchiveLibrary& library_;
     int fd_;
     std::uint64_t size_;
-    std::vector<unsigned char> block_;
+    std::unique_ptr<unsigned char[]> block_;  // filled by pread before a byte of it is handed out
     std::uint64_t position_ = 0;
     std::uint64_t blockOffset_ = 0;
     std::size_t blockLength_ = 0;

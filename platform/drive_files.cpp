@@ -13,6 +13,7 @@ struct OnImage {
     std::shared_ptr<const CdImage> image;
     std::string_view inside;  // the path below the drive's root
     std::string root;
+    bool readNow = false;  // its index read for this look-up
 };
 
 // The image behind the path's drive; no image for a directory drive or a
@@ -21,15 +22,18 @@ std::optional<OnImage> imageOf(std::string_view dosPath) {
     if (dosPath.size() < 2 || dosPath[1] != ':') return std::nullopt;
     const auto root = driveRoot(dosPath[0]);
     if (!root) return std::nullopt;
-    auto image = cdImageAt(*root);
+    bool readNow = false;
+    auto image = cdImageAt(*root, &readNow);
     if (!image) return std::nullopt;
-    return OnImage{std::move(image), dosPath.substr(2), *root};
+    return OnImage{std::move(image), dosPath.substr(2), *root, readNow};
 }
 
 // The entry of a path on an image; a look-up that fails looks once whether
-// the disc was changed, and on the new disc's index.
+// the disc was changed, and on the new disc's index. An index read for this
+// very look-up is the disc as it is: nothing to look at again.
 const CdImage::Entry* findOn(OnImage& onImage) {
     if (const CdImage::Entry* entry = onImage.image->find(onImage.inside)) return entry;
+    if (onImage.readNow) return nullptr;
     auto changed = changedCdImageAt(onImage.root);
     if (!changed) return nullptr;
     onImage.image = std::move(changed);

@@ -747,4 +747,37 @@ TEST(ChangedDisc, InAnImageFileRewrittenInPlaceIsReadAgain) {
     EXPECT_EQ(throughTheDrive("D:\\images\\version"), "2.00\r\n");
 }
 
+// A look-up that fails on the index it read itself asks nothing more; the
+// next one that fails, on that same index, looks whether the disc changed.
+TEST(ChangedDisc, AfterTheLookUpThatReadItsIndexIsSeenByTheNext) {
+    if (!testfixture::canMakeIso()) GTEST_SKIP() << "no xorriso";
+    TwoDiscs discs;
+    ASSERT_TRUE(discs.made);
+    const std::string drive = discs.dir.file("drive.iso");
+    std::string one = testfixture::readFile(discs.first).value_or("");
+    const std::string two = testfixture::readFile(discs.second).value_or("");
+    ASSERT_GE(two.size(), one.size());
+    one.resize(two.size(), '\0');
+    writeBytes(drive, one);
+    struct stat before {};
+    ASSERT_EQ(::stat(drive.c_str(), &before), 0);
+    ScopedEnv cd("DOS_DRIVE_D", drive);
+    platform::forgetCdImages();
+    bool readNow = false;
+    ASSERT_TRUE(platform::cdImageAt(drive, &readNow));
+    EXPECT_TRUE(readNow);
+    ASSERT_TRUE(platform::cdImageAt(drive, &readNow));
+    EXPECT_FALSE(readNow) << "kept, not read again";
+    platform::forgetCdImages();
+    EXPECT_FALSE(platform::dosFileExists("D:\\images\\2.00\\image.idx"));
+    FILE* f = std::fopen(drive.c_str(), "r+b");
+    ASSERT_TRUE(f);
+    std::fwrite(two.data(), 1, two.size(), f);
+    std::fclose(f);
+    const timespec times[2] = {before.st_atim, before.st_mtim};
+    ASSERT_EQ(::utimensat(AT_FDCWD, drive.c_str(), times, 0), 0);
+    EXPECT_TRUE(platform::dosFileExists("D:\\images\\2.00\\image.idx"));
+    EXPECT_EQ(throughTheDrive("D:\\images\\version"), "2.00\r\n");
+}
+
 }  // namespace

@@ -1,10 +1,14 @@
 // The CD image reader process: confined before it reads, and a reader that
 // hangs in a damaged image, aborts or makes a call outside its filter gives
 // the answer of a damaged CD, the next read starting a fresh one.
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
+#include <cstring>
 #include <filesystem>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -15,6 +19,9 @@
 #include "fixture/temp_dir.h"
 #include "platform/cd_image.h"
 #include "platform/cd_reader.h"
+#include "platform/cd_reader_child.h"
+#include "platform/cd_reader_wire.h"
+#include "platform/cd_volume.h"
 #include "platform/drive_files.h"
 #include "platform/textfile.h"
 
@@ -107,7 +114,7 @@ TEST(CdReader, ALoopingImageIsADamagedCdAndTheNextReadStartsAFreshReader) {
     EXPECT_GT(reader->pid(), 0);
 }
 
-// Served on a thread of this process: the same directory and bytes, no
+// Served in this process: the same directory and bytes, no
 // child, and a reader started later in a child again.
 TEST(CdReader, InThisProcessReadsAsTheChildDoes) {
     if (!testfixture::canMakeIso()) GTEST_SKIP() << "no xorriso";
@@ -127,6 +134,95 @@ TEST(CdReader, InThisProcessReadsAsTheChildDoes) {
     ScopedEnv drive("DOS_DRIVE_D", discs.good);
     EXPECT_EQ(versionOn(), "1.00\n");
     EXPECT_GT(platform::cdReaderFor(discs.good)->pid(), 0);
+}
+
+// Served in this process, an answer larger than its socket holds is taken
+// off the other end while it is sent: nothing of it is lost, and the one
+// thread never waits for room.
+TEST(CdReaderServer, AnAnswerLargerThanItsSocketHoldsIsTakenWhileSent) {
+    if (!testfixture::canMakeIso()) GTEST_SKIP() << "no xorriso";
+    TempDir dir;
+    std::set<std::string> written{"."};  // the root, as libarchive names it
+    for (int i = 0; i < 300; ++i) {
+        const std::string name = "f" + std::to_string(i) + std::string(40, 'n');
+        dir.write("cd/" + name, "x");
+        written.insert(name);
+    }
+    std::string why;
+    ASSERT_TRUE(testfixture::makeIso(dir.file("cd"), dir.file("many.iso"), IsoNames::rockRidge, why)) << why;
+    ASSERT_TRUE(platform::prepareCdReading(why)) << why;
+    int pair[2];
+    ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0, pair), 0);
+    // As little room as the kernel gives: the index (some 15 KB) does not fit.
+    for (int end : pair) {
+        const int bytes = 1;
+        ::setsockopt(end, SOL_SOCKET, SO_SNDBUF, &bytes, sizeof bytes);
+    }
+    std::string taken;
+    int whileFull = 0;
+    const auto takeWaiting = [&] {
+        char chunk[4096];
+        const ssize_t n = ::recv(pair[0], chunk, sizeof chunk, MSG_DONTWAIT);
+        if (n > 0) taken.append(chunk, static_cast<std::size_t>(n));
+        return n > 0;
+    };
+    platform::CdReaderServer server(pair[1], "", [&] {
+        ++whileFull;
+        return takeWaiting();
+    });
+    const int image = ::open(dir.file("many.iso").c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(image, 0);
+    ASSERT_TRUE(platform::cdreader::sendMessage(pair[0], platform::cdreader::Kind::index, {}, image));
+    ::close(image);
+    ASSERT_TRUE(server.serveOne());
+    while (takeWaiting()) {
+    }
+    ::close(pair[0]);
+    EXPECT_GT(whileFull, 0) << "the answer fitted: the case is not shown";
+    // Every entry of every message, up to the end of the index.
+    std::set<std::string> found;
+    bool ended = false;
+    std::string_view rest = taken;
+    const auto take = [&rest](void* into, std::size_t n) {
+        if (rest.size() < n) return false;
+        std::memcpy(into, rest.data(), n);
+        rest.remove_prefix(n);
+        return true;
+    };
+    while (!rest.empty() && !ended) {
+        platform::cdreader::Header header{};
+        ASSERT_TRUE(take(&header, sizeof header));
+        ASSERT_LE(header.length, rest.size());
+        std::string_view payload = rest.substr(0, header.length);
+        rest.remove_prefix(header.length);
+        if (header.kind == platform::cdreader::Kind::progress) continue;
+        if (header.kind == platform::cdreader::Kind::indexed) {
+            ASSERT_GE(payload.size(), 9u);
+            payload.remove_prefix(payload[8] ? 9 + 2048 : 9);
+            ended = true;
+        } else {
+            ASSERT_EQ(header.kind, platform::cdreader::Kind::entries);
+        }
+        // u8 kind, u32 ordinal, u64 size, u64 stretch, then two texts.
+        while (!payload.empty()) {
+            ASSERT_GE(payload.size(), 25u);
+            payload.remove_prefix(21);
+            std::string name;
+            for (int text = 0; text < 2; ++text) {
+                std::uint32_t length = 0;
+                ASSERT_GE(payload.size(), sizeof length);
+                std::memcpy(&length, payload.data(), sizeof length);
+                payload.remove_prefix(sizeof length);
+                ASSERT_LE(length, payload.size());
+                if (text == 0) name = payload.substr(0, length);
+                payload.remove_prefix(length);
+            }
+            found.insert(name);
+        }
+    }
+    EXPECT_TRUE(ended);
+    EXPECT_TRUE(rest.empty());
+    EXPECT_EQ(found, written);
 }
 
 struct Fault {
