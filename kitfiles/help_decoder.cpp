@@ -104,6 +104,11 @@ HelpDecoder::Run HelpDecoder::walkRun(std::uint32_t value) const {
         if (c == '\n') break;
     }
     run.bits = static_cast<std::uint8_t>(used);
+    for (int i = 0; i < run.count; ++i) {
+        const std::uint8_t c = run.bytes[i];
+        if (c != '\r') run.shown[run.shownCount++] = c == '\0' ? ' ' : c;
+    }
+    run.endsLine = run.count > 0 && run.bytes[run.count - 1] == '\n';
     return run;
 }
 

@@ -44,6 +44,11 @@ public:
         std::uint8_t bits;
         bool plain;  // no line end, carriage return or NUL among them
         bool known;  // worked out already
+        // The characters as a line shows them: carriage returns dropped, a
+        // NUL as a blank, a line end kept (it can only be the last).
+        std::uint8_t shown[runLength];
+        std::uint8_t shownCount;
+        bool endsLine;
     };
 
     // From the header's node count and root and the node table's bytes. None
@@ -65,6 +70,9 @@ public:
     // which sends the caller the character-by-character way; there it calls
     // learnRun, so the fast way pays no check.
     const Run& run(std::uint32_t nextBits) const { return runs_[nextBits]; }
+    // The whole run table (runCount entries), for a loop that looks up one
+    // run after another without going through the decoder each time.
+    const Run* runTable() const { return runs_.get(); }
     // Works the run out; false when it was known already.
     bool learnRun(std::uint32_t nextBits) const {
         Run& r = runs_[nextBits];
