@@ -30,11 +30,10 @@ void linesByTreeWalk(const std::uint8_t* data, std::size_t size, Walked& walked)
     walked.lines = 0;
     auto word = [data](std::size_t at) { return static_cast<std::uint16_t>(data[at] | (data[at + 1] << 8)); };
     const int nodes = word(2);
-    // Both branches of every inner node, 1 first, from the node table. A
-    // slot for every 16-bit node number, so an index made from one is within
-    // the table without a check; only this tree's nodes are written, and only
-    // they are reached.
-    static std::uint16_t branch[2 * 65536];
+    // Both branches of every inner node, 1 first, from the node table.
+    // A plain array: indexed once per bit, and the instrumented build calls
+    // a container's operator[] rather than inlining it.
+    std::uint16_t branch[2 * kitfiles::helpMaxNodes] = {};
     for (int node = kitfiles::helpLeafCount; node < nodes; ++node) {
         const std::size_t at =
             kitfiles::helpHeaderBytes + kitfiles::helpEntryBytes * static_cast<std::size_t>(node - kitfiles::helpLeafCount);
@@ -94,7 +93,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         linesByTreeWalk(data, size, walked);
         // Each line ends with its newline and holds no other: the same texts
         // are the same lines.
-        if (told.size() != walked.lines || told.text() != walked.text) std::abort();
+        if (told.size() != walked.lines || told.text != walked.text) std::abort();
     }
     kitfiles::HelpIndex index;
     index.load(base);

@@ -6,8 +6,6 @@
 
 #include <cstdint>
 #include <cstdlib>
-#include <cstring>
-#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -39,39 +37,24 @@ struct HelpFuzzDir {
 
 // The lines read, one after another in a single text (each ends with its
 // newline and holds no other), and where each began in the file and in the
-// text. Kept by the caller from run to run: its room, enough for the most
-// lines read at their longest, is made once, and a line goes in with one
-// copy.
+// text. Kept by the caller from run to run, so that its room is made once.
 struct ToldLines {
-    static constexpr std::size_t maxLines = 4096;
+    std::string text;
     struct Line {
         kitfiles::HelpPosition at;
         std::size_t start;  // in text
     };
+    std::vector<Line> lines;
 
     void clear() {
-        used_ = 0;
-        count_ = 0;
+        text.clear();
+        lines.clear();
     }
-    // length: the line's, newline included (at most a line buffer's less its NUL).
-    void add(kitfiles::HelpPosition at, const char* line, std::size_t length) {
-        lines_[count_++] = {at, used_};
-        std::memcpy(text_.get() + used_, line, length);
-        used_ += length;
-    }
-    bool full() const { return count_ == maxLines; }
-    std::size_t size() const { return count_; }
-    const Line& at(std::size_t i) const { return lines_[i]; }
-    std::string_view text() const { return {text_.get(), used_}; }
+    std::size_t size() const { return lines.size(); }
     std::string_view line(std::size_t i) const {
-        const std::size_t end = i + 1 < count_ ? lines_[i + 1].start : used_;
-        return text().substr(lines_[i].start, end - lines_[i].start);
+        const std::size_t end = i + 1 < lines.size() ? lines[i + 1].start : text.size();
+        return std::string_view(text).substr(lines[i].start, end - lines[i].start);
     }
-
-private:
-    std::unique_ptr<char[]> text_ = std::make_unique<char[]>(maxLines * kitfiles::helpLineSize);
-    std::unique_ptr<Line[]> lines_ = std::make_unique<Line[]>(maxLines);
-    std::size_t used_ = 0, count_ = 0;
 };
 
 // Reads every line, telling positions; then returns to each position told
@@ -86,16 +69,16 @@ inline kitfiles::HelpForm readAndReturn(kitfiles::HelpReader& reader, const std:
     const kitfiles::HelpForm form = reader.open(base);
     if (form == kitfiles::HelpForm::None) return form;
     char line[kitfiles::helpLineSize];
-    while (!lines.full()) {
+    for (int count = 0; count < 4096; ++count) {
         const kitfiles::HelpPosition at = reader.position();
         if (!reader.nextLine(line)) break;
-        // A whole line within the buffer: its NUL inside, a newline before it.
-        const std::size_t length = ::strnlen(line, kitfiles::helpLineSize);
-        if (length == 0 || length >= kitfiles::helpLineSize || line[length - 1] != '\n') std::abort();
-        lines.add(at, line, length);
+        const std::string_view text(line);
+        if (text.size() >= kitfiles::helpLineSize || !text.ends_with('\n')) std::abort();
+        lines.lines.push_back({at, lines.text.size()});
+        lines.text += text;
     }
     for (std::size_t i = 0; i < lines.size(); i += 1 + lines.size() / 16) {
-        if (!reader.moveTo(lines.at(i).at) || !reader.nextLine(line) || lines.line(i) != line) std::abort();
+        if (!reader.moveTo(lines.lines[i].at) || !reader.nextLine(line) || lines.line(i) != line) std::abort();
     }
     return form;
 }
