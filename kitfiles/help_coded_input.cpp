@@ -94,7 +94,8 @@ int HelpCodedInput::next() {
 bool HelpCodedInput::nextLine(char* line, std::size_t limit) {
     // Opening the file decodes nothing yet: the tables wait for the first line.
     decoder_.prepareTables();
-    const HelpDecoder::Run* const runs = decoder_.runTable();
+    // A table of known size: a look-up in it needs no check of the table.
+    const HelpDecoder::RunTable& runs = decoder_.runTable();
     std::size_t length = 0;
     // The next bits stay in locals while runs are taken; the members hold
     // them wherever refill, next or the caller look.
@@ -109,7 +110,7 @@ bool HelpCodedInput::nextLine(char* line, std::size_t limit) {
             held = held_;
         }
         const auto nextBits = static_cast<std::uint32_t>(bits >> (64 - HelpDecoder::runBits));
-        const HelpDecoder::Run& run = runs[nextBits];
+        const HelpDecoder::Run& run = runs.entries[nextBits];
         // The common case: a run that is worked out, fits the bits held (an
         // unknown or empty one has 0, which wraps to the largest) and fits
         // the line whole, with its line end if it has one.

@@ -36,7 +36,7 @@ void HelpDecoder::prepareTables() const {
     // Value-initialised, so zeroed in one go rather than entry by entry.
     if (steps_) return;
     steps_ = std::make_unique<Step[]>(stateNodes_.size() * 256);
-    runs_ = std::make_unique<Run[]>(runCount);
+    runs_ = std::make_unique<RunTable>();
 }
 
 // One walk over the tree checks that every inner node reachable from the root
@@ -124,7 +124,7 @@ HelpDecoder::Run HelpDecoder::walkRun(std::uint32_t value) const {
 std::size_t HelpDecoder::entriesWorkedOut() const {
     if (!steps_) return 0;
     const std::span<const Step> steps(steps_.get(), stateNodes_.size() * 256);
-    const std::span<const Run> runs(runs_.get(), runCount);
+    const std::span<const Run> runs(runs_->entries);
     const auto stepsKnown = std::count_if(steps.begin(), steps.end(), [](const Step& s) { return s.bits != 0; });
     const auto runsKnown = std::count_if(runs.begin(), runs.end(), [](const Run& r) { return r.known; });
     return static_cast<std::size_t>(stepsKnown + runsKnown);

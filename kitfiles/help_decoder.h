@@ -69,13 +69,16 @@ public:
     // The run as far as it is worked out. One that is not yet has count 0,
     // which sends the caller the character-by-character way; there it calls
     // learnRun, so the fast way pays no check.
-    const Run& run(std::uint32_t nextBits) const { return runs_[nextBits]; }
-    // The whole run table (runCount entries), for a loop that looks up one
-    // run after another without going through the decoder each time.
-    const Run* runTable() const { return runs_.get(); }
+    const Run& run(std::uint32_t nextBits) const { return runs_->entries[nextBits]; }
+    // The whole run table, for a loop that looks up one run after another
+    // without going through the decoder each time.
+    struct RunTable {
+        Run entries[runCount];
+    };
+    const RunTable& runTable() const { return *runs_; }
     // Works the run out; false when it was known already.
     bool learnRun(std::uint32_t nextBits) const {
-        Run& r = runs_[nextBits];
+        Run& r = runs_->entries[nextBits];
         if (r.known) return false;
         r = walkRun(nextBits);
         return true;
@@ -99,7 +102,7 @@ private:
     // Filled as entries are first asked for: a cache, so a const decoder
     // (shared by every reader of the run) still fills it.
     mutable std::unique_ptr<Step[]> steps_;  // 256 per state
-    mutable std::unique_ptr<Run[]> runs_;    // runCount
+    mutable std::unique_ptr<RunTable> runs_;
 };
 
 }  // namespace kitfiles
