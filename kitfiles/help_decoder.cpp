@@ -29,12 +29,11 @@ std::optional<HelpDecoder> HelpDecoder::fromTable(int nodeCount, int root,
     return decoder;
 }
 
-void HelpDecoder::prepareTables() const {
+void HelpDecoder::makeTables() const {
     // Zeroed entries stand for "not worked out yet". Made when the first text
     // is decoded, not when the file is opened: the pages they take are not
     // touched on the way to the program's first frame.
     // Value-initialised, so zeroed in one go rather than entry by entry.
-    if (steps_) return;
     steps_ = std::make_unique<Step[]>(stateNodes_.size() * 256);
     runs_ = std::make_unique<RunTable>();
 }

@@ -59,7 +59,9 @@ public:
 
     // The tables, empty until the first text is decoded; step, run and
     // learnRun need them made.
-    void prepareTables() const;
+    void prepareTables() const {
+        if (!steps_) makeTables();
+    }
 
     const Step& step(std::uint16_t state, std::uint8_t nextBits) const {
         Step& s = steps_[(static_cast<std::size_t>(state) << 8) | nextBits];
@@ -93,6 +95,7 @@ private:
         std::uint16_t one, zero;
     };
     bool findStates(int nodeCount, int root);
+    void makeTables() const;
     Step walkStep(std::uint16_t state, std::uint8_t nextBits) const;
     Run walkRun(std::uint32_t nextBits) const;
 
