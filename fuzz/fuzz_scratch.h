@@ -40,14 +40,18 @@ private:
 // The input's bytes as the whole of the file at path: written over the file
 // of the run before, which costs less than making a new one each time, and
 // straight to the file (a stream's buffer is one more allocation per run).
+// Cut to the input's size after the write rather than emptied before it, so
+// the pages the file already has are written over, not given back and taken
+// anew.
 inline void writeInput(const std::string& path, const std::uint8_t* data, std::size_t size) {
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
     check(fd >= 0);
     for (std::size_t done = 0; done < size;) {
         const ssize_t wrote = ::write(fd, data + done, size - done);
         check(wrote > 0);
         done += static_cast<std::size_t>(wrote);
     }
+    check(::ftruncate(fd, static_cast<off_t>(size)) == 0);
     ::close(fd);
 }
 

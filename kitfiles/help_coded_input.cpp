@@ -1,6 +1,7 @@
 #include "kitfiles/help_coded_input.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <limits>
 
@@ -56,8 +57,9 @@ void HelpCodedInput::refill() {
     if (end_ - pos_ >= 8) {
         // Eight bytes at once, most significant first; only whole bytes that
         // fit are taken, the rest of the word cleared.
-        std::uint64_t word = 0;
-        for (int i = 0; i < 8; ++i) word = (word << 8) | buffer_[pos_ + static_cast<std::size_t>(i)];
+        std::uint64_t word;
+        std::memcpy(&word, buffer_.get() + pos_, sizeof word);
+        if constexpr (std::endian::native == std::endian::little) word = __builtin_bswap64(word);
         const int take = (64 - held_) / 8;
         bits_ |= word >> held_;
         held_ += take * 8;
@@ -92,43 +94,71 @@ int HelpCodedInput::next() {
 bool HelpCodedInput::nextLine(char* line, std::size_t limit) {
     // Opening the file decodes nothing yet: the tables wait for the first line.
     decoder_.prepareTables();
+    // A table of known size: a look-up in it needs no check of the table.
+    const HelpDecoder::RunTable& runs = decoder_.runTable();
     std::size_t length = 0;
-    // One character the slow way, or the characters of a run: kept, dropped
-    // or, for the line end, finishing the line.
-    auto take = [&](int c) {
-        if (c == '\n') {
-            line[length] = '\n';
-            line[length + 1] = '\0';
+    // The next bits stay in locals while runs are taken; the members hold
+    // them wherever refill, next or the caller look.
+    std::uint64_t bits = bits_;
+    int held = held_;
+    for (;;) {
+        if (held < HelpDecoder::runBits) {
+            bits_ = bits;
+            held_ = held;
+            refill();
+            bits = bits_;
+            held = held_;
+        }
+        const auto nextBits = static_cast<std::uint32_t>(bits >> (64 - HelpDecoder::runBits));
+        const HelpDecoder::Run& run = runs.entries[nextBits];
+        // The common case: a run that is worked out, fits the bits held (an
+        // unknown or empty one has 0, which wraps to the largest) and fits
+        // the line whole, with its line end if it has one.
+        if (static_cast<unsigned>(run.bits) - 1u < static_cast<unsigned>(held) &&
+            length + HelpDecoder::runLength <= limit) {
+            std::memcpy(line + length, run.shown, HelpDecoder::runLength);
+            length += run.shownCount;
+            bits <<= run.bits & 63u;
+            held -= run.bits;
+            if (!run.endsLine) continue;
+            line[length] = '\0';
+            bits_ = bits;
+            held_ = held;
             return true;
         }
-        if (c != '\r' && length < limit) line[length++] = c == '\0' ? ' ' : static_cast<char>(c);
-        return false;
-    };
-    for (;;) {
-        if (held_ < HelpDecoder::runBits) refill();
-        const auto nextBits = static_cast<std::uint32_t>(bits_ >> (64 - HelpDecoder::runBits));
-        // A run not yet worked out is worked out here and used at once.
-        const HelpDecoder::Run* known = &decoder_.run(nextBits);
-        if (known->count == 0 && decoder_.learnRun(nextBits)) known = &decoder_.run(nextBits);
-        const HelpDecoder::Run& run = *known;
-        if (run.count > 0 && run.bits <= held_) {
-            bits_ <<= run.bits;
-            held_ -= run.bits;
-            if (run.plain && length + HelpDecoder::runLength <= limit) {
-                std::memcpy(line + length, run.bytes, HelpDecoder::runLength);
-                length += run.count;
-                continue;
+        // A run not yet worked out is worked out here and looked at again.
+        if (run.count == 0 && decoder_.learnRun(nextBits)) continue;
+        int from = 0, to = 0;  // characters of the run to take, one by one
+        int c = 0;
+        if (run.count > 0 && run.bits <= held) {
+            bits <<= run.bits & 63u;
+            held -= run.bits;
+            to = run.count;
+        } else {
+            bits_ = bits;
+            held_ = held;
+            c = next();
+            bits = bits_;
+            held = held_;
+            if (c < 0) {
+                line[0] = '\0';
+                return false;
             }
-            for (int i = 0; i < run.count; ++i)
-                if (take(run.bytes[i])) return true;
-            continue;
+            from = -1;  // the one character next gave
         }
-        const int c = next();
-        if (c < 0) {
-            line[0] = '\0';
-            return false;
+        for (int i = from; i < to; ++i) {
+            if (i >= 0) c = run.bytes[i];
+            if (c == '\n') {
+                line[length] = '\n';
+                line[length + 1] = '\0';
+                bits_ = bits;
+                held_ = held;
+                return true;
+            }
+            // Carriage returns are dropped, so are characters past the limit;
+            // a NUL is shown as a blank.
+            if (c != '\r' && length < limit) line[length++] = c == '\0' ? ' ' : static_cast<char>(c);
         }
-        if (take(c)) return true;
     }
 }
 

@@ -29,14 +29,13 @@ std::optional<HelpDecoder> HelpDecoder::fromTable(int nodeCount, int root,
     return decoder;
 }
 
-void HelpDecoder::prepareTables() const {
+void HelpDecoder::makeTables() const {
     // Zeroed entries stand for "not worked out yet". Made when the first text
     // is decoded, not when the file is opened: the pages they take are not
     // touched on the way to the program's first frame.
     // Value-initialised, so zeroed in one go rather than entry by entry.
-    if (steps_) return;
     steps_ = std::make_unique<Step[]>(stateNodes_.size() * 256);
-    runs_ = std::make_unique<Run[]>(runCount);
+    runs_ = std::make_unique<RunTable>();
 }
 
 // One walk over the tree checks that every inner node reachable from the root
@@ -78,39 +77,53 @@ HelpDecoder::Step HelpDecoder::walkStep(std::uint16_t state, std::uint8_t nextBi
 
 HelpDecoder::Run HelpDecoder::walkRun(std::uint32_t value) const {
     Run run{};
-    run.plain = true;
-    run.known = true;
     std::uint16_t state = rootState;
     int used = 0;  // bits of value taken by whole characters and the walk
     int taken = 0;
+    int count = 0, shown = 0;
+    bool plain = true, endsLine = false;
     // The state tables walk a byte at a time; here bits are fed from the
     // run's value, padded with zeros, and only whole codes within it count.
-    while (run.count < runLength) {
+    // What is found is kept in locals and written to the run once.
+    while (count < runLength && taken < runBits) {
         const int left = runBits - taken;
-        if (left <= 0) break;
-        const auto next = static_cast<std::uint8_t>(((value << 8) >> (runBits - taken)) & 0xFF);
-        const Step s = step(state, next);
-        if (s.bits > left) break;
-        taken += s.bits;
+        const auto next = static_cast<std::uint8_t>(((value << 8) >> (left & 15)) & 0xFF);
+        const Step& s = step(state, next);
+        const int bits = s.bits;
+        if (bits > left) break;
+        taken += bits;
         if (!s.leaf) {
             state = s.value;
             continue;
         }
         const auto c = static_cast<std::uint8_t>(s.value);
-        run.bytes[run.count++] = c;
+        run.bytes[count++] = c;
         used = taken;
         state = rootState;
-        if (c == '\n' || c == '\r' || c == '\0') run.plain = false;
-        if (c == '\n') break;
+        if (c == '\r') {
+            plain = false;
+            continue;
+        }
+        if (c == '\n' || c == '\0') plain = false;
+        run.shown[shown++] = c == '\0' ? ' ' : c;
+        if (c == '\n') {
+            endsLine = true;
+            break;
+        }
     }
+    run.count = static_cast<std::uint8_t>(count);
     run.bits = static_cast<std::uint8_t>(used);
+    run.plain = plain;
+    run.known = true;
+    run.shownCount = static_cast<std::uint8_t>(shown);
+    run.endsLine = endsLine;
     return run;
 }
 
 std::size_t HelpDecoder::entriesWorkedOut() const {
     if (!steps_) return 0;
     const std::span<const Step> steps(steps_.get(), stateNodes_.size() * 256);
-    const std::span<const Run> runs(runs_.get(), runCount);
+    const std::span<const Run> runs(runs_->entries);
     const auto stepsKnown = std::count_if(steps.begin(), steps.end(), [](const Step& s) { return s.bits != 0; });
     const auto runsKnown = std::count_if(runs.begin(), runs.end(), [](const Run& r) { return r.known; });
     return static_cast<std::size_t>(stepsKnown + runsKnown);

@@ -44,6 +44,11 @@ public:
         std::uint8_t bits;
         bool plain;  // no line end, carriage return or NUL among them
         bool known;  // worked out already
+        // The characters as a line shows them: carriage returns dropped, a
+        // NUL as a blank, a line end kept (it can only be the last).
+        std::uint8_t shown[runLength];
+        std::uint8_t shownCount;
+        bool endsLine;
     };
 
     // From the header's node count and root and the node table's bytes. None
@@ -54,7 +59,9 @@ public:
 
     // The tables, empty until the first text is decoded; step, run and
     // learnRun need them made.
-    void prepareTables() const;
+    void prepareTables() const {
+        if (!steps_) makeTables();
+    }
 
     const Step& step(std::uint16_t state, std::uint8_t nextBits) const {
         Step& s = steps_[(static_cast<std::size_t>(state) << 8) | nextBits];
@@ -64,10 +71,16 @@ public:
     // The run as far as it is worked out. One that is not yet has count 0,
     // which sends the caller the character-by-character way; there it calls
     // learnRun, so the fast way pays no check.
-    const Run& run(std::uint32_t nextBits) const { return runs_[nextBits]; }
+    const Run& run(std::uint32_t nextBits) const { return runs_->entries[nextBits]; }
+    // The whole run table, for a loop that looks up one run after another
+    // without going through the decoder each time.
+    struct RunTable {
+        Run entries[runCount];
+    };
+    const RunTable& runTable() const { return *runs_; }
     // Works the run out; false when it was known already.
     bool learnRun(std::uint32_t nextBits) const {
-        Run& r = runs_[nextBits];
+        Run& r = runs_->entries[nextBits];
         if (r.known) return false;
         r = walkRun(nextBits);
         return true;
@@ -82,6 +95,7 @@ private:
         std::uint16_t one, zero;
     };
     bool findStates(int nodeCount, int root);
+    void makeTables() const;
     Step walkStep(std::uint16_t state, std::uint8_t nextBits) const;
     Run walkRun(std::uint32_t nextBits) const;
 
@@ -91,7 +105,7 @@ private:
     // Filled as entries are first asked for: a cache, so a const decoder
     // (shared by every reader of the run) still fills it.
     mutable std::unique_ptr<Step[]> steps_;  // 256 per state
-    mutable std::unique_ptr<Run[]> runs_;    // runCount
+    mutable std::unique_ptr<RunTable> runs_;
 };
 
 }  // namespace kitfiles

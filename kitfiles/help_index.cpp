@@ -22,15 +22,21 @@ std::optional<std::string_view> angleName(std::string_view line, std::size_t fro
     return line.substr(open + 1, close - open - 1);
 }
 
-// Reads the file's lines one by one and keeps the current one.
+// Reads the file's lines one by one and keeps the current one, measured
+// once as it is read.
 struct LineSource {
     HelpReader& reader;
     char buffer[helpLineSize]{};
     bool have = false;
+    std::string_view current = "<end>";
 
-    bool next() { return have = reader.nextLine(buffer); }
-    std::string_view line() const { return have ? std::string_view(buffer) : std::string_view("<end>"); }
-    bool startsTopic() const { return line().starts_with('<'); }
+    bool next() {
+        have = reader.nextLine(buffer);
+        current = have ? std::string_view(buffer) : std::string_view("<end>");
+        return have;
+    }
+    std::string_view line() const { return current; }
+    bool startsTopic() const { return current.starts_with('<'); }
 };
 
 constexpr std::string_view endLine = "<end>";

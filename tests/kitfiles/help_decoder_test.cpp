@@ -141,6 +141,12 @@ TEST(HelpDecoderTables, EveryRunIsTheBitByBitWalk) {
             ASSERT_EQ(std::string(reinterpret_cast<const char*>(run.bytes), run.count), expected) << value;
             ASSERT_EQ(run.bits, used);
             ASSERT_EQ(run.plain, expected.find_first_of(std::string("\n\r\0", 3)) == std::string::npos);
+            // As a line shows them: no carriage return, a blank for a NUL.
+            std::string shown;
+            for (const char ch : expected)
+                if (ch != '\r') shown += ch == '\0' ? ' ' : ch;
+            ASSERT_EQ(std::string(reinterpret_cast<const char*>(run.shown), run.shownCount), shown) << value;
+            ASSERT_EQ(run.endsLine, expected.ends_with('\n'));
         }
     }
 }

@@ -89,6 +89,54 @@ TEST(HelpReaderForms, CompressedUnfinishedLastLineIsLostAndCarriageReturnsDroppe
               (std::vector<std::string>{"one\n", "two\n"}));
 }
 
+// Random texts of several shapes, coded and read back: each line as the
+// rules make it (carriage returns dropped, a NUL shown as a blank, at most
+// 158 characters kept), the unfinished last one lost.
+struct RandomTextCase {
+    const char* name;
+    std::string alphabet;  // drawn from evenly; repeats weigh a character
+    int length;
+};
+
+std::vector<std::string> linesByTheRules(const std::string& text) {
+    std::vector<std::string> lines;
+    std::string line;
+    for (const char c : text) {
+        if (c == '\n') {
+            lines.push_back(line + "\n");
+            line.clear();
+        } else if (c != '\r' && line.size() < 158) {
+            line += c == '\0' ? ' ' : c;
+        }
+    }
+    return lines;
+}
+
+TEST(HelpReaderForms, RandomCodedTextsReadAsTheLineRulesSay) {
+    const std::vector<RandomTextCase> cases = {
+        {"mostly line ends", std::string("\n\n\n\nab\0", 7), 3000},
+        {"words and lines", "the quick brown fox jumps\n", 20000},
+        {"long lines", "abcdefghijklmnopqrstuvwxyz0123456789 ", 5000},
+        {"control characters", std::string("a\r\n\0\r\0b\n\t", 9), 4000},
+        {"every byte value", "", 6000},
+    };
+    std::mt19937 gen(11);
+    for (const RandomTextCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (int round = 0; round < 4; ++round) {
+            std::string text;
+            for (int i = 0; i < c.length; ++i) {
+                const std::size_t pick = gen();
+                text += c.alphabet.empty() ? static_cast<char>(pick % 256) : c.alphabet[pick % c.alphabet.size()];
+            }
+            TempDir dir;
+            const auto coded = readAll(writeCoded(dir, text));
+            ASSERT_EQ(coded.form, HelpForm::Compressed);
+            ASSERT_EQ(coded.lines, linesByTheRules(text)) << "round " << round;
+        }
+    }
+}
+
 // Positions told before each line, visited again in a shuffled order.
 void expectPositionsLeadBack(const std::string& basePath, bool wantMidByte) {
     HelpReader reader;
