@@ -102,6 +102,24 @@ TEST(DriveLinks, LargeFolderListedWhole) {
     }
 }
 
+// A drive whose root is itself reached through a link: what its links lead
+// to is judged by the root's real place.
+TEST(DriveLinks, RootGivenThroughALink) {
+    testfixture::TempDir dir;
+    const fs::path cd = dir.path() / "real" / "cd";
+    fs::create_directories(cd / "images");
+    std::ofstream(cd / "images" / "rescue.img") << "inside";
+    std::ofstream(dir.path() / "real" / "secret.txt") << "outside";
+    fs::create_symlink("rescue.img", cd / "images" / "inside.img");
+    fs::create_symlink("../../secret.txt", cd / "images" / "relative.img");
+    fs::create_symlink(dir.path() / "real", dir.path() / "linked");
+    const std::string root = (dir.path() / "linked" / "cd").string();
+    testfixture::ScopedEnv drive("DOS_DRIVE_D", root);
+    EXPECT_EQ(platform::hostPath("D:\\IMAGES\\INSIDE.IMG"), root + "/images/inside.img");
+    EXPECT_EQ(platform::hostPath("D:\\images\\relative.img"), std::nullopt);
+    EXPECT_EQ(platform::hostPath("D:\\images\\missing.img"), root + "/images/missing.img");
+}
+
 // A DOS path ends at its first NUL, as the open of the host path reads it:
 // ".." with a NUL after it climbs no higher than any other "..".
 TEST(DrivePaths, EndAtTheirFirstNul) {
