@@ -38,11 +38,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::span(reinterpret_cast<const unsigned char*>(imageBytes.data()), imageBytes.size()), rawrite::HashKind::md5);
     fuzzscratch::writeInput(scratch.file("MD5SUMS"), data, size);
 
-    rawrite::Image image;
-    image.bytes.assign(imageBytes.begin(), imageBytes.end());
-    image.given = "D:\\images\\rescue.img";
-    image.dosPath = true;
-    image.size = image.bytes.size();
+    // The check only reads the image: made once.
+    static const rawrite::Image image = [] {
+        rawrite::Image made;
+        made.bytes.assign(imageBytes.begin(), imageBytes.end());
+        made.given = "D:\\images\\rescue.img";
+        made.dosPath = true;
+        made.size = made.bytes.size();
+        return made;
+    }();
     auto checked = rawrite::checkImage(image);
 
     const std::string_view list(reinterpret_cast<const char*>(data), size);

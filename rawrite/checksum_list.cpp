@@ -126,7 +126,13 @@ bool containsName(std::string_view text, std::string_view upperName) {
 std::string listedKey(const ListPlace& place, std::string_view path) {
     // A path from the root: from the drive's root, or the host's.
     if (!path.empty() && (path.front() == '/' || path.front() == '\\')) return platform::cdNameKey(path);
-    return platform::cdNameKey(place.inside + "/" + std::string(path));
+    // Joined in one buffer: asked for every line that names the image.
+    std::string joined;
+    joined.reserve(place.inside.size() + 1 + path.size());
+    joined += place.inside;
+    joined += '/';
+    joined += path;
+    return platform::cdNameKey(joined);
 }
 
 Failure ListFile::unreadable(int error) const {
