@@ -202,8 +202,10 @@ void PathWalk::step(std::string_view part) {
     }
     base_.resize(partStart);
     base_ += match->name;
-    // Listed, yet not to be looked at: taken for a link.
-    if (!exists(base_, passedLink_)) passedLink_ = true;
+    // What the listing tells of its type is enough, as for a name listed as
+    // written; without a type it is looked at, and one listed, yet not to be
+    // looked at, is taken for a link.
+    if (match->type == DT_LNK || (match->type == DT_UNKNOWN && !exists(base_, passedLink_))) passedLink_ = true;
 }
 
 }  // namespace platform
