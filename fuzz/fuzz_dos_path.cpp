@@ -19,21 +19,36 @@ namespace {
 
 using fuzzscratch::check;
 
-// One private tree per fuzzing process, drive Q, with names in mixed case,
-// and links that stay inside it, lead out of it and lead nowhere.
+// One private tree per fuzzing process: drive Q with names in mixed case,
+// and links that stay inside it, lead out of it (to a device, to a folder
+// beside it, to the scratch folder above it), lead nowhere, and lead back in
+// from outside. What lies outside the drive is private too, so no walk reads
+// the machine's own folders, whose size and changes would set the speed; the
+// folder beside the drive has the drive's name as its start, so a look at
+// the real path that forgets the separator would let it through.
 struct FuzzTree {
-    fuzzscratch::ScratchDir root{"tolvane-fuzz", {'Q'}};
+    fuzzscratch::ScratchDir scratch{"tolvane-fuzz"};
+    std::string root = scratch.file("q");
     FuzzTree() {
-        for (const char* dir : {"images", "images/1.00", "IMAGES", "dos", "Dos"}) ::mkdir(root.file(dir).c_str(), 0755);
-        for (const char* file : {"images/version", "images/1.00/image.idx", "dos/rawrite.exe", "Dos/RAWRITE.EXE"})
-            ::close(::open(root.file(file).c_str(), O_CREAT | O_WRONLY, 0644));
+        for (const char* dir : {"q", "q/images", "q/images/1.00", "q/IMAGES", "q/dos", "q/Dos", "q-out", "q-out/etc"})
+            check(::mkdir(scratch.file(dir).c_str(), 0755) == 0);
+        for (const char* file :
+             {"q/images/version", "q/images/1.00/image.idx", "q/dos/rawrite.exe", "q/Dos/RAWRITE.EXE", "q-out/etc/passwd"}) {
+            const int fd = ::open(scratch.file(file).c_str(), O_CREAT | O_WRONLY | O_CLOEXEC, 0644);
+            check(fd >= 0);
+            ::close(fd);
+        }
+        const std::string beside = scratch.file("q-out");
         struct Link {
             const char* target;
             const char* name;
         };
-        for (const Link& link : {Link{"1.00", "images/Current"}, Link{"..", "images/up"}, Link{"/", "Dos/out"},
-                                 Link{"../..", "IMAGES/away"}, Link{"missing", "dos/gone"}})
-            check(::symlink(link.target, root.file(link.name).c_str()) == 0);
+        for (const Link& link : {Link{"1.00", "q/images/Current"}, Link{"..", "q/images/up"},
+                                 Link{"/dev/null", "q/Dos/out"}, Link{beside.c_str(), "q/Dos/outside"},
+                                 Link{"../..", "q/IMAGES/away"}, Link{"missing", "q/dos/gone"},
+                                 Link{"../q/images", "q-out/back"}})
+            check(scratch.link(link.target, link.name));
+        ::setenv("DOS_DRIVE_Q", root.c_str(), 1);
     }
 };
 
@@ -73,6 +88,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         check(containsNoCase(bytes, "out") || containsNoCase(bytes, "away"));
         return 0;
     }
-    checkBelow(tree.root.path(), *host);
+    checkBelow(tree.root, *host);
     return 0;
 }

@@ -2,7 +2,13 @@
 
 #include "platform/floppy_drives.h"
 
+#include <fcntl.h>
+#include <limits.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <array>
+#include <charconv>
 #include <cstdlib>
 #include <memory>
 #include <utility>
@@ -27,7 +33,24 @@ constexpr std::array defaultDrives{
     DefaultDrive{'D', "/media/cdrom"},
 };
 
+// The path with every link on the way followed: one open resolves it all,
+// and the kernel names what it reached. The C library's way reads each
+// component on its own, each a look-up of the whole path again; it stays
+// for a system without /proc.
 std::string realPathOf(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_PATH | O_CLOEXEC);
+    if (fd < 0) return {};
+    std::array<char, 32> link{};
+    constexpr std::string_view prefix = "/proc/self/fd/";
+    std::copy(prefix.begin(), prefix.end(), link.begin());
+    std::to_chars(link.data() + prefix.size(), link.data() + link.size() - 1, fd);
+    std::array<char, PATH_MAX> named;
+    const ssize_t length = ::readlink(link.data(), named.data(), named.size());
+    ::close(fd);
+    // Anything but an absolute path (a name the kernel cannot reach from
+    // here, or one cut short) is left to the C library.
+    if (length > 0 && static_cast<std::size_t>(length) < named.size() && named[0] == '/')
+        return std::string(named.data(), static_cast<std::size_t>(length));
     std::unique_ptr<char, decltype(&std::free)> real(::realpath(path.c_str(), nullptr), &std::free);
     return real ? std::string(real.get()) : std::string{};
 }

@@ -1,8 +1,13 @@
 #include "platform/path_walk.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <array>
+#include <cerrno>
+#include <cstddef>
 #include <cstring>
 
 namespace platform {
@@ -27,24 +32,67 @@ bool exists(const std::string& path, bool& linkOrUnknown) {
     return true;
 }
 
-struct DirCloser {
-    void operator()(DIR* dir) const noexcept { ::closedir(dir); }
+// A directory open for reading its entries; closed when it goes.
+class DirectoryFd {
+public:
+    explicit DirectoryFd(const char* path) : fd_(::open(path, O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NONBLOCK)) {}
+    ~DirectoryFd() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    DirectoryFd(const DirectoryFd&) = delete;
+    DirectoryFd& operator=(const DirectoryFd&) = delete;
+    int get() const { return fd_; }
+
+private:
+    int fd_;
 };
+
+// The fields of an entry as the kernel packs them, at the places the C
+// library's record of the same layout has them.
+struct PackedEntry {
+    std::size_t length;
+    unsigned char type;
+    const char* name;
+};
+
+PackedEntry unpack(const char* at) {
+    unsigned short length = 0;
+    std::memcpy(&length, at + offsetof(struct dirent64, d_reclen), sizeof length);
+    return PackedEntry{length, static_cast<unsigned char>(at[offsetof(struct dirent64, d_type)]),
+                       at + offsetof(struct dirent64, d_name)};
+}
 
 }  // namespace
 
+// The entries straight from the kernel into a buffer on the stack: the
+// directory stream of the C library would add a look at the directory and a
+// buffer on the heap for each listing.
 void DirectoryListing::list(std::string_view directory, dev_t device, ino_t inode) {
     directory_ = directory;
     device_ = device;
     inode_ = inode;
     entries_.clear();
-    std::unique_ptr<DIR, DirCloser> dir(::opendir(directory.empty() ? "." : directory_.c_str()));
-    listed_ = dir != nullptr;
-    if (!dir) return;
-    while (const dirent* entry = ::readdir(dir.get())) {
-        entries_ += static_cast<char>(entry->d_type);
-        entries_ += entry->d_name;
-        entries_ += '\0';
+    const DirectoryFd dir(directory.empty() ? "." : directory_.c_str());
+    listed_ = dir.get() >= 0;
+    if (!listed_) return;
+    alignas(struct dirent64) std::array<char, 16 * 1024> buffer;
+    for (;;) {
+        const ssize_t got = ::getdents64(dir.get(), buffer.data(), buffer.size());
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) {
+            // Entries only in part are no listing to say a name is absent by.
+            listed_ = false;
+            entries_.clear();
+            return;
+        }
+        if (got == 0) return;
+        for (std::size_t at = 0; at < static_cast<std::size_t>(got);) {
+            const PackedEntry entry = unpack(buffer.data() + at);
+            entries_ += static_cast<char>(entry.type);
+            entries_ += entry.name;
+            entries_ += '\0';
+            at += entry.length;
+        }
     }
 }
 
@@ -79,7 +127,8 @@ const DirectoryListing* DirectoryListings::atHand(std::string_view directory) co
 const DirectoryListing* DirectoryListings::list(std::string_view directory) {
     struct stat st {};
     const std::string path = directory.empty() ? std::string(".") : std::string(directory);
-    if (::stat(path.c_str(), &st) != 0) return nullptr;
+    // Nothing below a file: not worth an open that must fail.
+    if (::stat(path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return nullptr;
     for (DirectoryListing& listing : listings_) {
         if (listing.isOf(st.st_dev, st.st_ino)) {
             listing.rename(directory);
@@ -153,8 +202,10 @@ void PathWalk::step(std::string_view part) {
     }
     base_.resize(partStart);
     base_ += match->name;
-    // Listed, yet not to be looked at: taken for a link.
-    if (!exists(base_, passedLink_)) passedLink_ = true;
+    // What the listing tells of its type is enough, as for a name listed as
+    // written; without a type it is looked at, and one listed, yet not to be
+    // looked at, is taken for a link.
+    if (match->type == DT_LNK || (match->type == DT_UNKNOWN && !exists(base_, passedLink_))) passedLink_ = true;
 }
 
 }  // namespace platform

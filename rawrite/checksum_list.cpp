@@ -126,7 +126,13 @@ bool containsName(std::string_view text, std::string_view upperName) {
 std::string listedKey(const ListPlace& place, std::string_view path) {
     // A path from the root: from the drive's root, or the host's.
     if (!path.empty() && (path.front() == '/' || path.front() == '\\')) return platform::cdNameKey(path);
-    return platform::cdNameKey(place.inside + "/" + std::string(path));
+    // Joined in one buffer: asked for every line that names the image.
+    std::string joined;
+    joined.reserve(place.inside.size() + 1 + path.size());
+    joined += place.inside;
+    joined += '/';
+    joined += path;
+    return platform::cdNameKey(joined);
 }
 
 Failure ListFile::unreadable(int error) const {
@@ -163,16 +169,19 @@ Result<std::optional<ListFile>> ListFolder::open(std::string_view name) const {
         if (!translated || translated->absent) return std::optional<ListFile>{};
         host = translated->path;
     }
+    // Opened first and looked at once open: a folder opens too (and is then
+    // told apart). O_NONBLOCK: a FIFO of that name must not hang us in open.
     struct stat st {};
-    if (::stat(host.c_str(), &st) != 0) {
-        if (errno == ENOENT || errno == ENOTDIR) return std::optional<ListFile>{};
-        return list.unreadable(errno);
-    }
-    if (S_ISDIR(st.st_mode)) return list.unreadable(EISDIR);
-    // O_NONBLOCK: a FIFO of that name must not hang us in open.
     list.fd_ = Fd{::open(host.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK)};
-    if (!list.fd_) return list.unreadable(errno);
+    if (!list.fd_) {
+        const int error = errno;
+        if (error == ENOENT || error == ENOTDIR) return std::optional<ListFile>{};
+        // A folder that may not be read is still a folder.
+        if (::stat(host.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return list.unreadable(EISDIR);
+        return list.unreadable(error);
+    }
     if (::fstat(list.fd_.get(), &st) != 0) return list.unreadable(errno);
+    if (S_ISDIR(st.st_mode)) return list.unreadable(EISDIR);
     if (!S_ISREG(st.st_mode))
         return makeFailure(ExitCode::checksumMismatch, "cannot read checksum list " + list.shown_,
                            "not a regular file");

@@ -63,13 +63,20 @@ void holdIfWanted(std::string_view phase, int percent) {
     while (::access(hold->release.c_str(), F_OK) != 0) ::usleep(10000);
 }
 
+// Whether the progress line has a terminal to go to: stderr stays what it
+// was at start for the whole run, so its every phase asks once.
+bool stderrIsTerminal() {
+    static const bool terminal = ::isatty(STDERR_FILENO) == 1;
+    return terminal;
+}
+
 }  // namespace
 
 Progress::Progress(std::string_view phase, std::uint64_t total)
     : phase_(phase),
       total_(total),
       reporting_(report::active()),
-      onTerminal_(!reporting_ && ::isatty(STDERR_FILENO) == 1) {
+      onTerminal_(!reporting_ && stderrIsTerminal()) {
     if (const auto reported = reportedPhase(phase_); reporting_ && reported) report::phase(*reported);
     update(0);
 }

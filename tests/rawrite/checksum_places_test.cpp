@@ -5,6 +5,7 @@
 // point) and no further, and the report channel carries the check's
 // percentage and what vouched for the image.
 #include <sys/mount.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -67,6 +68,16 @@ const std::vector<UnreadableCase> unreadableCases{
     // Root reads any file: the writer runs as nobody for this one.
     {"ListNotReadable", [](const TempDir& d) { d.write("cd/MD5SUMS", goodLine, 0200); }, false,
      "cannot read checksum list D:\\MD5SUMS: Permission denied", true},
+    // Not to be opened by nobody, and a directory all the same.
+    {"DirectoryListNotReadable",
+     [](const TempDir& d) {
+         d.write("cd/MD5SUMS/inside", "x");
+         fs::permissions(d.file("cd/MD5SUMS"), fs::perms::owner_all);
+     },
+     false, "cannot read checksum list D:\\MD5SUMS: Is a directory", true},
+    // Opened without waiting for a writer, and refused.
+    {"ListIsAFifo", [](const TempDir& d) { ASSERT_EQ(::mkfifo(d.file("cd/MD5SUMS").c_str(), 0644), 0); }, false,
+     "cannot read checksum list D:\\MD5SUMS: not a regular file"},
 };
 
 class UnreadableList : public ::testing::TestWithParam<UnreadableCase> {};
