@@ -6,13 +6,19 @@ namespace {
 
 constexpr char asciiUpper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
 
-// "NAME.EXT;1" -> "NAME.EXT", "README.;1" -> "README".
+// "NAME.EXT;1" -> "NAME.EXT", "README.;1" -> "README". Taken off until
+// nothing more comes off: a dot taken off may bare a version ("VERS;." ->
+// "VERS;" -> "VERS"), and a key must be its own key, or the name it was
+// made from could not be found by it.
 std::string_view withoutVersion(std::string_view name) {
-    if (const auto semicolon = name.rfind(';'); semicolon != std::string_view::npos) {
-        const auto digits = name.substr(semicolon + 1);
-        if (digits.find_first_not_of("0123456789") == std::string_view::npos) name = name.substr(0, semicolon);
+    for (std::size_t before = std::string_view::npos; name.size() != before;) {
+        before = name.size();
+        if (const auto semicolon = name.rfind(';'); semicolon != std::string_view::npos) {
+            const auto digits = name.substr(semicolon + 1);
+            if (digits.find_first_not_of("0123456789") == std::string_view::npos) name = name.substr(0, semicolon);
+        }
+        while (!name.empty() && name.back() == '.' && name != "..") name.remove_suffix(1);
     }
-    while (!name.empty() && name.back() == '.' && name != "..") name.remove_suffix(1);
     return name;
 }
 

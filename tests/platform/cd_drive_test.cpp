@@ -627,6 +627,52 @@ TEST(CdNamesInTwoCases, TheSmallestNameWins) {
     }
 }
 
+// Names whose ending comes off in steps (a dot, then the version it bared):
+// each file libarchive reads is found by its name as written and by its key,
+// and by the name without that ending.
+struct LayeredEnding {
+    const char* name;
+    IsoNames names;
+    const char* record;   // renamed to newName, when given
+    const char* newName;
+    const char* bare;     // the name with its ending off
+};
+
+void PrintTo(const LayeredEnding& c, std::ostream* os) { *os << c.name; }
+
+const LayeredEnding layeredEndings[] = {
+    {"DotThenEmptyVersion", IsoNames::rockRidge, nullptr, nullptr, "D:\\IMAGES\\VERS"},
+    {"TwoVersions", IsoNames::rockRidge, nullptr, nullptr, "D:\\DOS\\A"},
+    {"PlainRecord", IsoNames::plain, "IMAGES/VERSX", "VERSX;..", "D:\\IMAGES\\VERSX"},
+};
+
+class LayeredEndings : public ::testing::TestWithParam<LayeredEnding> {};
+
+TEST_P(LayeredEndings, AreFoundByTheirKey) {
+    if (!testfixture::canMakeIso()) GTEST_SKIP() << "no xorriso";
+    TempDir dir;
+    dir.write("cd/images/vers;.", "1.00\r\n");
+    dir.write("cd/images/versx", "1.00\r\n");
+    dir.write("cd/dos/a;1;2", "two");
+    const std::string iso = dir.file("cd.iso");
+    std::string why;
+    ASSERT_TRUE(testfixture::makeIso(dir.file("cd"), iso, GetParam().names, why)) << why;
+    if (GetParam().record) ASSERT_TRUE(testfixture::renameIsoRecord(iso, GetParam().record, GetParam().newName));
+    ScopedEnv drive("DOS_DRIVE_D", iso);
+    ASSERT_EQ(platform::driveProblem("D:\\"), "");
+    const auto reading = libarchiveReading(iso);
+    ASSERT_FALSE(reading.empty());
+    for (const auto& [name, bytes] : reading) {
+        EXPECT_EQ(throughTheDrive("D:\\" + name), bytes) << name;
+        EXPECT_EQ(throughTheDrive("D:\\" + platform::cdNameKey(name)), bytes) << name;
+    }
+    EXPECT_TRUE(platform::dosFileExists(GetParam().bare));
+    EXPECT_NE(throughTheDrive(GetParam().bare), std::nullopt);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, LayeredEndings, ::testing::ValuesIn(layeredEndings),
+                         [](const auto& test) { return std::string(test.param.name); });
+
 }  // namespace
 
 namespace {

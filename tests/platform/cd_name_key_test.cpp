@@ -19,6 +19,10 @@ constexpr KeyCase keyCases[] = {
     {"README.;1", "README"},
     {"EMPTY.", "EMPTY"},
     {"name;v1", "NAME;V1"},             // not a version: kept
+    {"vers;.", "VERS"},                 // the dot off bares a version
+    {"a;1;2", "A"},
+    {"x.;1.", "X"},
+    {"..;1/a", "A"},
     {"a//b/./c/", "A/B/C"},
     {"a/b/../c", "A/C"},
     {"a\\..\\..\\b", "B"},               // never above the root
@@ -31,6 +35,14 @@ constexpr KeyCase keyCases[] = {
 
 TEST(CdNameKey, IsUpperCaseComponentsWithoutVersionsOrDots) {
     for (const KeyCase& c : keyCases) EXPECT_EQ(platform::cdNameKey(c.name), c.key) << "name: " << c.name;
+}
+
+// A key given as a name finds what it was made from.
+TEST(CdNameKey, IsItsOwnKey) {
+    for (const KeyCase& c : keyCases) {
+        const std::string key = platform::cdNameKey(c.name);
+        EXPECT_EQ(platform::cdNameKey(key), key) << "name: " << c.name;
+    }
 }
 
 }  // namespace
