@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <memory>
 #include <optional>
@@ -657,7 +658,9 @@ TEST_P(LayeredEndings, AreFoundByTheirKey) {
     const std::string iso = dir.file("cd.iso");
     std::string why;
     ASSERT_TRUE(testfixture::makeIso(dir.file("cd"), iso, GetParam().names, why)) << why;
-    if (GetParam().record) ASSERT_TRUE(testfixture::renameIsoRecord(iso, GetParam().record, GetParam().newName));
+    if (GetParam().record) {
+        ASSERT_TRUE(testfixture::renameIsoRecord(iso, GetParam().record, GetParam().newName));
+    }
     ScopedEnv drive("DOS_DRIVE_D", iso);
     ASSERT_EQ(platform::driveProblem("D:\\"), "");
     const auto reading = libarchiveReading(iso);
@@ -767,28 +770,43 @@ TEST(ChangedDisc, InALoopDeviceIsReadAgain) {
     EXPECT_FALSE(platform::dosFileExists("D:\\images\\2.00\\image.idx"));
 }
 
-// An image file overwritten in place with another disc, its size and times
+// An image file that holds the first disc, grown to the second's size, so
+// that the second can be written over it in place with its size and times
 // put back as they were: the same as a disc changed in a drive.
+struct DiscRewrittenInPlace {
+    TwoDiscs discs;
+    std::string drive = discs.dir.file("drive.iso");
+    std::string two;
+    struct stat before {};
+    bool ready = false;
+
+    DiscRewrittenInPlace() {
+        if (!discs.made) return;
+        std::string one = testfixture::readFile(discs.first).value_or("");
+        two = testfixture::readFile(discs.second).value_or("");
+        if (two.size() < one.size()) return;
+        one.resize(two.size(), '\0');  // a file of one size for both
+        writeBytes(drive, one);
+        ready = ::stat(drive.c_str(), &before) == 0;
+    }
+    // The second disc over the first, the file's times as they were.
+    bool rewrite() const {
+        {
+            std::fstream file(drive, std::ios::in | std::ios::out | std::ios::binary);
+            if (!file.write(two.data(), static_cast<std::streamsize>(two.size()))) return false;
+        }
+        const timespec times[2] = {before.st_atim, before.st_mtim};
+        return ::utimensat(AT_FDCWD, drive.c_str(), times, 0) == 0;
+    }
+};
+
 TEST(ChangedDisc, InAnImageFileRewrittenInPlaceIsReadAgain) {
     if (!testfixture::canMakeIso()) GTEST_SKIP() << "no xorriso";
-    TwoDiscs discs;
-    ASSERT_TRUE(discs.made);
-    const std::string drive = discs.dir.file("drive.iso");
-    std::string one = testfixture::readFile(discs.first).value_or("");
-    const std::string two = testfixture::readFile(discs.second).value_or("");
-    ASSERT_GE(two.size(), one.size());
-    one.resize(two.size(), '\0');  // a file of one size for both
-    writeBytes(drive, one);
-    struct stat before {};
-    ASSERT_EQ(::stat(drive.c_str(), &before), 0);
-    ScopedEnv cd("DOS_DRIVE_D", drive);
+    DiscRewrittenInPlace disc;
+    ASSERT_TRUE(disc.ready);
+    ScopedEnv cd("DOS_DRIVE_D", disc.drive);
     ASSERT_EQ(throughTheDrive("D:\\images\\version"), "1.00\r\n");
-    FILE* f = std::fopen(drive.c_str(), "r+b");
-    ASSERT_TRUE(f);
-    std::fwrite(two.data(), 1, two.size(), f);
-    std::fclose(f);
-    const timespec times[2] = {before.st_atim, before.st_mtim};
-    ASSERT_EQ(::utimensat(AT_FDCWD, drive.c_str(), times, 0), 0);
+    ASSERT_TRUE(disc.rewrite());
     platform::recheckCdImages();
     EXPECT_EQ(throughTheDrive("D:\\images\\version"), "2.00\r\n");
 }
@@ -797,31 +815,18 @@ TEST(ChangedDisc, InAnImageFileRewrittenInPlaceIsReadAgain) {
 // next one that fails, on that same index, looks whether the disc changed.
 TEST(ChangedDisc, AfterTheLookUpThatReadItsIndexIsSeenByTheNext) {
     if (!testfixture::canMakeIso()) GTEST_SKIP() << "no xorriso";
-    TwoDiscs discs;
-    ASSERT_TRUE(discs.made);
-    const std::string drive = discs.dir.file("drive.iso");
-    std::string one = testfixture::readFile(discs.first).value_or("");
-    const std::string two = testfixture::readFile(discs.second).value_or("");
-    ASSERT_GE(two.size(), one.size());
-    one.resize(two.size(), '\0');
-    writeBytes(drive, one);
-    struct stat before {};
-    ASSERT_EQ(::stat(drive.c_str(), &before), 0);
-    ScopedEnv cd("DOS_DRIVE_D", drive);
+    DiscRewrittenInPlace disc;
+    ASSERT_TRUE(disc.ready);
+    ScopedEnv cd("DOS_DRIVE_D", disc.drive);
     platform::forgetCdImages();
     bool readNow = false;
-    ASSERT_TRUE(platform::cdImageAt(drive, &readNow));
+    ASSERT_TRUE(platform::cdImageAt(disc.drive, &readNow));
     EXPECT_TRUE(readNow);
-    ASSERT_TRUE(platform::cdImageAt(drive, &readNow));
+    ASSERT_TRUE(platform::cdImageAt(disc.drive, &readNow));
     EXPECT_FALSE(readNow) << "kept, not read again";
     platform::forgetCdImages();
     EXPECT_FALSE(platform::dosFileExists("D:\\images\\2.00\\image.idx"));
-    FILE* f = std::fopen(drive.c_str(), "r+b");
-    ASSERT_TRUE(f);
-    std::fwrite(two.data(), 1, two.size(), f);
-    std::fclose(f);
-    const timespec times[2] = {before.st_atim, before.st_mtim};
-    ASSERT_EQ(::utimensat(AT_FDCWD, drive.c_str(), times, 0), 0);
+    ASSERT_TRUE(disc.rewrite());
     EXPECT_TRUE(platform::dosFileExists("D:\\images\\2.00\\image.idx"));
     EXPECT_EQ(throughTheDrive("D:\\images\\version"), "2.00\r\n");
 }
