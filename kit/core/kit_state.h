@@ -25,6 +25,9 @@ struct ScreenSize {
     int rows = 25;
 };
 
+// No frame composed yet, or the last one composed outside the loop.
+inline constexpr unsigned long long noComposition = ~0ULL;
+
 struct KitState {
     Terminal* terminal = nullptr;
     std::unique_ptr<Terminal> ownedTerminal;
@@ -64,7 +67,7 @@ struct KitState {
     // last shows nothing new (a wait that timed out) and is not composed
     // again (kit/loop/queue.cpp).
     unsigned long long changes = 0;
-    unsigned long long composedAt = ~0ULL;
+    unsigned long long composedAt = noComposition;
 };
 
 // Drops what was posted for the window and is not delivered yet.

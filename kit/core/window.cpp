@@ -28,6 +28,13 @@ void eraseFromEnd(std::vector<Window*>& list, const Window* wnd) {
         list.erase(list.begin() + static_cast<std::ptrdiff_t>(at));
 }
 
+// Room for one more, grown by doubling: a room of exactly one more each time
+// moved the whole list for every window a dialog made.
+void roomForOneMore(std::vector<Window*>& list, std::size_t least) {
+    if (list.size() < list.capacity()) return;
+    list.reserve(std::max(least, list.capacity() * 2));
+}
+
 }  // namespace
 
 bool isWindow(const Window* wnd) {
@@ -51,17 +58,6 @@ Rect clientRect(const Window* wnd) {
     if (hasAttrib(wnd, HASMENUBAR)) ++r.top;
     return r;
 }
-
-namespace {
-
-// Room for one more, grown by doubling: a room of exactly one more each time
-// moved the whole list for every window a dialog made.
-void roomForOneMore(std::vector<Window*>& list, std::size_t least) {
-    if (list.size() < list.capacity()) return;
-    list.reserve(std::max(least, list.capacity() * 2));
-}
-
-}  // namespace
 
 Window* adoptWindow(platform::HeapPtr<Window> made) {
     Window* wnd = made.get();

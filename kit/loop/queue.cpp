@@ -13,8 +13,6 @@ namespace kit {
 
 namespace {
 
-constexpr unsigned long long noComposition = ~0ULL;
-
 // The loop's frame is composed again only when something happened since the
 // last: a wait that timed out shows what is on the screen already. A frame
 // asked for elsewhere (a notice, a line of progress) is always composed,
