@@ -9,7 +9,7 @@
 // Once the input has run out the program is told to quit, with no frame
 // before, and what it draws on its way out is not drawn either.
 #include <cstddef>
-#include <deque>
+#include <vector>
 #include <string>
 
 #include "fuzz/fuzz_scratch.h"
@@ -23,6 +23,7 @@ public:
 
     void reset() {
         steps_.clear();
+        next_ = 0;
         columns_ = 80;
         rows_ = deviceRows_ = 25;
         resizePending_ = false;
@@ -55,8 +56,8 @@ public:
     // Once the script has run out only the request to quit follows, and
     // nothing before it needs drawing.
     bool inputPending() const override {
-        if (quitting_ || steps_.empty()) return true;
-        return steps_.front().kind == Step::Kind::Event && sinceFrame_ < eventsPerFrame;
+        if (quitting_ || next_ == steps_.size()) return true;
+        return steps_[next_].kind == Step::Kind::Event && sinceFrame_ < eventsPerFrame;
     }
 
     kit::Event nextEvent(int) override {
@@ -65,12 +66,11 @@ public:
             rows_ = deviceRows_;
             return kit::Event{kit::Event::Kind::Resize, 0, 0, 0};
         }
-        if (steps_.empty()) {
+        if (next_ == steps_.size()) {
             quitting_ = true;
             return kit::Event{kit::Event::Kind::Quit, 0, 0, 0};
         }
-        const Step s = steps_.front();
-        steps_.pop_front();
+        const Step s = steps_[next_++];
         switch (s.kind) {
         case Step::Kind::Wait: nowMs_ += s.a; return kit::Event{};
         case Step::Kind::Resize:
@@ -106,7 +106,11 @@ private:
         kit::Event event;
         int a, b;
     };
-    std::deque<Step> steps_;
+    // A list read from the front rather than a queue: it keeps its room
+    // from one input to the next, so that an input makes no allocation that
+    // outlives it (the leak check looks again at any input that does).
+    std::vector<Step> steps_;
+    std::size_t next_ = 0;
     int columns_ = 80, rows_ = 25, deviceRows_ = 25;
     bool resizePending_ = false;
     long long nowMs_ = 0;

@@ -148,6 +148,14 @@ public:
     void dropTypedAhead() const override { kit::dropTypedAhead(); }
 };
 
+// A kit started again keeps the screen's cells, which its first frame
+// paints over: a new run need not make them again.
+void clearStateKeepingCells(KitState& st) {
+    ScreenBuffer kept = std::move(st.screen);
+    st = KitState{};
+    st.screen = std::move(kept);
+}
+
 }  // namespace
 
 const platform::ChildRunHost& childRunHost() {
@@ -167,11 +175,7 @@ void endKit() {
     destroyAllWindows();
     if (st.started && st.terminal && !st.stopDelivered) st.terminal->stop();
     platform::setCdReaderHooks({childSignalFd, answerWhileReading});
-    // A kit started again keeps the screen's cells, which its first frame
-    // paints over: a new run need not make them again.
-    ScreenBuffer kept = std::move(st.screen);
-    st = KitState{};
-    st.screen = std::move(kept);
+    clearStateKeepingCells(st);
     resetHelp();
 }
 
@@ -195,7 +199,7 @@ bool startKit() {
     auto& st = state();
     destroyAllWindows();
     std::unique_ptr<Terminal> previous = std::move(st.ownedTerminal);
-    st = KitState{};
+    clearStateKeepingCells(st);
     previous.reset();
     kitfiles::resetConfig();
     resetHelp();
