@@ -122,9 +122,12 @@ void moveFocusInDialog(Window* dlg, int direction) {
 int dialogProc(Window* wnd, MESSAGE msg, PARAM p1, PARAM p2) {
     switch (msg) {
     case CREATE_WINDOW:
-        if (const DialogRecord* d = dialogRecord(wnd); d && d->dialog)
+        if (const DialogRecord* d = dialogRecord(wnd); d && d->dialog) {
+            // The list of controls is had at once, not grown one by one.
+            wnd->children.reserve(wnd->children.size() + d->dialog->controls.size());
             for (const ControlDef& def : d->dialog->controls)
                 if (!createControl(wnd, def)) return 0;
+        }
         return 1;
     case INITIATE_DIALOG: return 1;
     case KEYBOARD: return dialogKey(wnd, static_cast<int>(p1));

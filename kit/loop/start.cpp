@@ -149,11 +149,13 @@ public:
 };
 
 // A kit started again keeps the screen's cells, which its first frame
-// paints over: a new run need not make them again.
+// paints over: a new run need not make them again. The new state is made
+// before the old one is touched, so a state that cannot be had leaves the
+// cells where they were.
 void clearStateKeepingCells(KitState& st) {
-    ScreenBuffer kept = std::move(st.screen);
-    st = KitState{};
-    st.screen = std::move(kept);
+    KitState fresh;
+    fresh.screen = std::move(st.screen);
+    st = std::move(fresh);
 }
 
 }  // namespace
