@@ -42,7 +42,11 @@ struct FuzzDir {
 
 class Feeder {
 public:
-    explicit Feeder(fuzzterm::FuzzTerminal& term) : term_(term) {}
+    // events: the decoded events' list, kept by the caller from one input
+    // to the next so that its room is not made again for each.
+    Feeder(fuzzterm::FuzzTerminal& term, std::vector<kit::Event>& events) : term_(term), events_(events) {
+        events_.clear();
+    }
 
     void bytes(std::string_view b) {
         decoder_.feed(b, events_);
@@ -78,7 +82,7 @@ private:
     fuzzterm::FuzzTerminal& term_;
     kit::terminput::InputDecoder decoder_;
     kit::terminput::ClickTimer clicks_;
-    std::vector<kit::Event> events_;
+    std::vector<kit::Event>& events_;
     long long nowMs_ = 0;
     std::size_t count_ = 0;
 };
@@ -88,8 +92,9 @@ private:
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     static FuzzDir dir;
     static fuzzterm::FuzzTerminal term;
+    static std::vector<kit::Event> events;
     term.reset();
-    Feeder feed(term);
+    Feeder feed(term, events);
     std::size_t start = 0;
     const auto text = [&](std::size_t from, std::size_t to) {
         if (to > from) feed.bytes(std::string_view(reinterpret_cast<const char*>(data) + from, to - from));

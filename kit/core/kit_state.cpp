@@ -13,11 +13,6 @@ std::string chosenProgramPath;
 }  // namespace
 
 
-KitState& state() {
-    static KitState st;
-    return st;
-}
-
 void purgeMessages(const Window* wnd) {
     auto& queue = state().queue;
     if (!queue.empty()) std::erase_if(queue, [wnd](const PostedMessage& m) { return m.wnd == wnd; });

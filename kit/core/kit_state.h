@@ -73,8 +73,12 @@ struct KitState {
 // Drops what was posted for the window and is not delivered yet.
 void purgeMessages(const Window* wnd);
 
-// The run's one record (kit/core/kit_state.cpp).
-KitState& state();
+// The run's one record; asked for everywhere, so kept where every caller
+// can have it without a call.
+inline KitState& state() {
+    static KitState st;
+    return st;
+}
 // What is on the screen may change from here.
 inline void noteChange() { ++state().changes; }
 // The terminal while the kit runs on it, else null.

@@ -148,8 +148,10 @@ void followTerminalSize() {
 bool clockShown() {
     const auto& st = state();
     const Window* app = st.app;
-    return app && !app->hidden && isWindow(statusBarOf(app)) && !statusBarOf(app)->hidden && !st.closing &&
-           !terminalTooSmall();
+    if (!app || app->hidden) return false;
+    // The application's record forgets its status bar when the bar goes.
+    const Window* bar = statusBarOf(app);
+    return bar && !bar->hidden && !st.closing && !terminalTooSmall();
 }
 
 void clockTick() {
