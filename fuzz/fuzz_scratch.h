@@ -92,4 +92,35 @@ private:
     std::string path_;
 };
 
+// The working folder for the time of one input's run: a program under test
+// that looks for a file without a folder (a tool by its name) looks in a
+// folder of the fuzzer's own, never in the one it was started from, whose
+// files (a program of that name, or many entries to list) would change
+// what an input does and how fast. Made once; the folder it was started in
+// is put back after every run, before libFuzzer writes its files.
+class WorkingFolder {
+public:
+    explicit WorkingFolder(const std::string& folder)
+        : folder_(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)),
+          started_(::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {
+        check(folder_ >= 0 && started_ >= 0);
+    }
+    ~WorkingFolder() {
+        ::close(folder_);
+        ::close(started_);
+    }
+    WorkingFolder(const WorkingFolder&) = delete;
+    WorkingFolder& operator=(const WorkingFolder&) = delete;
+
+    // In the folder until the returned guard goes.
+    [[nodiscard]] auto during() const {
+        check(::fchdir(folder_) == 0);
+        return AtEnd([fd = started_] { check(::fchdir(fd) == 0); });
+    }
+
+private:
+    int folder_;
+    int started_;
+};
+
 }  // namespace fuzzscratch

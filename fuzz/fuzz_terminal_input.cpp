@@ -33,10 +33,12 @@ constexpr std::uint8_t waitMarker = 0xF9;
 // What a run is given at most, so that each stays short.
 constexpr std::size_t maxEvents = 2000;
 
-// One private folder per fuzzing process: the program's own folder, and the
-// drives, all empty, so no tool and no shell can be started.
+// One private folder per fuzzing process: the program's own folder, the
+// folder it runs in, and the drives, all empty, so no tool and no shell can
+// be started.
 struct FuzzDir {
     fuzzscratch::ScratchDir folder{"tolvane-fuzz-term", {'A', 'C', 'D'}};
+    fuzzscratch::WorkingFolder working{folder.path()};
     FuzzDir() { ::setenv("COMSPEC", "", 1); }
 };
 
@@ -115,6 +117,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!feed.full()) text(start, size);
     feed.end();
 
+    const auto inFolder = dir.working.during();
     kit::useTerminal(&term);
     const std::string self = dir.folder.file("tolvane-disk-utility");
     kit::overrideProgramPath(self);
