@@ -39,7 +39,11 @@ void roomForOneMore(std::vector<Window*>& list, std::size_t least) {
 
 bool isWindow(const Window* wnd) {
     if (!wnd) return false;
-    return placeFromEnd(state().windows, wnd) != notListed;
+    const auto& all = state().windows;
+    // The application window, the oldest, is asked after as often as the
+    // newest ones.
+    if (!all.empty() && all.front() == wnd) return true;
+    return placeFromEnd(all, wnd) != notListed;
 }
 
 bool hasAttrib(const Window* wnd, int bits) { return (wnd->attrib & bits) != 0; }

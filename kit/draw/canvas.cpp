@@ -55,9 +55,6 @@ Span within(long long first, long long last, int clipFirst, int clipLast) {
                 static_cast<int>(std::min<long long>(last, clipLast))};
 }
 
-// The column after x; it stays at the largest int rather than wrap.
-int nextColumn(int x) { return x < std::numeric_limits<int>::max() ? x + 1 : x; }
-
 }  // namespace
 
 // The row and the columns are checked once for a whole text, not for each
@@ -74,20 +71,18 @@ int Canvas::text(int x, int y, std::string_view s, std::uint8_t attr) {
     return static_cast<int>(std::min<long long>(end, std::numeric_limits<int>::max()));
 }
 
+// A '~' makes the letter after it the hot one ("~~" shows a hot '~'); the
+// runs between the marks are drawn as plain texts.
 int Canvas::hotText(int x, int y, std::string_view s, std::uint8_t attr, std::uint8_t hotAttr) {
-    const bool rowShown = y >= clip_.top && y <= clip_.bottom;
-    bool hot = false;
-    for (char c : s) {
-        if (c == '~' && !hot) {
-            hot = true;
-            continue;
-        }
-        if (rowShown && x >= clip_.left && x <= clip_.right)
-            screen_->at(x, y) = Cell{static_cast<std::uint8_t>(c), hot ? hotAttr : attr};
-        x = nextColumn(x);
-        hot = false;
+    for (;;) {
+        const auto mark = s.find('~');
+        if (mark == std::string_view::npos) return text(x, y, s, attr);
+        x = text(x, y, s.substr(0, mark), attr);
+        // A mark at the very end marks nothing.
+        if (mark + 1 == s.size()) return x;
+        x = text(x, y, s.substr(mark + 1, 1), hotAttr);
+        s.remove_prefix(mark + 2);
     }
-    return x;
 }
 
 void Canvas::fill(Rect r, std::uint8_t ch, std::uint8_t attr) {

@@ -154,6 +154,39 @@ TEST(CanvasText, PutsItsLettersFromItsColumnOn) {
     EXPECT_EQ(rowSeven(drawn(box, hotTextAt(12, 7, "~Select ~~D"))), want);
 }
 
+// A '~' marks the next letter as the hot one, "~~" a hot '~'; the marks
+// themselves take no column.
+struct HotCase {
+    std::string_view text;
+    std::string_view shown;
+    std::string_view hot;  // 'h' where the hot colour is, '.' elsewhere
+};
+
+class HotTextMarks : public testing::TestWithParam<HotCase> {};
+
+TEST_P(HotTextMarks, GiveTheirLetterTheHotColour) {
+    const HotCase& c = GetParam();
+    kit::ScreenBuffer screen;
+    screen.resize(screenWidth, screenHeight);
+    kit::Canvas canvas(screen, kit::Rect{0, 0, screenWidth - 1, screenHeight - 1});
+    EXPECT_EQ(canvas.hotText(3, 7, c.text, 0x70, 0x74), 3 + static_cast<int>(c.shown.size())) << c.text;
+    std::string shown, hot;
+    for (std::size_t i = 0; i < c.shown.size(); ++i) {
+        const kit::Cell cell = screen.at(3 + static_cast<int>(i), 7);
+        shown += static_cast<char>(cell.ch);
+        hot += cell.attr == 0x74 ? 'h' : cell.attr == 0x70 ? '.' : '?';
+    }
+    EXPECT_EQ(shown, c.shown) << c.text;
+    EXPECT_EQ(hot, c.hot) << c.text;
+    EXPECT_EQ(screen.at(3 + static_cast<int>(c.shown.size()), 7), kit::Cell{}) << c.text;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, HotTextMarks,
+                         testing::Values(HotCase{"~Select", "Select", "h....."}, HotCase{"E~xit", "Exit", ".h.."},
+                                         HotCase{"~~D", "~D", "h."}, HotCase{"~~~x", "~x", "hh"},
+                                         HotCase{"a~b~c", "abc", ".hh"}, HotCase{"Save~", "Save", "...."},
+                                         HotCase{"~", "", ""}, HotCase{"plain", "plain", "....."}));
+
 TEST(CanvasText, EndsAtTheColumnAfterItsLastLetter) {
     kit::ScreenBuffer screen;
     screen.resize(screenWidth, screenHeight);
