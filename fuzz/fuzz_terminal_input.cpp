@@ -39,7 +39,13 @@ constexpr std::size_t maxEvents = 2000;
 struct FuzzDir {
     fuzzscratch::ScratchDir folder{"tolvane-fuzz-term", {'A', 'C', 'D'}};
     fuzzscratch::WorkingFolder working{folder.path()};
-    FuzzDir() { ::setenv("COMSPEC", "", 1); }
+    const std::string self = folder.file("tolvane-disk-utility");
+    // The program's name as each run gets it, written afresh before each.
+    std::string argv0 = self;
+    FuzzDir() {
+        ::setenv("COMSPEC", "", 1);
+        kit::overrideProgramPath(self);
+    }
 };
 
 class Feeder {
@@ -119,13 +125,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     const auto inFolder = dir.working.during();
     kit::useTerminal(&term);
-    const std::string self = dir.folder.file("tolvane-disk-utility");
-    kit::overrideProgramPath(self);
-    std::string argv0 = self;
-    char* argv[] = {argv0.data(), nullptr};
+    dir.argv0.assign(dir.self);
+    char* argv[] = {dir.argv0.data(), nullptr};
     app::tolvaneMain(1, argv);
     kit::endKit();
     kit::useTerminal(nullptr);
-    kit::overrideProgramPath("");
     return 0;
 }
