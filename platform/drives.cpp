@@ -128,10 +128,20 @@ DosFolder::DosFolder(std::string_view dosFolder) {
     walk_->walk(path);
 }
 
-std::optional<DosFolder::Found> DosFolder::find(std::string_view name) const {
+std::optional<DosFolder::Found> DosFolder::find(std::string_view name) const& {
     if (!walk_) return std::nullopt;
     PathWalk walk = *walk_;
     if (!ended_) walk.walk(asCString(name));
+    return judged(walk);
+}
+
+std::optional<DosFolder::Found> DosFolder::find(std::string_view name) && {
+    if (!walk_) return std::nullopt;
+    if (!ended_) walk_->walk(asCString(name));
+    return judged(*walk_);
+}
+
+std::optional<DosFolder::Found> DosFolder::judged(PathWalk& walk) const {
     // With no link on the way the path is the root's and names below it.
     if (root_ && walk.passedLink()) {
         if (!realRoot_) realRoot_ = realPathOf(*root_);
@@ -139,7 +149,8 @@ std::optional<DosFolder::Found> DosFolder::find(std::string_view name) const {
         while (rootLength > 1 && (*root_)[rootLength - 1] == '/') --rootLength;
         if (!staysInside(*realRoot_, rootLength, walk.path())) return std::nullopt;
     }
-    return Found{walk.path(), walk.absent()};
+    const bool absent = walk.absent();
+    return Found{std::move(walk).takePath(), absent};
 }
 
 std::optional<std::string> DosFolder::path(std::string_view name) const {
@@ -148,6 +159,11 @@ std::optional<std::string> DosFolder::path(std::string_view name) const {
     return std::move(found->path);
 }
 
-std::optional<std::string> hostPath(std::string_view dosPath) { return DosFolder(dosPath).path({}); }
+std::optional<std::string> hostPath(std::string_view dosPath) {
+    // The folder is the whole path, and not needed after: no copy of its walk.
+    auto found = DosFolder(dosPath).find({});
+    if (!found) return std::nullopt;
+    return std::move(found->path);
+}
 
 }  // namespace platform

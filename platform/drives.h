@@ -39,9 +39,13 @@ public:
     };
     // path(name), and whether the walk saw that the path names nothing,
     // which spares the caller a look of its own.
-    std::optional<Found> find(std::string_view name) const;
+    std::optional<Found> find(std::string_view name) const&;
+    // The same, of a folder not asked again: its walk goes on in place.
+    std::optional<Found> find(std::string_view name) &&;
 
 private:
+    std::optional<Found> judged(PathWalk& walk) const;
+
     std::optional<std::string> root_;  // the drive's, for a path with a drive
     mutable std::optional<std::string> realRoot_;  // its real path, once a link asks for it
     bool ended_ = false;               // the folder held a NUL: no name follows it

@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -27,8 +28,9 @@ public:
     bool isOf(std::string_view directory) const { return listed_ && directory == directory_; }
     // Whether these are the entries of the directory with that identity.
     bool isOf(dev_t device, ino_t inode) const { return listed_ && device == device_ && inode == inode_; }
-    // Reads the entries of directory, which has that identity.
-    void list(std::string_view directory, dev_t device, ino_t inode);
+    // Reads the entries of directory, which has that identity, opened as
+    // rest from the folder from (AT_FDCWD: the current directory).
+    void list(std::string_view directory, dev_t device, ino_t inode, int from, const char* rest);
     // The same entries, now known by another name of their directory.
     void rename(std::string_view directory) { directory_ = directory; }
 
@@ -44,7 +46,13 @@ private:
     std::string directory_;
     dev_t device_ = 0;
     ino_t inode_ = 0;
-    std::string entries_;  // each: its type, its name, a NUL
+    static constexpr std::size_t kinds = 64;
+    static std::size_t kindOf(std::string_view name);
+    void keep(unsigned char type, std::string_view name);
+    template <typename Each>
+    void forEachOfKind(std::string_view name, Each&& each) const;
+    std::string entries_;  // each: its type, its name's length, the one before of its kind, its name
+    std::array<std::uint32_t, kinds> lastOfKind_{};  // where each kind's last entry begins, one more
 };
 
 // The last few directories a walk read for a look-up without regard to
@@ -59,8 +67,10 @@ public:
     // Reads directory's entries, unless it is one read before under another
     // name (through a link, or "x/.."); null when it cannot be read (a
     // directory that cannot be listed may still be walked through: its
-    // names are then looked at one by one).
-    const DirectoryListing* list(std::string_view directory);
+    // names are then looked at one by one). The directory is reached as
+    // rest from the folder from (AT_FDCWD: the current directory). which
+    // names what the path directory names.
+    const DirectoryListing* list(std::string_view directory, int at, const char* rest);
 
 private:
     static constexpr std::size_t kept = 8;
@@ -79,6 +89,7 @@ public:
 
     // The host path walked to.
     const std::string& path() const { return base_; }
+    std::string takePath() && { return std::move(base_); }
     // A component walked into is a symbolic link (or might be one): only
     // then can the path lead anywhere but below the start.
     bool passedLink() const { return passedLink_; }
@@ -87,7 +98,9 @@ public:
     bool absent() const { return absent_; }
 
 private:
-    void step(std::string_view part);
+    class Place;  // a folder a walk holds open while it goes
+    void step(std::string_view part, Place& place);
+    std::string_view listingName(std::size_t length, Place& place) const;
 
     struct Mark {
         std::size_t parentLength;  // of base before the component
