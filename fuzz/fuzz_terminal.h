@@ -9,8 +9,8 @@
 // Once the input has run out the program is told to quit, with no frame
 // before, and what it draws on its way out is not drawn either.
 #include <cstddef>
-#include <vector>
 #include <string>
+#include <vector>
 
 #include "fuzz/fuzz_scratch.h"
 #include "kit/terminal/terminal.h"

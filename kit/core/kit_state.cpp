@@ -12,7 +12,6 @@ std::string chosenProgramPath;
 
 }  // namespace
 
-
 void purgeMessages(const Window* wnd) {
     auto& queue = state().queue;
     if (!queue.empty()) std::erase_if(queue, [wnd](const PostedMessage& m) { return m.wnd == wnd; });
