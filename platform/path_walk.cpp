@@ -16,6 +16,8 @@
 #include <cstring>
 #include <utility>
 
+#include "platform/owned_fd.h"
+
 namespace platform {
 
 namespace {
@@ -28,32 +30,6 @@ bool sameIgnoringCase(std::string_view a, std::string_view b) {
         if (asciiUpper(a[i]) != asciiUpper(b[i])) return false;
     return true;
 }
-
-// A descriptor owned: closed when it goes or is replaced.
-class OwnedFd {
-public:
-    OwnedFd() = default;
-    explicit OwnedFd(int fd) : fd_(fd) {}
-    OwnedFd(OwnedFd&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
-    OwnedFd& operator=(OwnedFd&& other) noexcept {
-        if (this != &other) {
-            reset();
-            fd_ = std::exchange(other.fd_, -1);
-        }
-        return *this;
-    }
-    OwnedFd(const OwnedFd&) = delete;
-    OwnedFd& operator=(const OwnedFd&) = delete;
-    ~OwnedFd() { reset(); }
-    int get() const { return fd_; }
-    void reset() {
-        if (fd_ >= 0) ::close(fd_);
-        fd_ = -1;
-    }
-
-private:
-    int fd_ = -1;
-};
 
 // A folder opened only to look up names from, reached with no link on the
 // way: rest, relative to at.

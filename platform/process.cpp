@@ -18,6 +18,7 @@
 #include <optional>
 
 #include "platform/drives.h"
+#include "platform/owned_fd.h"
 #include "platform/program_choice.h"
 #include "platform/report_reader.h"
 
@@ -288,23 +289,6 @@ ProgramPath programToRun(const std::optional<ProgramChoice>& choice, std::string
     if (!host.mayStart()) return {std::nullopt, "it was not started: the program is ending"};
     return {choice->hostPath, {}};
 }
-
-// An owned descriptor.
-class OwnedFd {
-public:
-    explicit OwnedFd(int fd = -1) : fd_(fd) {}
-    OwnedFd(const OwnedFd&) = delete;
-    OwnedFd& operator=(const OwnedFd&) = delete;
-    ~OwnedFd() { reset(); }
-    int get() const { return fd_; }
-    void reset() {
-        if (fd_ >= 0) ::close(fd_);
-        fd_ = -1;
-    }
-
-private:
-    int fd_;
-};
 
 // Standard input, output and error on /dev/null, the report pipe's write
 // end on the report descriptor.
